@@ -1,0 +1,35 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/probe_command.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+void printUsage() {
+    std::cerr << "usage: lorvane probe FILE" << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // FFmpeg prints only what is fatal; the engine reports its own failures.
+    av_log_set_level(AV_LOG_PANIC);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty()) {
+        printUsage();
+        return 2;
+    }
+    const std::string command = arguments.front();
+    arguments.erase(arguments.begin());
+    if (command == "probe") {
+        return lorvane::probeCommand(arguments, std::cout);
+    }
+    std::cerr << "lorvane: unknown command '" << command << "'" << std::endl;
+    printUsage();
+    return 2;
+}

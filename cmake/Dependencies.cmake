@@ -1,0 +1,7 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+  libavformat libavcodec libavutil libswscale libswresample)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(Poco REQUIRED COMPONENTS Foundation)

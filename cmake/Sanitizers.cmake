@@ -1,0 +1,10 @@
+# -DLORVANE_SANITIZE=address,undefined  or  -DLORVANE_SANITIZE=thread
+set(LORVANE_SANITIZE "" CACHE STRING "Comma-separated sanitizers to build with (address,undefined or thread)")
+if(LORVANE_SANITIZE)
+  string(REPLACE "," ";" _lorvane_sanitizers "${LORVANE_SANITIZE}")
+  if("thread" IN_LIST _lorvane_sanitizers AND "address" IN_LIST _lorvane_sanitizers)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+  endif()
+  add_compile_options(-fsanitize=${LORVANE_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${LORVANE_SANITIZE})
+endif()

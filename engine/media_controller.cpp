@@ -1,0 +1,110 @@
+#include "engine/media_controller.h"
+
+#include <sstream>
+
+#include "engine/diagnostics.h"
+#include "engine/format_context.h"
+#include "engine/media_stream.h"
+#include "engine/media_synchronizer.h"
+#include "engine/subtitle_render.h"
+#include "engine/video_render.h"
+
+namespace lorvane {
+
+MediaController::MediaController(const std::string& path, PositionCallback positionCallback,
+                                 StateCallback stateCallback, LogCallback logCallback,
+                                 std::shared_ptr<AudioRender> audioRender,
+                                 std::shared_ptr<VideoRender> videoRender,
+                                 std::shared_ptr<SubtitleRender> subtitleRender)
+    : positionCallback_(std::move(positionCallback)),
+      stateCallback_(std::move(stateCallback)),
+      logCallback_(std::move(logCallback)),
+      audioRender_(std::move(audioRender)),
+      videoRender_(std::move(videoRender)),
+      subtitleRender_(std::move(subtitleRender)),
+      packetizer_(makeWorker<Packetizer>(&MediaController::packetizerWorkerFunction)),
+      audioPrerender_(makeWorker<AudioPrerender>(&MediaController::audioPrerenderWorkerFunction)),
+      videoPrerender_(makeWorker<VideoPrerender>(&MediaController::videoPrerenderWorkerFunction)),
+      subtitleDecoder_(
+          makeWorker<SubtitleDecoder>(&MediaController::subtitleDecoderWorkerFunction)),
+      videoScheduler_(makeWorker<VideoScheduler>(&MediaController::videoSchedulerWorkerFunction)),
+      positionWatcher_(
+          makeWorker<PositionWatcher>(&MediaController::positionWatcherWorkerFunction)) {
+    formatContext_ = FormatContext::open(path);
+}
+
+MediaController::~MediaController() {
+    if (audioStartThread_.joinable()) {
+        audioStartThread_.join();
+    }
+}
+
+template <typename Role>
+BackgroundWorkerWrapper<Role> MediaController::makeWorker(bool (MediaController::*work)()) {
+    return BackgroundWorkerWrapper<Role>([this, work] { return (this->*work)(); },
+                                         &MediaController::reportWorkerError);
+}
+
+void MediaController::reportWorkerError(const std::thread::id&, const std::string& text) {
+    writeDiagnostic(text);
+}
+
+bool MediaController::load() {
+    std::lock_guard guard(lock_);
+    if (!formatContext_->findStreams()) {
+        return false;
+    }
+    if (!formatContext_->videoStreams().empty()) {
+        videoStream_ = formatContext_->videoStreams().front();
+    }
+    if (!formatContext_->audioStreams().empty()) {
+        audioStream_ = formatContext_->audioStreams().front();
+    }
+    // The outputs are looked up when the actions run, not captured, so that the synchronizer
+    // holds no reference of its own to them.
+    synchronizer_ = std::make_shared<MediaSynchronizer>(
+        [this] { videoRender_->present(); }, [this] { subtitleRender_->show(); },
+        [this] { subtitleRender_->hide(); });
+    return audioStream_ || videoStream_;
+}
+
+std::shared_ptr<FormatContext> MediaController::formatContext() {
+    std::lock_guard guard(lock_);
+    return formatContext_;
+}
+
+std::shared_ptr<MediaStream> MediaController::audioStream() {
+    std::lock_guard guard(lock_);
+    return audioStream_;
+}
+
+std::shared_ptr<MediaStream> MediaController::videoStream() {
+    std::lock_guard guard(lock_);
+    return videoStream_;
+}
+
+std::vector<std::shared_ptr<SubtitleStream>> MediaController::subtitleStreams() {
+    std::lock_guard guard(lock_);
+    return subtitleStreams_;
+}
+
+std::shared_ptr<SubtitleStream> MediaController::subtitleStream() {
+    std::lock_guard guard(lock_);
+    return subtitleStream_;
+}
+
+MediaController::State MediaController::state() {
+    std::lock_guard guard(lock_);
+    return state_;
+}
+
+// The pipeline's work functions arrive with reading and decoding; until then each worker ends at
+// once when started.
+bool MediaController::packetizerWorkerFunction() { return false; }
+bool MediaController::audioPrerenderWorkerFunction() { return false; }
+bool MediaController::videoPrerenderWorkerFunction() { return false; }
+bool MediaController::subtitleDecoderWorkerFunction() { return false; }
+bool MediaController::videoSchedulerWorkerFunction() { return false; }
+bool MediaController::positionWatcherWorkerFunction() { return false; }
+
+}  // namespace lorvane

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/background_worker.h"
+#include "engine/packet_queue.h"
+#include "engine/serial_synchronizer.h"
+
+namespace lorvane {
+
+class AudioRender;
+class FormatContext;
+class MediaStream;
+class MediaSynchronizer;
+class SubtitleRender;
+class SubtitleStream;
+class VideoRender;
+
+// The playback engine's entry point: one instance plays one media source.
+//
+// Lock order: the controller lock, then a hand-over's lock, then the synchronizer's lock, then a
+// queue's lock (see engine/README.md).
+class MediaController {
+public:
+    enum State : int32_t { Playing = 0, Paused = 1, Finished = 2 };
+
+    using PositionCallback = std::function<void(double)>;
+    using StateCallback = std::function<void(State)>;
+    using LogCallback = std::function<void(const std::string&)>;
+
+    static constexpr int kQueueCapacity = 128;
+
+    // Opens the container; a source that cannot be opened leaves isOpened() false.
+    MediaController(const std::string& path, PositionCallback positionCallback,
+                    StateCallback stateCallback, LogCallback logCallback,
+                    std::shared_ptr<AudioRender> audioRender,
+                    std::shared_ptr<VideoRender> videoRender,
+                    std::shared_ptr<SubtitleRender> subtitleRender);
+    ~MediaController();
+    MediaController(const MediaController&) = delete;
+    MediaController& operator=(const MediaController&) = delete;
+
+    bool isOpened() const { return formatContext_ != nullptr; }
+
+    // Lists the streams, chooses the first video and audio stream and makes the clock. False
+    // when stream information cannot be read or there is nothing to play.
+    bool load();
+
+    // Accessors for the bridge; each takes the controller lock around its read.
+    std::shared_ptr<FormatContext> formatContext();
+    std::shared_ptr<MediaStream> audioStream();
+    std::shared_ptr<MediaStream> videoStream();
+    std::vector<std::shared_ptr<SubtitleStream>> subtitleStreams();
+    std::shared_ptr<SubtitleStream> subtitleStream();
+    State state();
+
+private:
+    // Work functions of the six workers: one iteration each; false ends the worker.
+    bool packetizerWorkerFunction();
+    bool audioPrerenderWorkerFunction();
+    bool videoPrerenderWorkerFunction();
+    bool subtitleDecoderWorkerFunction();
+    bool videoSchedulerWorkerFunction();
+    bool positionWatcherWorkerFunction();
+
+    static void reportWorkerError(const std::thread::id& thread, const std::string& text);
+    template <typename Role>
+    BackgroundWorkerWrapper<Role> makeWorker(bool (MediaController::*work)());
+
+    // Guards the state, the choice of streams and the control operations' use of the format
+    // context. Not recursive.
+    std::mutex lock_;
+    std::shared_ptr<MediaSynchronizer> synchronizer_;
+    PositionCallback positionCallback_;
+    StateCallback stateCallback_;
+    LogCallback logCallback_;
+    std::shared_ptr<FormatContext> formatContext_;
+    std::vector<std::shared_ptr<SubtitleStream>> subtitleStreams_;
+    std::shared_ptr<MediaStream> audioStream_;
+    std::shared_ptr<MediaStream> videoStream_;
+    std::shared_ptr<SubtitleStream> subtitleStream_;
+    std::shared_ptr<AudioRender> audioRender_;
+    std::shared_ptr<VideoRender> videoRender_;
+    std::shared_ptr<SubtitleRender> subtitleRender_;
+    State state_ = Paused;
+    SerialSynchronizer audioHandOver_;
+    SerialSynchronizer videoHandOver_;
+    PacketQueue audioQueue_{kQueueCapacity};
+    PacketQueue videoQueue_{kQueueCapacity};
+    // Written by play and the Packetizer only.
+    bool audioQueued_ = false;
+    bool videoQueued_ = false;
+    bool audioOutputOpened_ = false;
+    int32_t positionCounter_ = 0;
+    std::vector<std::vector<uint8_t>> audioBuffer_;
+    std::thread audioStartThread_;
+    // Declared last so that they are destroyed, and their threads joined, first.
+    BackgroundWorkerWrapper<Packetizer> packetizer_;
+    BackgroundWorkerWrapper<AudioPrerender> audioPrerender_;
+    BackgroundWorkerWrapper<VideoPrerender> videoPrerender_;
+    BackgroundWorkerWrapper<SubtitleDecoder> subtitleDecoder_;
+    BackgroundWorkerWrapper<VideoScheduler> videoScheduler_;
+    BackgroundWorkerWrapper<PositionWatcher> positionWatcher_;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,157 @@
+#include "engine/media_stream.h"
+
+#include "engine/codec.h"
+#include "engine/format_context.h"
+#include "engine/resampler.h"
+#include "engine/scaler.h"
+#include "subtitles/ass_parser.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+namespace lorvane {
+
+int64_t containerDuration(int64_t durationMicroseconds) {
+    return durationMicroseconds >= 1'000'000 ? durationMicroseconds * 1000 : 0;
+}
+
+namespace {
+
+// Opens the decoder of the stream, or returns null when it cannot be decoded.
+AVCodecContext* openDecoder(AVStream* stream, const std::string& charset) {
+    const AVCodecParameters* parameters = stream->codecpar;
+    if (parameters->codec_id == AV_CODEC_ID_AC3 || parameters->codec_id == AV_CODEC_ID_DTS) {
+        return nullptr;
+    }
+    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+    if (!decoder) {
+        return nullptr;
+    }
+    AVCodecContext* context = avcodec_alloc_context3(decoder);
+    if (!context) {
+        return nullptr;
+    }
+    if (avcodec_parameters_to_context(context, parameters) < 0) {
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    context->pkt_timebase = stream->time_base;
+    context->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    AVDictionary* options = nullptr;
+    if (!charset.empty()) {
+        av_dict_set(&options, "sub_charenc", charset.c_str(), 0);
+    }
+    const int result = avcodec_open2(context, decoder, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    return context;
+}
+
+}  // namespace
+
+std::shared_ptr<MediaStream> MediaStream::create(AVStream* stream,
+                                                 const std::shared_ptr<FormatContext>& owner,
+                                                 const std::string& charset) {
+    std::shared_ptr<MediaStream> result(
+        new MediaStream(stream, containerDuration(owner->context()->duration)));
+    AVCodecContext* context = openDecoder(stream, charset);
+    if (!context) {
+        return {};
+    }
+    result->codec_ = std::make_shared<Codec>(context);
+    if (context->codec_type == AVMEDIA_TYPE_SUBTITLE && !result->prepare()) {
+        return {};
+    }
+    return result;
+}
+
+MediaStream::MediaStream(AVStream* stream, int64_t duration)
+    : stream_(stream), duration_(duration) {}
+
+int MediaStream::index() const { return stream_->index; }
+
+AVCodecContext* MediaStream::codecContext() const { return codec_ ? codec_->context() : nullptr; }
+
+bool MediaStream::prepare() {
+    switch (codecContext()->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            return prepareVideo();
+        case AVMEDIA_TYPE_AUDIO:
+            return prepareAudio();
+        case AVMEDIA_TYPE_SUBTITLE:
+            return prepareSubtitle();
+        default:
+            prepared_ = true;
+            return true;
+    }
+}
+
+bool MediaStream::prepareVideo() {
+    if (prepared_) {
+        return true;
+    }
+    const AVCodecContext* context = codecContext();
+    if (context->pix_fmt != AV_PIX_FMT_YUV420P) {
+        // A missing scaler is not fatal: pictures are then shown unconverted.
+        scaler_ = Scaler::create(context->width, context->height, context->pix_fmt,
+                                 context->width, context->height, AV_PIX_FMT_YUV420P);
+    }
+    prepared_ = true;
+    return true;
+}
+
+bool MediaStream::prepareAudio() {
+    if (prepared_) {
+        return true;
+    }
+    const AVCodecContext* context = codecContext();
+    if (outputSampleFormat() != context->sample_fmt) {
+        AVChannelLayout layout = {};
+        if (context->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
+            av_channel_layout_copy(&layout, &context->ch_layout) < 0) {
+            av_channel_layout_default(&layout, context->ch_layout.nb_channels);
+        }
+        resampler_ = Resampler::create(layout, context->sample_fmt, outputSampleFormat(),
+                                       context->sample_rate);
+        av_channel_layout_uninit(&layout);
+    }
+    prepared_ = true;
+    return true;
+}
+
+bool MediaStream::prepareSubtitle() {
+    const AVCodecContext* context = codecContext();
+    std::string header;
+    if (context->subtitle_header) {
+        header.assign(reinterpret_cast<const char*>(context->subtitle_header),
+                      context->subtitle_header_size);
+    }
+    assParser_ = ASSParser::create(header);
+    return assParser_ != nullptr;
+}
+
+AVSampleFormat MediaStream::outputSampleFormat() const {
+    const AVSampleFormat format = codecContext()->sample_fmt;
+    switch (format) {
+        case AV_SAMPLE_FMT_S16:
+        case AV_SAMPLE_FMT_FLT:
+        case AV_SAMPLE_FMT_S16P:
+        case AV_SAMPLE_FMT_FLTP:
+            return format;
+        default:
+            return av_sample_fmt_is_planar(format) ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S16;
+    }
+}
+
+int MediaStream::planeCount() const {
+    return av_sample_fmt_is_planar(outputSampleFormat()) ? codecContext()->ch_layout.nb_channels
+                                                         : 1;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <mutex>
+
+#include "engine/subtitle_slot.h"
+
+namespace lorvane {
+
+// The shared clock of one controller and the three presentation actions it was given at load.
+// Times are ns; the steady-clock moment is in steady-clock ns.
+class MediaSynchronizer {
+public:
+    using Action = std::function<void()>;
+    static constexpr int64_t kMaximum = std::numeric_limits<int64_t>::max();
+
+    MediaSynchronizer(Action presentVideo, Action showSubtitle, Action hideSubtitle)
+        : presentVideo(std::move(presentVideo)),
+          showSubtitle(std::move(showSubtitle)),
+          hideSubtitle(std::move(hideSubtitle)) {}
+
+    // Guarded by lock.
+    int64_t videoClock = kMaximum;    // timestamp of the picture shown last
+    int64_t lastPresentation = 0;     // when the last picture was due; 0 before the first
+    int64_t audioClock = kMaximum;    // timestamp of the newest audio block
+    SubtitleSlot subtitleSlot;        // has its own lock
+    int64_t subtitleHideTime = 0;     // end of the subtitle on screen; 0 when none is
+    bool audioReady = false;
+    bool videoReady = false;
+    bool videoWaiting = false;        // the scheduler waits for the audio clock
+    std::condition_variable signal;
+    std::mutex lock;
+
+    const Action presentVideo;
+    const Action showSubtitle;
+    const Action hideSubtitle;
+};
+
+}  // namespace lorvane
