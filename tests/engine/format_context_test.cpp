@@ -1,8 +1,11 @@
 #include "engine/format_context.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "engine/media_stream.h"
+#include "engine/packet.h"
 #include "support/test_media.h"
 
 extern "C" {
@@ -111,6 +114,24 @@ TEST(FormatContextTest, ReadsPacketsUntilEndOfFile) {
     }
     EXPECT_EQ(error, AVERROR_EOF);
     EXPECT_GT(packets, 100);  // 3 s of AAC at 48 kHz is about 141 packets
+}
+
+TEST(PacketTest, CopyOwnsItsOwnData) {
+    const auto context = FormatContext::open(mediaPath("audio_only.m4a"));
+    ASSERT_TRUE(context && context->findStreams());
+    int error = 0;
+    const auto original = context->readPacket(error);
+    ASSERT_NE(original, nullptr);
+    const auto copy = Packet::copy(*original);
+    const AVPacket* from = original->get();
+    const AVPacket* to = copy->get();
+    ASSERT_EQ(to->size, from->size);
+    EXPECT_NE(to->data, from->data);
+    EXPECT_EQ(std::memcmp(to->data, from->data, from->size), 0);
+    EXPECT_EQ(to->pts, from->pts);
+    EXPECT_EQ(to->stream_index, from->stream_index);
+    from->data[0] ^= 0xff;  // the copy does not see changes to the original
+    EXPECT_NE(to->data[0], from->data[0]);
 }
 
 TEST(ContainerDurationTest, UnderOneSecondOrAbsentIsZero) {
