@@ -34,9 +34,9 @@ MediaController::MediaController(const std::string& path, PositionCallback posit
 }
 
 MediaController::~MediaController() {
-    if (audioStartThread_.joinable()) {
-        audioStartThread_.join();
-    }
+    // Members go in reverse order afterwards: the workers first, each joining its thread.
+    stopPlayback();
+    joinAudioStartThread();
 }
 
 template <typename Role>
@@ -98,13 +98,15 @@ MediaController::State MediaController::state() {
     return state_;
 }
 
-// The pipeline's work functions arrive with reading and decoding; until then each worker ends at
-// once when started.
-bool MediaController::packetizerWorkerFunction() { return false; }
-bool MediaController::audioPrerenderWorkerFunction() { return false; }
+void MediaController::joinAudioStartThread() {
+    if (audioStartThread_.joinable()) {
+        audioStartThread_.join();
+    }
+}
+
+// The picture and subtitle workers arrive with video presentation; until then they end at once.
 bool MediaController::videoPrerenderWorkerFunction() { return false; }
 bool MediaController::subtitleDecoderWorkerFunction() { return false; }
 bool MediaController::videoSchedulerWorkerFunction() { return false; }
-bool MediaController::positionWatcherWorkerFunction() { return false; }
 
 }  // namespace lorvane

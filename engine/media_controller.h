@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@ namespace lorvane {
 
 class AudioRender;
 class FormatContext;
+class Frame;
+class Packet;
 class MediaStream;
 class MediaSynchronizer;
 class SubtitleRender;
@@ -59,8 +62,34 @@ public:
     std::vector<std::shared_ptr<SubtitleStream>> subtitleStreams();
     std::shared_ptr<SubtitleStream> subtitleStream();
     State state();
+    // Packets waiting in the audio and video queues, for diagnostics.
+    std::size_t queuedAudioPackets() { return audioQueue_.size(); }
+    std::size_t queuedVideoPackets() { return videoQueue_.size(); }
+
+    // Starts the workers when paused; reports Playing.
+    void play();
+    // Stops the workers when playing; reports Paused.
+    void pause();
+
+    // The position as a fraction of the duration (IEEE quotient: a duration of 0 gives infinity
+    // or not-a-number).
+    double position();
+    // The position in ns: the picture's time with video, else the audio's; 0 when finished.
+    int64_t positionNanoseconds();
+
+    // The output's data callback: hands over the next block of PCM, or silence while the audio
+    // is ahead of the pictures. Runs on the output's real-time thread.
+    bool audioRenderCallback(std::vector<std::vector<uint8_t>>& planes);
 
 private:
+    void stopPlayback();
+    int64_t unlockedPositionNanoseconds() const;
+    double unlockedPosition() const;
+    void finishSource();
+    bool routePacket(std::shared_ptr<Packet> packet);
+    void openAudioOutput();
+    bool fillAudioBuffer(const Frame& block);
+    void joinAudioStartThread();
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();
     bool audioPrerenderWorkerFunction();
@@ -73,9 +102,10 @@ private:
     template <typename Role>
     BackgroundWorkerWrapper<Role> makeWorker(bool (MediaController::*work)());
 
-    // Guards the state, the choice of streams and the control operations' use of the format
-    // context. Not recursive.
-    std::mutex lock_;
+    // Guards the choice of streams and the control operations' use of the format context. Not
+    // recursive. Timed, so that the position watcher can give up waiting for it while a pause
+    // that holds it is stopping the watcher.
+    std::timed_mutex lock_;
     std::shared_ptr<MediaSynchronizer> synchronizer_;
     PositionCallback positionCallback_;
     StateCallback stateCallback_;
@@ -88,7 +118,9 @@ private:
     std::shared_ptr<AudioRender> audioRender_;
     std::shared_ptr<VideoRender> videoRender_;
     std::shared_ptr<SubtitleRender> subtitleRender_;
-    State state_ = Paused;
+    // Changed under lock_ by play and pause; the end of the source changes it without the lock,
+    // so every change is a compare-and-swap from Playing.
+    std::atomic<State> state_ = Paused;
     SerialSynchronizer audioHandOver_;
     SerialSynchronizer videoHandOver_;
     PacketQueue audioQueue_{kQueueCapacity};

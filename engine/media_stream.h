@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 extern "C" {
+#include <libavutil/rational.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -17,11 +19,17 @@ namespace lorvane {
 class ASSParser;
 class Codec;
 class FormatContext;
+class Frame;
+class Packet;
 class Resampler;
 class Scaler;
+class Subtitle;
 
 // A container's duration in ns: durations under one second, or absent, count as 0.
 int64_t containerDuration(int64_t durationMicroseconds);
+
+// A stream timestamp in ns, truncated toward zero; negative or missing timestamps give 0.
+int64_t timestampToNanoseconds(int64_t timestamp, AVRational timeBase);
 
 // One decodable elementary stream of an opened container with its decoder and converters.
 // Used by one decoding thread at a time; it has no lock.
@@ -42,6 +50,15 @@ public:
     // Channels for the planar output formats, else 1.
     int planeCount() const;
 
+    // Decodes one packet into at most one picture and stamps the stream with its time. `error` is
+    // set when the decoder refused the packet.
+    std::shared_ptr<Frame> decodeVideo(const Packet& packet, bool& error);
+    // Delivers the next block of samples of the packet, one per call, until it returns empty.
+    // Each block is stamped after the previous one of the same packet.
+    std::shared_ptr<Frame> decodeAudio(Packet& packet, bool& error);
+    // Decodes one subtitle packet; the stream's position becomes the subtitle's start.
+    std::shared_ptr<Subtitle> decodeSubtitle(const Packet& packet, bool& error);
+
     int index() const;
     AVStream* stream() const { return stream_; }
     AVCodecContext* codecContext() const;
@@ -52,8 +69,8 @@ public:
     std::vector<uint8_t>& blueDifferencePlane() { return blueDifferencePlane_; }
     std::vector<uint8_t>& redDifferencePlane() { return redDifferencePlane_; }
     int64_t duration() const { return duration_; }
-    int64_t position() const { return position_; }
-    void setPosition(int64_t position) { position_ = position; }
+    int64_t position() const { return position_.load(std::memory_order_relaxed); }
+    void setPosition(int64_t position) { position_.store(position, std::memory_order_relaxed); }
 
 private:
     MediaStream(AVStream* stream, int64_t duration);
@@ -72,7 +89,8 @@ private:
     std::vector<uint8_t> blueDifferencePlane_;
     std::vector<uint8_t> redDifferencePlane_;
     int64_t duration_;
-    int64_t position_ = 0;
+    // Written by the decoding thread, read by the position queries of other threads.
+    std::atomic<int64_t> position_ = 0;
 };
 
 }  // namespace lorvane

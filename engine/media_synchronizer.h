@@ -22,6 +22,32 @@ public:
           showSubtitle(std::move(showSubtitle)),
           hideSubtitle(std::move(hideSubtitle)) {}
 
+    // Before play: clocks at 0 for the streams that exist (maximum for the others), no picture
+    // shown yet, no subtitle, and the start-up flags set only for the missing streams.
+    void reset(bool hasVideo, bool hasAudio) {
+        {
+            std::lock_guard guard(lock);
+            videoClock = hasVideo ? 0 : kMaximum;
+            lastPresentation = 0;
+            audioClock = hasAudio ? 0 : kMaximum;
+            subtitleHideTime = 0;
+            audioReady = !hasAudio;
+            videoReady = !hasVideo;
+            videoWaiting = false;
+        }
+        subtitleSlot.reset();
+    }
+
+    // Releases everything that waits on the clock, so that a pause can join the workers.
+    void release() {
+        subtitleSlot.abort();
+        std::lock_guard guard(lock);
+        audioReady = true;
+        videoReady = true;
+        audioClock = videoClock;
+        signal.notify_all();
+    }
+
     // Guarded by lock.
     int64_t videoClock = kMaximum;    // timestamp of the picture shown last
     int64_t lastPresentation = 0;     // when the last picture was due; 0 before the first

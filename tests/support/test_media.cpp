@@ -2,7 +2,22 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace lorvane::test {
+
+namespace {
+
+// As in the application, FFmpeg itself prints only what is fatal; the engine's own lines are
+// what the tests look at.
+const bool quietFFmpeg = [] {
+    av_log_set_level(AV_LOG_PANIC);
+    return true;
+}();
+
+}  // namespace
 
 std::string mediaPath(const std::string& name) {
     return std::string(LORVANE_TEST_MEDIA_DIR) + "/" + name;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace lorvane {
+
+// The sound output the engine pulls PCM through. The engine opens it for each audio stream with
+// the stream's format and a data callback that the output calls on its own real-time thread.
+class AudioRender {
+public:
+    // Sample layouts handed to open.
+    enum Layout : uint32_t {
+        Int16Interleaved = 0,
+        Float32Interleaved = 1,
+        Int16Planar = 2,
+        Float32Planar = 3,
+    };
+    // Fills the plane list (one byte list per plane) with whole frames and returns true, or
+    // returns false when it has nothing to deliver right now.
+    using DataCallback = std::function<bool(std::vector<std::vector<uint8_t>>&)>;
+
+    virtual ~AudioRender() = default;
+
+    virtual void open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
+                      DataCallback dataCallback) = 0;
+    virtual void start() = 0;
+    // Stops the output and discards staged audio.
+    virtual void stop() = 0;
+    // One gain in dB per band; exactly 0.0 bypasses the band.
+    virtual void setEqualizerGains(const std::vector<float>& gains) = 0;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,260 @@
+// The reading worker, the audio pre-render and the output's data callback of MediaController.
+#include <cstring>
+#include <iostream>
+
+#include "engine/audio_render.h"
+#include "engine/diagnostics.h"
+#include "engine/format_context.h"
+#include "engine/frame.h"
+#include "engine/media_controller.h"
+#include "engine/media_stream.h"
+#include "engine/media_synchronizer.h"
+#include "engine/packet.h"
+#include "engine/resampler.h"
+#include "engine/subtitle_stream.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/mathematics.h>
+#include <libswresample/swresample.h>
+}
+
+namespace lorvane {
+
+namespace {
+
+uint32_t layoutCode(AVSampleFormat format) {
+    switch (format) {
+        case AV_SAMPLE_FMT_FLT:
+            return AudioRender::Float32Interleaved;
+        case AV_SAMPLE_FMT_S16P:
+            return AudioRender::Int16Planar;
+        case AV_SAMPLE_FMT_FLTP:
+            return AudioRender::Float32Planar;
+        default:
+            return AudioRender::Int16Interleaved;
+    }
+}
+
+// Bytes of one plane of `samples` samples in `format`.
+int planeBytes(int channels, int samples, AVSampleFormat format, int align) {
+    const int bytes = av_samples_get_buffer_size(nullptr, channels, samples, format, align);
+    if (bytes < 0) {
+        return 0;
+    }
+    return av_sample_fmt_is_planar(format) ? bytes / channels : bytes;
+}
+
+}  // namespace
+
+bool MediaController::packetizerWorkerFunction() {
+    int error = 0;
+    auto packet = formatContext_->readPacket(error);
+    if (error == AVERROR_EOF || error == AVERROR(EIO)) {
+        finishSource();
+        return false;
+    }
+    if (error < 0) {
+        writeDiagnostic(typeName(this) + ": read packet failed(" + errorText(error) + ")");
+        return true;
+    }
+    return routePacket(std::move(packet));
+}
+
+bool MediaController::routePacket(std::shared_ptr<Packet> packet) {
+    const int index = packet->get()->stream_index;
+    if (videoStream_ && index == videoStream_->index()) {
+        // Until audio has data, and while the scheduler waits for audio, video must not block the
+        // reader: only the audio queue can make progress then.
+        bool force = true;
+        if (audioQueued_) {
+            std::lock_guard guard(synchronizer_->lock);
+            force = synchronizer_->videoWaiting;
+        }
+        if (!videoQueue_.push(std::move(packet), force)) {
+            return false;
+        }
+        videoQueued_ = true;
+        return true;
+    }
+    if (audioStream_ && index == audioStream_->index()) {
+        if (!audioQueue_.push(std::move(packet), !videoQueued_)) {
+            return false;
+        }
+        audioQueued_ = true;
+        return true;
+    }
+    if (subtitleStream_ && index == subtitleStream_->streamIndex()) {
+        return subtitleStream_->pushPacket(std::move(packet), !(audioQueued_ && videoQueued_));
+    }
+    return true;
+}
+
+// The end of the source, on the reading thread: let the pipeline drain, then report.
+void MediaController::finishSource() {
+    videoQueue_.finish();
+    audioQueue_.finish();
+    if (subtitleStream_) {
+        subtitleStream_->finishQueue();
+    }
+    audioPrerender_.join();
+    videoPrerender_.join();
+    subtitleDecoder_.join();
+    videoScheduler_.join();
+    // A pause that claimed the state meanwhile stops the output and reports instead.
+    State expected = Playing;
+    if (!state_.compare_exchange_strong(expected, Finished)) {
+        return;
+    }
+    joinAudioStartThread();
+    if (audioRender_) {
+        audioRender_->stop();
+    }
+    if (stateCallback_) {
+        stateCallback_(Finished);
+    }
+}
+
+bool MediaController::audioPrerenderWorkerFunction() {
+    if (!audioStream_) {
+        return false;
+    }
+    std::shared_ptr<Packet> packet;
+    if (!audioQueue_.pop(packet)) {
+        // Wait until the output has taken the last block, then end the hand-over: from now on
+        // the output plays silence.
+        return audioHandOver_.first([] { return false; });
+    }
+    for (;;) {
+        bool error = false;
+        const auto block = audioStream_->decodeAudio(*packet, error);
+        if (!block) {
+            return true;
+        }
+        if (!audioOutputOpened_) {
+            openAudioOutput();
+        }
+        if (!audioHandOver_.first([&] { return fillAudioBuffer(*block); })) {
+            return false;
+        }
+    }
+}
+
+void MediaController::openAudioOutput() {
+    const AVCodecContext* decoder = audioStream_->codecContext();
+    audioRender_->open(decoder->sample_rate, decoder->ch_layout.nb_channels,
+                       layoutCode(audioStream_->outputSampleFormat()),
+                       [this](std::vector<std::vector<uint8_t>>& planes) {
+                           return audioRenderCallback(planes);
+                       });
+    joinAudioStartThread();
+    audioStartThread_ = std::thread([render = audioRender_] {
+        try {
+            render->start();
+        } catch (const std::exception& error) {
+            writeDiagnostic(error.what());
+        }
+    });
+    audioOutputOpened_ = true;
+}
+
+// Runs on the pre-render thread while it holds the audio hand-over.
+bool MediaController::fillAudioBuffer(const Frame& block) {
+    const AVFrame* frame = block.get();
+    const AVCodecContext* decoder = audioStream_->codecContext();
+    const AVSampleFormat format = audioStream_->outputSampleFormat();
+    const int planes = audioStream_->planeCount();
+    audioBuffer_.resize(planes);
+    std::vector<const uint8_t*> sources(planes);
+    int blockBytes = 0;
+    const auto& resampler = audioStream_->resampler();
+    if (!resampler) {
+        blockBytes = planeBytes(decoder->ch_layout.nb_channels, frame->nb_samples, format, 1);
+        for (int i = 0; i < planes; ++i) {
+            sources[i] = frame->extended_data[i];
+        }
+    } else {
+        SwrContext* context = resampler->get();
+        const int64_t delay = swr_get_delay(context, resampler->inputRate());
+        const int capacity = static_cast<int>(av_rescale_rnd(
+            delay + frame->nb_samples, resampler->outputRate(), resampler->inputRate(),
+            AV_ROUND_UP));
+        const int capacityBytes = planeBytes(resampler->channels(), capacity, format, 0);
+        auto& buffers = resampler->planeBuffers();
+        buffers.resize(resampler->planeCount());
+        std::vector<uint8_t*> outputs;
+        for (auto& buffer : buffers) {
+            buffer.resize(capacityBytes);
+            outputs.push_back(buffer.data());
+        }
+        outputs.push_back(nullptr);
+        const int converted =
+            swr_convert(context, outputs.data(), capacity,
+                        const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        blockBytes = planeBytes(resampler->channels(), std::max(converted, 0), format, 1);
+        for (int i = 0; i < planes; ++i) {
+            buffers[i].resize(blockBytes);
+            sources[i] = buffers[i].data();
+        }
+    }
+    for (int i = 0; i < planes; ++i) {
+        audioBuffer_[i].assign(sources[i], sources[i] + blockBytes);
+    }
+    std::lock_guard guard(synchronizer_->lock);
+    synchronizer_->audioClock = audioStream_->position();
+    return true;
+}
+
+bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& planes) {
+    int64_t lead = 0;
+    {
+        std::lock_guard guard(synchronizer_->lock);
+        if (!synchronizer_->videoReady) {
+            return false;
+        }
+        synchronizer_->audioReady = true;
+        synchronizer_->signal.notify_one();
+        lead = synchronizer_->audioClock - synchronizer_->videoClock;
+    }
+    if (lead >= 200'000'000) {
+        // Audio is ahead of the picture: play silence until the picture catches up.
+        const AVCodecContext* decoder = audioStream_->codecContext();
+        const AVSampleFormat format = audioStream_->outputSampleFormat();
+        const auto samples = static_cast<std::size_t>(decoder->sample_rate * (lead / 1e9));
+        const int planeCount = audioStream_->planeCount();
+        std::size_t bytes = samples * av_get_bytes_per_sample(format);
+        if (!av_sample_fmt_is_planar(format)) {
+            bytes *= decoder->ch_layout.nb_channels;
+        }
+        planes.resize(planeCount);
+        for (auto& plane : planes) {
+            plane.assign(bytes, 0);
+        }
+        return true;
+    }
+    return audioHandOver_.second([&] {
+        planes.swap(audioBuffer_);
+        return true;
+    });
+}
+
+bool MediaController::positionWatcherWorkerFunction() {
+    if (positionCounter_++ % 100 == 0) {
+        // A pause holding the lock is stopping this worker: give up rather than keep it waiting.
+        std::unique_lock guard(lock_, std::defer_lock);
+        while (!guard.try_lock_for(std::chrono::milliseconds(5))) {
+            if (positionWatcher_.isStopped()) {
+                return false;
+            }
+        }
+        const double fraction = unlockedPosition();
+        guard.unlock();
+        if (positionCallback_) {
+            positionCallback_(fraction);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+}
+
+}  // namespace lorvane

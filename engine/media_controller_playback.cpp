@@ -1,0 +1,109 @@
+// Play, pause and the position queries of MediaController.
+#include <cmath>
+
+#include "engine/audio_render.h"
+#include "engine/format_context.h"
+#include "engine/media_controller.h"
+#include "engine/media_stream.h"
+#include "engine/media_synchronizer.h"
+#include "engine/subtitle_stream.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace lorvane {
+
+void MediaController::play() {
+    std::lock_guard guard(lock_);
+    if (state_ != Paused || !synchronizer_) {
+        return;
+    }
+    synchronizer_->reset(videoStream_ != nullptr, audioStream_ != nullptr);
+    audioQueued_ = !audioStream_;
+    videoQueued_ = !videoStream_;
+    if (audioOutputOpened_) {
+        audioRender_->start();
+    }
+    state_ = Playing;
+    videoQueue_.reset();
+    audioQueue_.reset();
+    if (subtitleStream_) {
+        subtitleStream_->resetQueue();
+    }
+    videoHandOver_.reset();
+    audioHandOver_.reset();
+    audioPrerender_.start();
+    videoPrerender_.start();
+    subtitleDecoder_.start();
+    videoScheduler_.start();
+    packetizer_.start();
+    positionCounter_ = 0;
+    positionWatcher_.start();
+    if (stateCallback_) {
+        stateCallback_(Playing);
+    }
+}
+
+void MediaController::pause() {
+    std::lock_guard guard(lock_);
+    stopPlayback();
+}
+
+// The caller holds the controller lock, or the controller is being destroyed.
+void MediaController::stopPlayback() {
+    // Claiming the state first settles a race with the end of the source: whichever of the two
+    // moves the state away from Playing is the one that reports.
+    State expected = Playing;
+    if (!state_.compare_exchange_strong(expected, Paused)) {
+        return;
+    }
+    positionWatcher_.stop();
+    videoQueue_.abort();
+    audioQueue_.abort();
+    if (subtitleStream_) {
+        subtitleStream_->abortQueue();
+    }
+    synchronizer_->release();
+    videoHandOver_.stop();
+    audioHandOver_.stop();
+    packetizer_.join();
+    audioPrerender_.join();
+    videoPrerender_.join();
+    subtitleDecoder_.join();
+    videoScheduler_.join();
+    joinAudioStartThread();
+    if (audioRender_) {
+        audioRender_->stop();
+    }
+    if (stateCallback_) {
+        stateCallback_(Paused);
+    }
+}
+
+int64_t MediaController::unlockedPositionNanoseconds() const {
+    if (state_ == Finished) {
+        return 0;
+    }
+    if (videoStream_) {
+        return videoStream_->position();
+    }
+    return audioStream_ ? audioStream_->position() : 0;
+}
+
+double MediaController::unlockedPosition() const {
+    return static_cast<double>(unlockedPositionNanoseconds()) /
+           static_cast<double>(containerDuration(formatContext_->context()->duration));
+}
+
+int64_t MediaController::positionNanoseconds() {
+    std::lock_guard guard(lock_);
+    return unlockedPositionNanoseconds();
+}
+
+double MediaController::position() {
+    std::lock_guard guard(lock_);
+    return unlockedPosition();
+}
+
+}  // namespace lorvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lorvane {
+
+class Packet;
+struct SubtitleMessage;
+
+// One selectable subtitle track: embedded in the container (fed by the reader) or read in advance
+// from a side file.
+class SubtitleStream {
+public:
+    virtual ~SubtitleStream() = default;
+
+    virtual void resetQueue() = 0;
+    virtual void abortQueue() = 0;
+    virtual void finishQueue() = 0;
+    virtual std::string name() const = 0;
+    // False when the packet was refused because the queue is aborted.
+    virtual bool pushPacket(std::shared_ptr<Packet> packet, bool force) = 0;
+    // False when nothing more is available; true otherwise, with `message` possibly empty.
+    virtual bool nextMessage(std::shared_ptr<SubtitleMessage>& message) = 0;
+    virtual bool seek(int64_t position) = 0;
+    // The container stream index, or -1 when the stream is not demuxed with the media.
+    virtual int streamIndex() const = 0;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,109 @@
+#include "output/audio_graph.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "engine/diagnostics.h"
+
+namespace lorvane {
+
+AudioGraph::AudioGraph(std::unique_ptr<AudioSink> sink) : sink_(std::move(sink)) {}
+
+AudioGraph::~AudioGraph() {
+    if (opened_) {
+        sink_->close();
+    }
+}
+
+void AudioGraph::fail(const char* step, int status) const {
+    // Messages carry the interface's name, as everything the engine reports about its output.
+    const AudioRender* self = this;
+    throw std::runtime_error(typeName(self) + step + std::to_string(status) + ")");
+}
+
+void AudioGraph::open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
+                      DataCallback dataCallback) {
+    std::lock_guard guard(lock_);
+    if (opened_) {
+        sink_->close();
+    }
+    opened_ = true;
+    dataCallback_ = std::move(dataCallback);
+    planes_.resize(channels);
+    converter_.configure(layout, static_cast<int>(channels));
+    staging_.assign(converter_.planeCount(), {});
+    equalizer_.configure(sampleRate, static_cast<int>(channels));
+    equalizer_.setGains(gains_);
+    const int status =
+        sink_->open(static_cast<int>(sampleRate), static_cast<int>(channels),
+                    [this](float* samples, int frames) { render(samples, frames); });
+    if (status != 0) {
+        fail(": failed to create output node (", status);
+    }
+}
+
+void AudioGraph::start() {
+    std::lock_guard guard(lock_);
+    const int status = opened_ ? sink_->start() : -1;
+    if (status != 0) {
+        fail(": start failed (", status);
+    }
+}
+
+void AudioGraph::stop() {
+    std::lock_guard guard(lock_);
+    if (!opened_) {
+        return;
+    }
+    const int status = sink_->stop();
+    if (status != 0) {
+        fail(": stop failed (", status);
+    }
+    // Audio staged before a pause or a seek must never be played.
+    planes_.clear();
+}
+
+void AudioGraph::setEqualizerGains(const std::vector<float>& gains) {
+    std::lock_guard guard(lock_);
+    gains_ = gains;
+    if (opened_) {
+        equalizer_.setGains(gains_);
+    }
+}
+
+void AudioGraph::render(float* samples, int frames) {
+    // Write ranges into the converter's input, one per plane, all of the first one's size.
+    const std::size_t rangeBytes = static_cast<std::size_t>(frames) * converter_.bytesPerPlaneFrame();
+    std::vector<std::size_t> filled(staging_.size(), 0);
+    for (auto& range : staging_) {
+        range.resize(std::max(range.size(), rangeBytes));
+    }
+    for (;;) {
+        const std::size_t held = planes_.empty() ? 0 : planes_[0].size();
+        const std::size_t n = staging_.empty() ? 0 : std::min(held, rangeBytes - filled[0]);
+        if (n > 0) {
+            for (std::size_t i = 0; i < staging_.size() && i < planes_.size(); ++i) {
+                std::memcpy(staging_[i].data() + filled[i], planes_[i].data(), n);
+                filled[i] += n;
+                planes_[i].erase(planes_[i].begin(), planes_[i].begin() + n);
+            }
+        }
+        if (staging_.empty() || filled[0] == rangeBytes) {
+            break;
+        }
+        if (dataCallback_(planes_)) {
+            continue;
+        }
+        // Nothing to deliver now: the rest of the request is silence.
+        for (std::size_t i = 0; i < staging_.size(); ++i) {
+            std::memset(staging_[i].data() + filled[i], 0, rangeBytes - filled[i]);
+            filled[i] = rangeBytes;
+        }
+    }
+    converter_.convert(staging_, frames, samples);
+    equalizer_.process(samples, frames);
+}
+
+}  // namespace lorvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/audio_render.h"
+#include "output/audio_converter.h"
+#include "output/audio_sink.h"
+#include "output/equalizer.h"
+
+namespace lorvane {
+
+// The sound output: the engine's PCM passes a converter to float, the ten-band equalizer and
+// then the sink (a device, a null output or a WAV file), which pulls on its own thread.
+class AudioGraph final : public AudioRender {
+public:
+    explicit AudioGraph(std::unique_ptr<AudioSink> sink);
+    ~AudioGraph() override;
+
+    void open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
+              DataCallback dataCallback) override;
+    void start() override;
+    void stop() override;
+    void setEqualizerGains(const std::vector<float>& gains) override;
+
+    // The render step: fills `frames` interleaved frames (on the sink's thread).
+    void render(float* samples, int frames);
+
+private:
+    [[noreturn]] void fail(const char* step, int status) const;
+
+    // Serialises open, start, stop and setEqualizerGains; render does not take it.
+    std::mutex lock_;
+    std::unique_ptr<AudioSink> sink_;
+    bool opened_ = false;
+    std::vector<float> gains_ = std::vector<float>(10, 0.0f);
+    // Replaced by open and emptied by stop while the sink is not pulling; used by render.
+    DataCallback dataCallback_;
+    std::vector<std::vector<uint8_t>> planes_;
+    AudioConverter converter_;
+    Equalizer equalizer_;
+    std::vector<std::vector<uint8_t>> staging_;  // render's converter input, reused
+};
+
+}  // namespace lorvane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+namespace lorvane {
+
+// The last node of the audio graph: where interleaved float samples go. The sink pulls them on
+// its own thread. Operations return 0 on success or a status of the sink's own.
+class AudioSink {
+public:
+    using Pull = std::function<void(float* samples, int frames)>;
+
+    virtual ~AudioSink() = default;
+
+    virtual int open(int sampleRate, int channels, Pull pull) = 0;
+    virtual int start() = 0;
+    // Returns once `pull` is no longer running.
+    virtual int stop() = 0;
+    virtual void close() = 0;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,60 @@
+#include "output/null_audio_sink.h"
+
+#include <chrono>
+#include <vector>
+
+namespace lorvane {
+
+NullAudioSink::~NullAudioSink() { stop(); }
+
+int NullAudioSink::open(int sampleRate, int channels, Pull pull) {
+    stop();
+    sampleRate_ = sampleRate;
+    channels_ = channels;
+    pull_ = std::move(pull);
+    return sampleRate > 0 && channels > 0 ? 0 : -1;
+}
+
+int NullAudioSink::start() {
+    std::lock_guard guard(lock_);
+    if (running_ || !pull_) {
+        return pull_ ? 0 : -1;
+    }
+    running_ = true;
+    thread_ = std::thread([this] { run(); });
+    return 0;
+}
+
+int NullAudioSink::stop() {
+    {
+        std::lock_guard guard(lock_);
+        running_ = false;
+        signal_.notify_all();
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    return 0;
+}
+
+void NullAudioSink::close() { stop(); }
+
+void NullAudioSink::run() {
+    std::vector<float> block(static_cast<std::size_t>(kBlockFrames) * channels_);
+    const auto blockTime = std::chrono::nanoseconds(1'000'000'000LL * kBlockFrames / sampleRate_);
+    auto due = std::chrono::steady_clock::now();
+    std::unique_lock guard(lock_);
+    while (running_) {
+        guard.unlock();
+        pull_(block.data(), kBlockFrames);
+        consume(block.data(), kBlockFrames);
+        guard.lock();
+        if (paced()) {
+            // Sleep until the block would have been played, unless stopped first.
+            due += blockTime;
+            signal_.wait_until(guard, due, [this] { return !running_; });
+        }
+    }
+}
+
+}  // namespace lorvane

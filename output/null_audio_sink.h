@@ -1,0 +1,43 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "output/audio_sink.h"
+
+namespace lorvane {
+
+// Pulls and discards audio at real-time pace, like a device nobody listens to.
+class NullAudioSink : public AudioSink {
+public:
+    static constexpr int kBlockFrames = 1024;
+
+    ~NullAudioSink() override;
+    int open(int sampleRate, int channels, Pull pull) override;
+    int start() override;
+    int stop() override;
+    void close() override;
+
+protected:
+    // What happens to each pulled block; nothing here.
+    virtual void consume(const float* samples, int frames) {}
+    // Whether to keep real-time pace.
+    virtual bool paced() const { return true; }
+    int channels() const { return channels_; }
+    int sampleRate() const { return sampleRate_; }
+
+private:
+    void run();
+
+    int sampleRate_ = 0;
+    int channels_ = 0;
+    Pull pull_;
+    std::thread thread_;
+    // Guards running_; the thread waits on signal_ between blocks.
+    std::mutex lock_;
+    std::condition_variable signal_;
+    bool running_ = false;
+};
+
+}  // namespace lorvane

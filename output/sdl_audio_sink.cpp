@@ -1,0 +1,99 @@
+#include "output/sdl_audio_sink.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include <SDL2/SDL.h>
+
+#include "output/route_change.h"
+
+namespace lorvane {
+
+namespace {
+
+std::mutex sdlLock;  // SDL's audio subsystem is process-wide
+
+// Opens a device for float samples; falls back to the dummy driver where no real one works.
+SDL_AudioDeviceID openDevice(const SDL_AudioSpec& wanted) {
+    std::lock_guard guard(sdlLock);
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+    }
+    SDL_AudioSpec obtained;
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (device == 0 && (!driver || std::string(driver) != "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        }
+    }
+    return device;
+}
+
+}  // namespace
+
+SdlAudioSink::~SdlAudioSink() { close(); }
+
+int SdlAudioSink::open(int sampleRate, int channels, Pull pull) {
+    close();
+    channels_ = channels;
+    pull_ = std::move(pull);
+    SDL_AudioSpec wanted = {};
+    wanted.freq = sampleRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = static_cast<Uint8>(channels);
+    wanted.samples = 1024;
+    wanted.callback = &SdlAudioSink::callback;
+    wanted.userdata = this;
+    device_ = openDevice(wanted);
+    if (device_ == 0) {
+        return -1;
+    }
+    SDL_AddEventWatch(&SdlAudioSink::watchEvents, this);
+    return 0;
+}
+
+int SdlAudioSink::start() {
+    if (device_ == 0) {
+        return -1;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return 0;
+}
+
+int SdlAudioSink::stop() {
+    // SDL pauses under the device lock: the callback is not running once this returns.
+    if (device_ != 0) {
+        SDL_PauseAudioDevice(device_, 1);
+    }
+    return 0;
+}
+
+void SdlAudioSink::close() {
+    if (device_ != 0) {
+        SDL_DelEventWatch(&SdlAudioSink::watchEvents, this);
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+}
+
+void SdlAudioSink::callback(void* context, uint8_t* stream, int length) {
+    auto* sink = static_cast<SdlAudioSink*>(context);
+    const int frames = length / static_cast<int>(sizeof(float) * sink->channels_);
+    sink->pull_(reinterpret_cast<float*>(stream), frames);
+}
+
+int SdlAudioSink::watchEvents(void* context, SDL_Event* event) {
+    const auto* sink = static_cast<SdlAudioSink*>(context);
+    if (event->type == SDL_AUDIODEVICEREMOVED && !event->adevice.iscapture &&
+        event->adevice.which == sink->device_) {
+        audioRouteChanged(kRouteChangeOldDeviceUnavailable);
+    }
+    return 0;
+}
+
+}  // namespace lorvane

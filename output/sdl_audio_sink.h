@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "output/audio_sink.h"
+
+union SDL_Event;
+
+namespace lorvane {
+
+// The sound device, through SDL (PulseAudio, PipeWire or ALSA). Where no device can be opened,
+// SDL's dummy driver takes over and keeps real-time pace. Losing the device posts
+// "HeadSetUnpluggedNotification".
+class SdlAudioSink : public AudioSink {
+public:
+    ~SdlAudioSink() override;
+    int open(int sampleRate, int channels, Pull pull) override;
+    int start() override;
+    int stop() override;
+    void close() override;
+
+private:
+    static void callback(void* context, uint8_t* stream, int length);
+    static int watchEvents(void* context, SDL_Event* event);
+
+    uint32_t device_ = 0;
+    int channels_ = 0;
+    Pull pull_;
+};
+
+}  // namespace lorvane

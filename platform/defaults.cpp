@@ -1,0 +1,36 @@
+#include "platform/defaults.h"
+
+#include <QSettings>
+#include <QVariantList>
+
+namespace lorvane {
+
+namespace {
+
+QSettings settings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "lorvane", "lorvane");
+}
+
+}  // namespace
+
+std::optional<std::vector<float>> Defaults::floatList(const std::string& key) {
+    const QVariant value = settings().value(QString::fromStdString(key));
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    std::vector<float> values;
+    for (const QVariant& item : value.toList()) {
+        values.push_back(item.toFloat());
+    }
+    return values;
+}
+
+void Defaults::setFloatList(const std::string& key, const std::vector<float>& values) {
+    QVariantList list;
+    for (const float value : values) {
+        list.append(value);
+    }
+    settings().setValue(QString::fromStdString(key), list);
+}
+
+}  // namespace lorvane
