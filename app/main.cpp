@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/play_command.h"
 #include "app/probe_command.h"
 
 extern "C" {
@@ -11,7 +12,10 @@ extern "C" {
 namespace {
 
 void printUsage() {
-    std::cerr << "usage: lorvane probe FILE" << std::endl;
+    std::cerr << "usage: lorvane probe FILE\n"
+                 "       lorvane play FILE|URL [--audio-out=device|null|PATH.wav]"
+                 " [--eq=PRESET|g1,...,g10]"
+              << std::endl;
 }
 
 }  // namespace
@@ -28,6 +32,9 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
     if (command == "probe") {
         return lorvane::probeCommand(arguments, std::cout);
+    }
+    if (command == "play") {
+        return lorvane::playCommand(arguments);
     }
     std::cerr << "lorvane: unknown command '" << command << "'" << std::endl;
     printUsage();

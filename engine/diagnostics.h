@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <typeinfo>
 
 namespace lorvane {
 
@@ -11,10 +10,10 @@ std::string errorText(int code);
 // One line on standard error, flushed at once. Lines from different threads never interleave.
 void writeDiagnostic(const std::string& line);
 
-// The compiler's spelling of a type, used as the prefix of engine messages ("P15MediaController").
-template <typename T>
-std::string typeName(const T&) {
-    return typeid(T).name();
-}
+// Prefixes of the engine's and the outputs' messages: the compiler's spelling of a pointer to the
+// class, as the messages have always started.
+inline constexpr const char* kControllerMessagePrefix = "P15MediaController";
+inline constexpr const char* kAudioRenderMessagePrefix = "P11AudioRender";
+inline constexpr const char* kVideoRenderMessagePrefix = "11VideoRender";
 
 }  // namespace lorvane

@@ -55,7 +55,7 @@ bool MediaController::packetizerWorkerFunction() {
         return false;
     }
     if (error < 0) {
-        writeDiagnostic(typeName(this) + ": read packet failed(" + errorText(error) + ")");
+        writeDiagnostic(std::string(kControllerMessagePrefix) + ": read packet failed(" + errorText(error) + ")");
         return true;
     }
     return routePacket(std::move(packet));

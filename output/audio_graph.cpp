@@ -18,9 +18,8 @@ AudioGraph::~AudioGraph() {
 }
 
 void AudioGraph::fail(const char* step, int status) const {
-    // Messages carry the interface's name, as everything the engine reports about its output.
-    const AudioRender* self = this;
-    throw std::runtime_error(typeName(self) + step + std::to_string(status) + ")");
+    throw std::runtime_error(kAudioRenderMessagePrefix + std::string(step) +
+                             std::to_string(status) + ")");
 }
 
 void AudioGraph::open(uint32_t sampleRate, uint32_t channels, uint32_t layout,

@@ -20,7 +20,8 @@ void put32(uint8_t*& out, uint32_t value) {
 
 }  // namespace
 
-WavAudioSink::WavAudioSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+WavAudioSink::WavAudioSink(const std::string& path, bool realTime)
+    : realTime_(realTime), file_(std::fopen(path.c_str(), "wb")) {
     if (!file_) {
         throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
     }

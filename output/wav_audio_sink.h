@@ -7,11 +7,12 @@
 
 namespace lorvane {
 
-// Writes what it pulls into a 32-bit float WAV file, as fast as the engine delivers it.
+// Writes what it pulls into a 32-bit float WAV file, as fast as the engine delivers it or, when
+// asked, at the pace of a device.
 class WavAudioSink : public NullAudioSink {
 public:
     // Throws std::runtime_error when the file cannot be created.
-    explicit WavAudioSink(const std::string& path);
+    explicit WavAudioSink(const std::string& path, bool realTime = false);
     ~WavAudioSink() override;
 
     int open(int sampleRate, int channels, Pull pull) override;
@@ -19,11 +20,12 @@ public:
 
 protected:
     void consume(const float* samples, int frames) override;
-    bool paced() const override { return false; }
+    bool paced() const override { return realTime_; }
 
 private:
     void writeHeader();
 
+    const bool realTime_;
     std::FILE* file_;
     uint64_t dataBytes_ = 0;
 };

@@ -1,0 +1,54 @@
+#include "app/play_options.h"
+
+#include "app/equalizer_presets.h"
+
+namespace lorvane {
+
+namespace {
+
+bool takeValue(const std::string& argument, const std::string& name, std::string& value) {
+    const std::string prefix = "--" + name + "=";
+    if (argument.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    value = argument.substr(prefix.size());
+    return true;
+}
+
+}  // namespace
+
+std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& arguments,
+                                              std::string& error) {
+    PlayOptions options;
+    for (const auto& argument : arguments) {
+        std::string value;
+        if (takeValue(argument, "audio-out", value)) {
+            if (value.empty()) {
+                error = "--audio-out needs device, null or a WAV file";
+                return std::nullopt;
+            }
+            options.audioOut = value;
+        } else if (takeValue(argument, "eq", value)) {
+            options.gains = parseEqualizerGains(value);
+            if (!options.gains) {
+                error = "--eq needs a preset name or ten gains in dB, such as 0,0,3,0,0,0,0,0,0,0";
+                return std::nullopt;
+            }
+        } else if (argument.compare(0, 2, "--") == 0) {
+            error = "unknown option " + argument;
+            return std::nullopt;
+        } else if (options.source.empty()) {
+            options.source = argument;
+        } else {
+            error = "only one FILE or URL can be played";
+            return std::nullopt;
+        }
+    }
+    if (options.source.empty()) {
+        error = "nothing to play: give a FILE or URL";
+        return std::nullopt;
+    }
+    return options;
+}
+
+}  // namespace lorvane

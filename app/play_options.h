@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lorvane {
+
+// What `lorvane play` was asked to do.
+struct PlayOptions {
+    std::string source;
+    std::string audioOut = "device";  // "device", "null" or the path of a WAV file
+    std::optional<std::vector<float>> gains;
+
+    // Empty, with `error` set, for arguments that make no sense.
+    static std::optional<PlayOptions> parse(const std::vector<std::string>& arguments,
+                                            std::string& error);
+};
+
+}  // namespace lorvane
