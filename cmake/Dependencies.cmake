@@ -6,4 +6,5 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(Poco REQUIRED COMPONENTS Foundation)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 find_package(Qt6 REQUIRED COMPONENTS Core)

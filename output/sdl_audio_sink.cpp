@@ -5,6 +5,7 @@
 #include <string>
 
 #include <SDL2/SDL.h>
+#include <alsa/asoundlib.h>
 
 #include "output/route_change.h"
 
@@ -14,9 +15,14 @@ namespace {
 
 std::mutex sdlLock;  // SDL's audio subsystem is process-wide
 
+// ALSA reports a missing sound card on standard error by itself; a missing card only means the
+// dummy driver takes over, so say nothing.
+void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
 // Opens a device for float samples; falls back to the dummy driver where no real one works.
 SDL_AudioDeviceID openDevice(const SDL_AudioSpec& wanted) {
     std::lock_guard guard(sdlLock);
+    snd_lib_error_set_handler(&silentAlsaErrors);
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);

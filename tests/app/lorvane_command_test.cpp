@@ -1,0 +1,38 @@
+// The lorvane executable as a user runs it.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/test_media.h"
+
+namespace lorvane {
+namespace {
+
+int run(const std::string& arguments) {
+    const std::string command = std::string(LORVANE_EXECUTABLE) + " " + arguments;
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(LorvaneCommandTest, PlaysAnAudioFileIntoAWavFile) {
+    const auto wav = test::scratchFolder("play") / "out.wav";
+    EXPECT_EQ(run("play '" + test::mediaPath("audio_only.m4a") + "' --eq=rock --audio-out='" +
+                  wav.string() + "' > '" + wav.string() + ".stdout' 2>&1"),
+              0);
+    // 3 s of 48 kHz stereo float, at least.
+    EXPECT_GT(std::filesystem::file_size(wav), 3u * 48000 * 2 * 4);
+    // Off a terminal nothing is printed.
+    EXPECT_EQ(std::filesystem::file_size(wav.string() + ".stdout"), 0u);
+}
+
+TEST(LorvaneCommandTest, FailuresExitNonZero) {
+    EXPECT_EQ(run("play 2>/dev/null"), 2);
+    EXPECT_EQ(run("play /no/such/file.mp3 2>/dev/null"), 1);
+    EXPECT_EQ(run("play '" + test::mediaPath("ac3_only.mka") + "' 2>/dev/null"), 1);
+    EXPECT_EQ(run("dance 2>/dev/null"), 2);
+    EXPECT_EQ(run("2>/dev/null"), 2);
+}
+
+}  // namespace
+}  // namespace lorvane

@@ -1,0 +1,61 @@
+#include "app/play_options.h"
+
+#include <gtest/gtest.h>
+
+#include "app/equalizer_presets.h"
+#include "app/time_text.h"
+
+namespace lorvane {
+namespace {
+
+TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
+    std::string error;
+    const auto options =
+        PlayOptions::parse({"--audio-out=out.wav", "song.mp3", "--eq=Jazz"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->source, "song.mp3");
+    EXPECT_EQ(options->audioOut, "out.wav");
+    EXPECT_EQ(*options->gains, (std::vector<float>{0, 0, 0, 3.6f, 3.6f, 3.6f, 0, 2.4f, 4.8f, 4.8f}));
+
+    const auto defaults = PlayOptions::parse({"http://host/stream"}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->audioOut, "device");
+    EXPECT_FALSE(defaults->gains);
+}
+
+TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"a.mp3", "b.mp3"}, {"a.mp3", "--volume=3"},
+          {"a.mp3", "--audio-out="}, {"a.mp3", "--eq=1,2,3"}, {"a.mp3", "--eq=Loud"}}) {
+        std::string error;
+        EXPECT_FALSE(PlayOptions::parse(arguments, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(EqualizerGainsTest, PresetsAndNumbers) {
+    EXPECT_EQ(*parseEqualizerGains("speech"),
+              (std::vector<float>{-2.4f, 0, 2.4f, 1.2f, 0, 0, 0, 0, -2.4f, -6}));
+    EXPECT_EQ(*parseEqualizerGains("0,0,0,0,0,0,0,0,0,-3.5"),
+              (std::vector<float>{0, 0, 0, 0, 0, 0, 0, 0, 0, -3.5f}));
+    EXPECT_EQ(equalizerPresets().size(), 13u);
+    for (const char* bad : {"", "1,2", "0,0,0,0,0,0,0,0,0,x", "0,0,0,0,0,0,0,0,0,0,0",
+                            "0,0,0,0,0,0,0,0,0,nan"}) {
+        EXPECT_FALSE(parseEqualizerGains(bad)) << bad;
+    }
+}
+
+TEST(TimeTextTest, SplitsAndCarries) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0:00"}, Case{59.4, "0:59"}, Case{59.5, "1:00"},
+                          Case{61, "1:01"}, Case{3599.5, "1:00:00"}, Case{3725, "1:02:05"},
+                          Case{-1, "0:00"}, Case{std::numeric_limits<double>::quiet_NaN(), "0:00"}}) {
+        EXPECT_EQ(timeText(c.seconds), c.text) << c.seconds;
+    }
+}
+
+}  // namespace
+}  // namespace lorvane
