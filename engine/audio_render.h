@@ -30,6 +30,8 @@ public:
     virtual void stop() = 0;
     // One gain in dB per band; exactly 0.0 bypasses the band.
     virtual void setEqualizerGains(const std::vector<float>& gains) = 0;
+    // How much handed-over audio (ns) the output still holds before it is heard. For measuring.
+    virtual int64_t heldNanoseconds() const { return 0; }
 };
 
 }  // namespace lorvane

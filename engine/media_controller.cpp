@@ -104,9 +104,4 @@ void MediaController::joinAudioStartThread() {
     }
 }
 
-// The picture and subtitle workers arrive with video presentation; until then they end at once.
-bool MediaController::videoPrerenderWorkerFunction() { return false; }
-bool MediaController::subtitleDecoderWorkerFunction() { return false; }
-bool MediaController::videoSchedulerWorkerFunction() { return false; }
-
 }  // namespace lorvane

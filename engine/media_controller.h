@@ -77,9 +77,23 @@ public:
     // The position in ns: the picture's time with video, else the audio's; 0 when finished.
     int64_t positionNanoseconds();
 
+    // Moves a paused or finished controller to `fraction` of the duration and shows the picture
+    // there. Does nothing while playing.
+    void seekFrame(double fraction);
+    // Switches to audio stream `index` of the container's list, or the subtitle stream `index` of
+    // the subtitle list (-1 for none), while not playing.
+    void setAudioStream(unsigned index);
+    void setSubtitleStream(int index);
+    // Re-shows the paused picture, for a new fill mode or view size.
+    void redraw();
+
     // The output's data callback: hands over the next block of PCM, or silence while the audio
     // is ahead of the pictures. Runs on the output's real-time thread.
     bool audioRenderCallback(std::vector<std::vector<uint8_t>>& planes);
+
+    // The timestamp (ns) of the audio the output is playing now: the block last handed out, less
+    // what the output still holds of it. For measuring sync.
+    int64_t audioPlayingNanoseconds();
 
 private:
     void stopPlayback();
@@ -90,6 +104,10 @@ private:
     void openAudioOutput();
     bool fillAudioBuffer(const Frame& block);
     void joinAudioStartThread();
+    void drawPicture(const Frame& frame);
+    bool presentPicture();
+    void unlockedSeekFrame(double fraction);
+    void primeAfterSeek();
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();
     bool audioPrerenderWorkerFunction();
@@ -132,6 +150,9 @@ private:
     int32_t positionCounter_ = 0;
     std::vector<std::vector<uint8_t>> audioBuffer_;
     std::thread audioStartThread_;
+    // The block the output took last: its timestamp and length (ns), for audioPlayingNanoseconds.
+    std::atomic<int64_t> handedOutTimestamp_ = 0;
+    std::atomic<int64_t> handedOutDuration_ = 0;
     // Declared last so that they are destroyed, and their threads joined, first.
     BackgroundWorkerWrapper<Packetizer> packetizer_;
     BackgroundWorkerWrapper<AudioPrerender> audioPrerender_;

@@ -234,8 +234,19 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
     }
     return audioHandOver_.second([&] {
         planes.swap(audioBuffer_);
+        const AVCodecContext* decoder = audioStream_->codecContext();
+        const int frameBytes =
+            planeBytes(decoder->ch_layout.nb_channels, 1, audioStream_->outputSampleFormat(), 1);
+        const auto frames = planes.empty() || frameBytes == 0 ? 0 : planes[0].size() / frameBytes;
+        handedOutDuration_ = static_cast<int64_t>(frames * 1'000'000'000 / decoder->sample_rate);
+        handedOutTimestamp_ = audioStream_->position();
         return true;
     });
+}
+
+int64_t MediaController::audioPlayingNanoseconds() {
+    const int64_t held = audioRender_ ? audioRender_->heldNanoseconds() : 0;
+    return handedOutTimestamp_ + handedOutDuration_ - held;
 }
 
 bool MediaController::positionWatcherWorkerFunction() {

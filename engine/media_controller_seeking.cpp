@@ -1,0 +1,212 @@
+// Seeking and stream switching of MediaController.
+#include <cmath>
+#include <deque>
+
+#include "engine/diagnostics.h"
+#include "engine/format_context.h"
+#include "engine/frame.h"
+#include "engine/media_controller.h"
+#include "engine/media_stream.h"
+#include "engine/packet.h"
+#include "engine/subtitle_render.h"
+#include "engine/subtitle_stream.h"
+#include "engine/video_render.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace lorvane {
+
+void MediaController::seekFrame(double fraction) {
+    std::lock_guard guard(lock_);
+    unlockedSeekFrame(fraction);
+}
+
+void MediaController::unlockedSeekFrame(double fraction) {
+    if (state_ == Playing || !formatContext_) {
+        return;
+    }
+    fraction = std::min(fraction, 1.0);
+    // Not a number (a position over a zero duration) means the start.
+    if (std::isnan(fraction)) {
+        fraction = 0;
+    }
+    {
+        std::lock_guard videoGuard(videoQueue_.lock());
+        videoQueue_.clear();
+    }
+    {
+        std::lock_guard audioGuard(audioQueue_.lock());
+        audioQueue_.clear();
+    }
+    if (subtitleRender_) {
+        subtitleRender_->hide();
+    }
+    if (videoStream_) {
+        avcodec_flush_buffers(videoStream_->codecContext());
+    }
+    if (audioStream_) {
+        avcodec_flush_buffers(audioStream_->codecContext());
+    }
+    const auto duration = containerDuration(formatContext_->context()->duration);
+    const auto target = static_cast<int64_t>(fraction * static_cast<double>(duration));
+    const int64_t current = unlockedPositionNanoseconds();
+    const int flags = target >= current ? AVSEEK_FLAG_FRAME : AVSEEK_FLAG_FRAME | AVSEEK_FLAG_BACKWARD;
+    if (av_seek_frame(formatContext_->context(), -1, target / 1000, flags) < 0) {
+        writeDiagnostic("seekFrame failed");
+    }
+    if (subtitleStream_) {
+        subtitleStream_->resetQueue();
+    }
+    primeAfterSeek();
+}
+
+// Reads from the new place until both streams have something decoded, brings the one that lags
+// up to the other, shows the picture and queues what was read ahead for the next play.
+void MediaController::primeAfterSeek() {
+    std::deque<std::shared_ptr<Packet>> pendingVideo;
+    std::deque<std::shared_ptr<Packet>> pendingAudio;
+    std::shared_ptr<Frame> lastPicture;
+    bool videoDone = !videoStream_;
+    bool audioDone = !audioStream_;
+    bool error = false;
+    const auto isSubtitle = [&](const Packet& packet) {
+        return subtitleStream_ && packet.get()->stream_index == subtitleStream_->streamIndex();
+    };
+    const auto isVideo = [&](const Packet& packet) {
+        return videoStream_ && packet.get()->stream_index == videoStream_->index();
+    };
+    const auto isAudio = [&](const Packet& packet) {
+        return audioStream_ && packet.get()->stream_index == audioStream_->index();
+    };
+    int readError = 0;
+    while (!(videoDone && audioDone)) {
+        auto packet = formatContext_->readPacket(readError);
+        if (!packet) {
+            break;
+        }
+        if (isVideo(*packet)) {
+            if (!videoDone) {
+                if (auto picture = videoStream_->decodeVideo(*packet, error)) {
+                    lastPicture = picture;
+                    videoDone = true;
+                }
+            } else {
+                pendingVideo.push_back(packet);
+            }
+        } else if (isAudio(*packet)) {
+            pendingAudio.push_back(packet);
+            if (!audioDone) {
+                audioDone = audioStream_->decodeAudio(*packet, error) != nullptr;
+            }
+        } else if (isSubtitle(*packet)) {
+            subtitleStream_->pushPacket(packet, false);
+        }
+    }
+
+    if (videoStream_ && audioStream_) {
+        const auto audioBehind = [&] { return audioStream_->position() < videoStream_->position(); };
+        const auto videoBehind = [&] { return videoStream_->position() < audioStream_->position(); };
+        if (audioBehind()) {
+            while (!pendingAudio.empty() && audioBehind()) {
+                if (!audioStream_->decodeAudio(*pendingAudio.front(), error)) {
+                    pendingAudio.pop_front();
+                }
+            }
+            while (audioBehind()) {
+                auto packet = formatContext_->readPacket(readError);
+                if (!packet) {
+                    break;
+                }
+                if (isVideo(*packet)) {
+                    pendingVideo.push_back(packet);
+                } else if (isSubtitle(*packet)) {
+                    subtitleStream_->pushPacket(packet, false);
+                } else if (isAudio(*packet)) {
+                    while (audioBehind() && audioStream_->decodeAudio(*packet, error)) {
+                    }
+                }
+            }
+        } else if (videoBehind()) {
+            while (!pendingVideo.empty() && videoBehind()) {
+                auto packet = pendingVideo.front();
+                pendingVideo.pop_front();
+                if (auto picture = videoStream_->decodeVideo(*packet, error)) {
+                    lastPicture = picture;
+                }
+            }
+            while (videoBehind()) {
+                auto packet = formatContext_->readPacket(readError);
+                if (!packet) {
+                    break;
+                }
+                if (isAudio(*packet)) {
+                    pendingAudio.push_back(packet);
+                } else if (isSubtitle(*packet)) {
+                    subtitleStream_->pushPacket(packet, false);
+                } else if (isVideo(*packet)) {
+                    if (auto picture = videoStream_->decodeVideo(*packet, error)) {
+                        lastPicture = picture;
+                    }
+                }
+            }
+        }
+    }
+
+    if (videoStream_ && lastPicture) {
+        drawPicture(*lastPicture);
+        videoRender_->present();
+        if (subtitleStream_) {
+            subtitleStream_->seek(audioStream_ ? audioStream_->position()
+                                               : videoStream_->position());
+        }
+    }
+    videoQueue_.reset();
+    audioQueue_.reset();
+    for (auto& packet : pendingVideo) {
+        videoQueue_.push(std::move(packet), true);
+    }
+    for (auto& packet : pendingAudio) {
+        audioQueue_.push(std::move(packet), true);
+    }
+}
+
+void MediaController::setAudioStream(unsigned index) {
+    const double fraction = position();
+    {
+        std::lock_guard guard(lock_);
+        const auto& streams = formatContext_->audioStreams();
+        if (state_ == Playing || index >= streams.size()) {
+            return;
+        }
+        audioStream_ = streams[index];
+        audioOutputOpened_ = false;
+    }
+    seekFrame(fraction);
+}
+
+void MediaController::setSubtitleStream(int index) {
+    int64_t position = 0;
+    {
+        std::lock_guard guard(lock_);
+        if (state_ == Playing) {
+            return;
+        }
+        position = unlockedPositionNanoseconds();
+        if (index == -1) {
+            subtitleStream_.reset();
+        } else if (index >= 0 && static_cast<std::size_t>(index) < subtitleStreams_.size()) {
+            subtitleStream_ = subtitleStreams_[index];
+            subtitleStream_->seek(position);
+        }
+    }
+    if (subtitleRender_) {
+        subtitleRender_->hide();
+    }
+    seekFrame(static_cast<double>(position) /
+              static_cast<double>(containerDuration(formatContext_->context()->duration)));
+}
+
+}  // namespace lorvane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "engine/video_render.h"
+#include "output/video_geometry.h"
+#include "output/yuv_renderer.h"
+
+namespace lorvane {
+
+// The video output between the engine's threads and a GL surface. `draw` (engine threads) copies
+// the picture's planes into a staging area and keeps the geometry current; `present` publishes
+// what was drawn and asks the surface to paint; the surface's paint (its own thread and context)
+// takes the published picture and renders it with a YuvRenderer.
+class GLVideoRender : public VideoRender {
+public:
+    using RepaintRequest = std::function<void()>;
+
+    GLVideoRender(uint32_t viewWidth, uint32_t viewHeight);
+
+    void draw(const uint8_t* luma, const uint8_t* blueDifference, const uint8_t* redDifference,
+              uint32_t width, uint32_t height, uint32_t stride) override;
+    void present() override;
+
+    // Called after every present, outside the lock: the surface schedules a paint.
+    void setRepaintRequest(RepaintRequest request);
+    // While inactive (the window is hidden), draw and present do nothing.
+    void setActive(bool active);
+    void setFill(bool fill);
+    bool isFill();
+    void setViewSize(uint32_t width, uint32_t height);
+
+    // For the surface's paint: renders the published picture (uploading new planes once) into
+    // the current framebuffer. False when nothing was ever presented.
+    bool paint(YuvRenderer& renderer, int viewportWidth, int viewportHeight);
+
+private:
+    struct Planes {
+        std::array<std::vector<uint8_t>, 3> bytes;
+        std::array<bool, 3> fresh = {};  // holds a plane not yet uploaded
+        uint32_t width = 0, height = 0, stride = 0;
+    };
+
+    // Guards everything below.
+    std::mutex lock_;
+    uint32_t lastWidth_ = 0, lastHeight_ = 0, lastStride_ = 0;
+    uint32_t viewWidth_, viewHeight_;
+    VideoGeometry geometry_;
+    bool geometryValid_ = false;
+    bool active_ = true;
+    bool fill_ = false;
+    Planes staged_;
+    Planes published_;
+    VideoGeometry publishedGeometry_;
+    bool presented_ = false;
+    RepaintRequest repaintRequest_;
+};
+
+}  // namespace lorvane
