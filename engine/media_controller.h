@@ -25,6 +25,10 @@ class SubtitleRender;
 class SubtitleStream;
 class VideoRender;
 
+// The av_seek_frame flags for a seek from `current` to `target` (ns): by frame, and backward when
+// the target lies behind.
+int seekFlags(int64_t target, int64_t current);
+
 // The playback engine's entry point: one instance plays one media source.
 //
 // Lock order: the controller lock, then a hand-over's lock, then the synchronizer's lock, then a
@@ -91,6 +95,9 @@ public:
     // is ahead of the pictures. Runs on the output's real-time thread.
     bool audioRenderCallback(std::vector<std::vector<uint8_t>>& planes);
 
+    // The timestamp (ns) of the picture presented last. For measuring sync.
+    int64_t presentedPictureNanoseconds() const { return presentedPicture_; }
+
     // The timestamp (ns) of the audio the output is playing now: the block last handed out, less
     // what the output still holds of it. For measuring sync.
     int64_t audioPlayingNanoseconds();
@@ -121,9 +128,8 @@ private:
     BackgroundWorkerWrapper<Role> makeWorker(bool (MediaController::*work)());
 
     // Guards the choice of streams and the control operations' use of the format context. Not
-    // recursive. Timed, so that the position watcher can give up waiting for it while a pause
-    // that holds it is stopping the watcher.
-    std::timed_mutex lock_;
+    // recursive.
+    std::mutex lock_;
     std::shared_ptr<MediaSynchronizer> synchronizer_;
     PositionCallback positionCallback_;
     StateCallback stateCallback_;
@@ -153,6 +159,10 @@ private:
     // The block the output took last: its timestamp and length (ns), for audioPlayingNanoseconds.
     std::atomic<int64_t> handedOutTimestamp_ = 0;
     std::atomic<int64_t> handedOutDuration_ = 0;
+    // The picture in the video hand-over: written by the pre-render's step, read by the
+    // scheduler's step, both under the hand-over's lock.
+    int64_t drawnPicture_ = 0;
+    std::atomic<int64_t> presentedPicture_ = 0;
     // Declared last so that they are destroyed, and their threads joined, first.
     BackgroundWorkerWrapper<Packetizer> packetizer_;
     BackgroundWorkerWrapper<AudioPrerender> audioPrerender_;

@@ -251,12 +251,15 @@ int64_t MediaController::audioPlayingNanoseconds() {
 
 bool MediaController::positionWatcherWorkerFunction() {
     if (positionCounter_++ % 100 == 0) {
-        // A pause holding the lock is stopping this worker: give up rather than keep it waiting.
-        std::unique_lock guard(lock_, std::defer_lock);
-        while (!guard.try_lock_for(std::chrono::milliseconds(5))) {
+        // A pause that holds the lock may be stopping this worker and waiting for it: never block
+        // on the lock, give up once stopped.
+        std::unique_lock guard(lock_, std::try_to_lock);
+        while (!guard.owns_lock()) {
             if (positionWatcher_.isStopped()) {
                 return false;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            guard.try_lock();
         }
         const double fraction = unlockedPosition();
         guard.unlock();

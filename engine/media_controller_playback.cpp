@@ -26,6 +26,11 @@ void MediaController::play() {
         audioRender_->start();
     }
     state_ = Playing;
+    // Reported before the workers start: a source at its end reports Finished from the reading
+    // thread at once, and that must come after Playing.
+    if (stateCallback_) {
+        stateCallback_(Playing);
+    }
     videoQueue_.reset();
     audioQueue_.reset();
     if (subtitleStream_) {
@@ -40,9 +45,6 @@ void MediaController::play() {
     packetizer_.start();
     positionCounter_ = 0;
     positionWatcher_.start();
-    if (stateCallback_) {
-        stateCallback_(Playing);
-    }
 }
 
 void MediaController::pause() {

@@ -19,6 +19,10 @@ extern "C" {
 
 namespace lorvane {
 
+int seekFlags(int64_t target, int64_t current) {
+    return target >= current ? AVSEEK_FLAG_FRAME : AVSEEK_FLAG_FRAME | AVSEEK_FLAG_BACKWARD;
+}
+
 void MediaController::seekFrame(double fraction) {
     std::lock_guard guard(lock_);
     unlockedSeekFrame(fraction);
@@ -53,8 +57,8 @@ void MediaController::unlockedSeekFrame(double fraction) {
     const auto duration = containerDuration(formatContext_->context()->duration);
     const auto target = static_cast<int64_t>(fraction * static_cast<double>(duration));
     const int64_t current = unlockedPositionNanoseconds();
-    const int flags = target >= current ? AVSEEK_FLAG_FRAME : AVSEEK_FLAG_FRAME | AVSEEK_FLAG_BACKWARD;
-    if (av_seek_frame(formatContext_->context(), -1, target / 1000, flags) < 0) {
+    if (av_seek_frame(formatContext_->context(), -1, target / 1000, seekFlags(target, current)) <
+        0) {
         writeDiagnostic("seekFrame failed");
     }
     if (subtitleStream_) {
@@ -157,6 +161,7 @@ void MediaController::primeAfterSeek() {
 
     if (videoStream_ && lastPicture) {
         drawPicture(*lastPicture);
+        presentedPicture_ = videoStream_->position();
         videoRender_->present();
         if (subtitleStream_) {
             subtitleStream_->seek(audioStream_ ? audioStream_->position()

@@ -51,8 +51,12 @@ bool MediaController::videoPrerenderWorkerFunction() {
     if (!frame) {
         return true;
     }
+    // The stream's position moves on with the next decode, which may happen while the scheduler
+    // still presents this picture: hand the picture's own time over with it.
+    const int64_t stamp = videoStream_->position();
     return videoHandOver_.first([&] {
         drawPicture(*frame);
+        drawnPicture_ = stamp;
         return true;
     });
 }
@@ -103,7 +107,7 @@ bool MediaController::videoSchedulerWorkerFunction() {
 // The present step, on the scheduler's thread while it holds the video hand-over.
 bool MediaController::presentPicture() {
     MediaSynchronizer& clock = *synchronizer_;
-    const int64_t picture = videoStream_->position();
+    const int64_t picture = drawnPicture_;
     const int64_t now = steadyNanoseconds();
     int64_t delay = 0;
     {
@@ -129,13 +133,15 @@ bool MediaController::presentPicture() {
         clock.videoClock = picture;
         clock.videoReady = true;
         // Never more than 100 ms ahead of the sound.
-        while (!(clock.audioReady && picture - clock.audioClock <= 100'000'000)) {
+        while (!clock.released &&
+               !(clock.audioReady && picture - clock.audioClock <= 100'000'000)) {
             clock.videoWaiting = true;
             clock.signal.wait(guard);
         }
         clock.videoWaiting = false;
     }
     clock.signal.notify_one();
+    presentedPicture_ = picture;
     clock.presentVideo();
     if (clock.subtitleHideTime != 0 && picture > clock.subtitleHideTime) {
         clock.subtitleHideTime = 0;

@@ -34,6 +34,7 @@ public:
             audioReady = !hasAudio;
             videoReady = !hasVideo;
             videoWaiting = false;
+            released = false;
         }
         subtitleSlot.reset();
     }
@@ -45,6 +46,7 @@ public:
         audioReady = true;
         videoReady = true;
         audioClock = videoClock;
+        released = true;
         signal.notify_all();
     }
 
@@ -57,6 +59,9 @@ public:
     bool audioReady = false;
     bool videoReady = false;
     bool videoWaiting = false;        // the scheduler waits for the audio clock
+    // Set by release: a scheduler that reaches its wait only after a pause released the clock
+    // must not start waiting for audio that will never come.
+    bool released = false;
     std::condition_variable signal;
     std::mutex lock;
 

@@ -29,6 +29,8 @@ void AudioGraph::open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
         sink_->close();
     }
     opened_ = true;
+    sampleRate_ = sampleRate;
+    heldFrames_ = 0;
     dataCallback_ = std::move(dataCallback);
     planes_.resize(channels);
     converter_.configure(layout, static_cast<int>(channels));
@@ -62,6 +64,7 @@ void AudioGraph::stop() {
     }
     // Audio staged before a pause or a seek must never be played.
     planes_.clear();
+    heldFrames_ = 0;
 }
 
 void AudioGraph::setEqualizerGains(const std::vector<float>& gains) {
@@ -70,6 +73,13 @@ void AudioGraph::setEqualizerGains(const std::vector<float>& gains) {
     if (opened_) {
         equalizer_.setGains(gains_);
     }
+}
+
+int64_t AudioGraph::heldNanoseconds() const {
+    if (sampleRate_ == 0) {
+        return 0;
+    }
+    return heldFrames_ * 1'000'000'000LL / sampleRate_ + sink_->latencyNanoseconds();
 }
 
 void AudioGraph::render(float* samples, int frames) {
@@ -101,6 +111,9 @@ void AudioGraph::render(float* samples, int frames) {
             filled[i] = rangeBytes;
         }
     }
+    heldFrames_ = planes_.empty() ? 0
+                                  : static_cast<int64_t>(planes_[0].size()) /
+                                        converter_.bytesPerPlaneFrame();
     converter_.convert(staging_, frames, samples);
     equalizer_.process(samples, frames);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,6 +24,7 @@ public:
     void start() override;
     void stop() override;
     void setEqualizerGains(const std::vector<float>& gains) override;
+    int64_t heldNanoseconds() const override;
 
     // The render step: fills `frames` interleaved frames (on the sink's thread).
     void render(float* samples, int frames);
@@ -41,6 +43,8 @@ private:
     AudioConverter converter_;
     Equalizer equalizer_;
     std::vector<std::vector<uint8_t>> staging_;  // render's converter input, reused
+    std::atomic<int64_t> heldFrames_ = 0;         // of the plane list, after the last render
+    uint32_t sampleRate_ = 0;
 };
 
 }  // namespace lorvane

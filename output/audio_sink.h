@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace lorvane {
@@ -17,6 +18,8 @@ public:
     // Returns once `pull` is no longer running.
     virtual int stop() = 0;
     virtual void close() = 0;
+    // How long (ns) the audio pulled last takes until it has all been heard.
+    virtual int64_t latencyNanoseconds() const { return 0; }
 };
 
 }  // namespace lorvane

@@ -1,5 +1,6 @@
 #include "output/null_audio_sink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -39,6 +40,13 @@ int NullAudioSink::stop() {
 
 void NullAudioSink::close() { stop(); }
 
+int64_t NullAudioSink::latencyNanoseconds() const {
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    return std::max<int64_t>(due_ - now, 0);
+}
+
 void NullAudioSink::run() {
     std::vector<float> block(static_cast<std::size_t>(kBlockFrames) * channels_);
     const auto blockTime = std::chrono::nanoseconds(1'000'000'000LL * kBlockFrames / sampleRate_);
@@ -52,6 +60,7 @@ void NullAudioSink::run() {
         if (paced()) {
             // Sleep until the block would have been played, unless stopped first.
             due += blockTime;
+            due_ = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
             signal_.wait_until(guard, due, [this] { return !running_; });
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,7 @@ public:
     int start() override;
     int stop() override;
     void close() override;
+    int64_t latencyNanoseconds() const override;
 
 protected:
     // What happens to each pulled block; nothing here.
@@ -38,6 +40,7 @@ private:
     std::mutex lock_;
     std::condition_variable signal_;
     bool running_ = false;
+    std::atomic<int64_t> due_ = 0;  // steady-clock ns at which the last block is played out
 };
 
 }  // namespace lorvane

@@ -13,6 +13,7 @@ namespace lorvane {
 
 namespace {
 
+constexpr int kBufferFrames = 1024;
 std::mutex sdlLock;  // SDL's audio subsystem is process-wide
 
 // ALSA reports a missing sound card on standard error by itself; a missing card only means the
@@ -47,12 +48,13 @@ SdlAudioSink::~SdlAudioSink() { close(); }
 int SdlAudioSink::open(int sampleRate, int channels, Pull pull) {
     close();
     channels_ = channels;
+    sampleRate_ = sampleRate;
     pull_ = std::move(pull);
     SDL_AudioSpec wanted = {};
     wanted.freq = sampleRate;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = static_cast<Uint8>(channels);
-    wanted.samples = 1024;
+    wanted.samples = kBufferFrames;
     wanted.callback = &SdlAudioSink::callback;
     wanted.userdata = this;
     device_ = openDevice(wanted);
@@ -85,6 +87,11 @@ void SdlAudioSink::close() {
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
+}
+
+// The device plays the buffer it pulled last: about one buffer of latency.
+int64_t SdlAudioSink::latencyNanoseconds() const {
+    return sampleRate_ > 0 ? kBufferFrames * 1'000'000'000LL / sampleRate_ : 0;
 }
 
 void SdlAudioSink::callback(void* context, uint8_t* stream, int length) {

@@ -18,6 +18,7 @@ public:
     int start() override;
     int stop() override;
     void close() override;
+    int64_t latencyNanoseconds() const override;
 
 private:
     static void callback(void* context, uint8_t* stream, int length);
@@ -25,6 +26,7 @@ private:
 
     uint32_t device_ = 0;
     int channels_ = 0;
+    int sampleRate_ = 0;
     Pull pull_;
 };
 
