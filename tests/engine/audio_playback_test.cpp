@@ -119,17 +119,18 @@ TEST(AudioPlaybackTest, PausingAReaderBlockedOnAFullQueue) {
 }
 
 TEST(AudioPlaybackTest, PlayPausePlayResumesAndFinishes) {
-    Player player("tone_44100_stereo.m4a");
+    Player player("long_audio.m4a");
     player.controller->play();
     ASSERT_TRUE(test::eventually([&] { return player.render->blockSizes().size() > 20; }));
     player.controller->pause();
-    const auto atPause = player.render->received()[0].size();
     player.controller->play();
     ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
     EXPECT_EQ(player.states.states(), (std::vector<int>{0, 1, 0, 2}));
     // One open for the stream; resuming only starts the output again.
     EXPECT_EQ(player.render->openings().size(), 1u);
-    EXPECT_GT(player.render->received()[0].size(), atPause);
+    // All ten seconds of float samples, but for the block dropped at the pause.
+    const double seconds = player.render->received()[0].size() / 4.0 / 48000;
+    EXPECT_NEAR(seconds, 10.0, 0.1);
 }
 
 TEST(AudioPlaybackTest, PositionIsReportedAtOnceAfterPlay) {

@@ -1,0 +1,46 @@
+// The video window surface in a real X server (run under xvfb-run): a presented picture appears
+// in the widget's framebuffer.
+#include <QApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "output/gl_video_render.h"
+#include "output/gl_view.h"
+#include "support/eventually.h"
+
+namespace lorvane {
+namespace {
+
+TEST(GLViewTest, APresentedPictureAppears) {
+    int argc = 1;
+    char name[] = "gl_view_test";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    auto render = std::make_shared<GLVideoRender>(320, 240);
+    GLView view(render);
+    view.resize(320, 240);
+    view.show();
+
+    // A solid picture, drawn and presented from another thread as the engine does.
+    const uint32_t width = 320, height = 240;
+    std::vector<uint8_t> luma(width * height, 81), blue(width * height / 4, 90),
+        red(width * height / 4, 240);
+    std::thread engine([&] {
+        render->draw(luma.data(), blue.data(), red.data(), width, height, width);
+        render->present();
+    });
+    engine.join();
+    ASSERT_TRUE(test::eventually([&] {
+        QApplication::processEvents();
+        return view.paintedPictures() > 0;
+    }));
+    const QImage frame = view.grabFramebuffer();
+    const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    // 81, 90, 240 is a strong red by the player's matrix.
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 40);
+    EXPECT_LT(centre.blue(), 40);
+}
+
+}  // namespace
+}  // namespace lorvane
