@@ -14,7 +14,9 @@ namespace {
 void printUsage() {
     std::cerr << "usage: lorvane probe FILE\n"
                  "       lorvane play FILE|URL [--audio-out=device|null|PATH.wav]"
-                 " [--eq=PRESET|g1,...,g10]"
+                 " [--video-out=window|null]\n"
+                 "                    [--start=FRACTION] [--eq=PRESET|g1,...,g10]"
+                 " [--sync-log=PATH.csv]"
               << std::endl;
 }
 

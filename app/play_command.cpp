@@ -1,6 +1,8 @@
 #include "app/play_command.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -8,15 +10,20 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include "app/play_options.h"
+#include "app/play_window.h"
 #include "app/time_text.h"
 #include "engine/format_context.h"
 #include "engine/media_controller.h"
 #include "engine/media_stream.h"
 #include "output/audio_graph.h"
+#include "output/gl_video_render.h"
+#include "output/null_video_render.h"
+#include "output/present_log.h"
 #include "output/null_audio_sink.h"
 #include "output/sdl_audio_sink.h"
 #include "output/wav_audio_sink.h"
@@ -85,6 +92,62 @@ const char* stateName(MediaController::State state) {
     }
 }
 
+
+bool hasDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+// What the keys of the window do to the engine, on the main thread.
+class WindowControls {
+public:
+    WindowControls(std::shared_ptr<MediaController> controller,
+                   std::shared_ptr<GLVideoRender> render, double duration)
+        : controller_(std::move(controller)), render_(std::move(render)), duration_(duration) {}
+
+    void togglePause() {
+        if (controller_->state() == MediaController::Playing) {
+            controller_->pause();
+        } else {
+            controller_->play();
+        }
+    }
+    // Pause, move, play again: the state reports of this belong to the move, not to the user.
+    void skip(double seconds) {
+        if (duration_ <= 0) {
+            return;
+        }
+        const bool playing = controller_->state() == MediaController::Playing;
+        if (playing) {
+            ignoredStates_ += 2;
+            controller_->pause();
+        }
+        const double now = controller_->position() * duration_;
+        controller_->seekFrame(std::clamp((now + seconds) / duration_, 0.0, 1.0));
+        if (playing) {
+            controller_->play();
+        }
+    }
+    void toggleFill() {
+        render_->setFill(!render_->isFill());
+        controller_->redraw();
+    }
+    void resized() { controller_->redraw(); }
+    // True when a state report is one of a move's own.
+    bool ignoreState() {
+        if (ignoredStates_ == 0) {
+            return false;
+        }
+        --ignoredStates_;
+        return true;
+    }
+
+private:
+    std::shared_ptr<MediaController> controller_;
+    std::shared_ptr<GLVideoRender> render_;
+    double duration_;
+    int ignoredStates_ = 0;
+};
+
 }  // namespace
 
 int playCommand(const std::vector<std::string>& arguments) {
@@ -96,11 +159,18 @@ int playCommand(const std::vector<std::string>& arguments) {
     }
     const std::vector<float> gains = options->gains.value_or(
         Defaults::floatList("EqualizerGainsPreference").value_or(std::vector<float>(10, 0.0f)));
+    const bool window =
+        options->videoOut == "window" || (options->videoOut.empty() && hasDisplay());
 
     int argc = 1;
     char name[] = "lorvane";
     char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (window) {
+        application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
 
     std::shared_ptr<AudioGraph> graph;
     try {
@@ -111,7 +181,23 @@ int playCommand(const std::vector<std::string>& arguments) {
     }
     graph->setEqualizerGains(gains);
 
+    // The video output: the window's surface or nothing, logged when asked.
+    std::shared_ptr<GLVideoRender> surface;
+    std::shared_ptr<VideoRender> video;
+    if (window) {
+        surface = std::make_shared<GLVideoRender>(960, 540);
+        video = surface;
+    } else {
+        video = std::make_shared<NullVideoRender>();
+    }
+    std::shared_ptr<PresentLog> presentLog;
+    if (!options->syncLog.empty()) {
+        presentLog = std::make_shared<PresentLog>(video);
+        video = presentLog;
+    }
+
     std::unique_ptr<StatusLine> status;
+    std::unique_ptr<WindowControls> controls;
     double lastFraction = 0;
     auto controller = std::make_shared<MediaController>(
         options->source,
@@ -123,6 +209,9 @@ int playCommand(const std::vector<std::string>& arguments) {
         },
         [&](MediaController::State state) {
             runOnMain([&, state] {
+                if (controls && controls->ignoreState()) {
+                    return;
+                }
                 if (state == MediaController::Finished) {
                     lastFraction = 1.0;
                 }
@@ -132,7 +221,7 @@ int playCommand(const std::vector<std::string>& arguments) {
                 }
             });
         },
-        [](const std::string& line) { std::cerr << line << std::endl; }, graph, nullptr, nullptr);
+        [](const std::string& line) { std::cerr << line << std::endl; }, graph, video, nullptr);
     if (!controller->isOpened()) {
         return 1;  // the engine has said why
     }
@@ -140,13 +229,30 @@ int playCommand(const std::vector<std::string>& arguments) {
         std::cerr << "lorvane play: nothing playable in " << options->source << std::endl;
         return 1;
     }
-    if (controller->videoStream()) {
-        std::cerr << "lorvane play: " << options->source
-                  << " has video, which this build does not show yet" << std::endl;
-        return 1;
+    if (presentLog) {
+        MediaController* engine = controller.get();
+        presentLog->setClocks([engine] { return engine->presentedPictureNanoseconds(); },
+                              [engine] { return engine->audioPlayingNanoseconds(); });
     }
-    status = std::make_unique<StatusLine>(
-        containerDuration(controller->formatContext()->context()->duration) / 1e9);
+    const double duration =
+        containerDuration(controller->formatContext()->context()->duration) / 1e9;
+    status = std::make_unique<StatusLine>(duration);
+
+    std::unique_ptr<PlayWindow> playWindow;
+    if (window && controller->videoStream()) {
+        controls = std::make_unique<WindowControls>(controller, surface, duration);
+        playWindow = std::make_unique<PlayWindow>(
+            surface, PlayWindow::Actions{
+                         [&] { controls->togglePause(); },
+                         [&](double seconds) { controls->skip(seconds); },
+                         [&] { controls->toggleFill(); }, [&] { controls->resized(); },
+                         [&] {
+                             controller->pause();
+                             QCoreApplication::exit(0);
+                         }});
+        playWindow->setWindowTitle(QString::fromStdString(options->source));
+        playWindow->show();
+    }
 
     if (::pipe(signalPipe) != 0) {
         std::perror("lorvane play: pipe");
@@ -162,11 +268,20 @@ int playCommand(const std::vector<std::string>& arguments) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    if (options->start) {
+        controller->seekFrame(*options->start);
+    }
     controller->play();
-    const int status_code = QCoreApplication::exec();
+    int exitCode = QCoreApplication::exec();
+    controller->pause();
+    playWindow.reset();
     controller.reset();
     status.reset();
-    return status_code;
+    if (presentLog && !presentLog->writeCsv(options->syncLog)) {
+        std::cerr << "lorvane play: cannot write " << options->syncLog << std::endl;
+        exitCode = exitCode == 0 ? 1 : exitCode;
+    }
+    return exitCode;
 }
 
 }  // namespace lorvane

@@ -2,6 +2,8 @@
 
 #include "app/equalizer_presets.h"
 
+#include <cstdlib>
+
 namespace lorvane {
 
 namespace {
@@ -34,6 +36,26 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
                 error = "--eq needs a preset name or ten gains in dB, such as 0,0,3,0,0,0,0,0,0,0";
                 return std::nullopt;
             }
+        } else if (takeValue(argument, "video-out", value)) {
+            if (value != "window" && value != "null") {
+                error = "--video-out needs window or null";
+                return std::nullopt;
+            }
+            options.videoOut = value;
+        } else if (takeValue(argument, "start", value)) {
+            char* end = nullptr;
+            const double fraction = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(fraction >= 0 && fraction <= 1)) {
+                error = "--start needs a fraction of the duration from 0 to 1";
+                return std::nullopt;
+            }
+            options.start = fraction;
+        } else if (takeValue(argument, "sync-log", value)) {
+            if (value.empty()) {
+                error = "--sync-log needs a file name";
+                return std::nullopt;
+            }
+            options.syncLog = value;
         } else if (argument.compare(0, 2, "--") == 0) {
             error = "unknown option " + argument;
             return std::nullopt;

@@ -1,6 +1,8 @@
 // The lorvane executable as a user runs it.
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,31 @@ TEST(LorvaneCommandTest, PlaysAnAudioFileIntoAWavFile) {
     EXPECT_GT(std::filesystem::file_size(wav), 3u * 48000 * 2 * 4);
     // Off a terminal nothing is printed.
     EXPECT_EQ(std::filesystem::file_size(wav.string() + ".stdout"), 0u);
+}
+
+TEST(LorvaneCommandTest, PlaysAMovieHeadlessFromTheMiddleWithASyncLog) {
+    const auto folder = test::scratchFolder("movie");
+    const auto log = folder / "sync.csv";
+    EXPECT_EQ(run("play '" + test::mediaPath("sync_clip.mkv") +
+                  "' --video-out=null --audio-out=null --start=0.5 --sync-log='" + log.string() +
+                  "'"),
+              0);
+    std::ifstream file(log);
+    std::string line;
+    int rows = 0;
+    long long firstPicture = -1;
+    while (std::getline(file, line)) {
+        long long steady = 0, picture = 0, audio = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lld,%lld,%lld", &steady, &picture, &audio), 3)
+            << line;
+        if (firstPicture < 0) {
+            firstPicture = picture;
+        }
+        ++rows;
+    }
+    // Half of 6 s at 25 pictures a second, starting near 3 s.
+    EXPECT_NEAR(rows, 75, 10);
+    EXPECT_NEAR(firstPicture / 1e9, 3.0, 0.5);
 }
 
 TEST(LorvaneCommandTest, FailuresExitNonZero) {

@@ -17,16 +17,27 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     EXPECT_EQ(options->audioOut, "out.wav");
     EXPECT_EQ(*options->gains, (std::vector<float>{0, 0, 0, 3.6f, 3.6f, 3.6f, 0, 2.4f, 4.8f, 4.8f}));
 
+    const auto video = PlayOptions::parse(
+        {"movie.mkv", "--video-out=null", "--start=0.25", "--sync-log=sync.csv"}, error);
+    ASSERT_TRUE(video) << error;
+    EXPECT_EQ(video->videoOut, "null");
+    EXPECT_EQ(*video->start, 0.25);
+    EXPECT_EQ(video->syncLog, "sync.csv");
+
     const auto defaults = PlayOptions::parse({"http://host/stream"}, error);
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->audioOut, "device");
     EXPECT_FALSE(defaults->gains);
+    EXPECT_TRUE(defaults->videoOut.empty());
+    EXPECT_FALSE(defaults->start);
 }
 
 TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, {"a.mp3", "b.mp3"}, {"a.mp3", "--volume=3"},
-          {"a.mp3", "--audio-out="}, {"a.mp3", "--eq=1,2,3"}, {"a.mp3", "--eq=Loud"}}) {
+          {"a.mp3", "--audio-out="}, {"a.mp3", "--eq=1,2,3"}, {"a.mp3", "--eq=Loud"},
+          {"a.mkv", "--video-out=tv"}, {"a.mkv", "--start=1.5"}, {"a.mkv", "--start=-0.1"},
+          {"a.mkv", "--start=half"}, {"a.mkv", "--sync-log="}}) {
         std::string error;
         EXPECT_FALSE(PlayOptions::parse(arguments, error));
         EXPECT_FALSE(error.empty());

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+namespace lorvane {
+
+class GLVideoRender;
+class GLView;
+
+// The window of `lorvane play`: the video, and the keys of a player. Space plays or pauses,
+// Left and Right move 10 seconds, F toggles fill and fit, Q or Escape quits.
+class PlayWindow : public QWidget {
+public:
+    struct Actions {
+        std::function<void()> togglePause;
+        std::function<void(double seconds)> skip;
+        std::function<void()> toggleFill;
+        std::function<void()> resized;
+        std::function<void()> quit;
+    };
+
+    PlayWindow(std::shared_ptr<GLVideoRender> render, Actions actions);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    GLView* view_;
+    Actions actions_;
+};
+
+}  // namespace lorvane
