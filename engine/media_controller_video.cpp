@@ -9,6 +9,7 @@
 #include "engine/media_synchronizer.h"
 #include "engine/packet.h"
 #include "engine/scaler.h"
+#include "engine/steady_clock.h"
 #include "engine/subtitle_render.h"
 #include "engine/subtitle_stream.h"
 #include "engine/video_render.h"
@@ -22,12 +23,6 @@ extern "C" {
 namespace lorvane {
 
 namespace {
-
-int64_t steadyNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void growTo(std::vector<uint8_t>& buffer, std::size_t size) {
     if (buffer.size() < size) {

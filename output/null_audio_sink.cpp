@@ -1,5 +1,7 @@
 #include "output/null_audio_sink.h"
 
+#include "engine/steady_clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -41,10 +43,7 @@ int NullAudioSink::stop() {
 void NullAudioSink::close() { stop(); }
 
 int64_t NullAudioSink::latencyNanoseconds() const {
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-    return std::max<int64_t>(due_ - now, 0);
+    return std::max<int64_t>(due_ - steadyNanoseconds(), 0);
 }
 
 void NullAudioSink::run() {

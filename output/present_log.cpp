@@ -1,6 +1,7 @@
 #include "output/present_log.h"
 
-#include <chrono>
+#include "engine/steady_clock.h"
+
 #include <fstream>
 
 namespace lorvane {
@@ -23,9 +24,7 @@ void PresentLog::present() {
     if (next_) {
         next_->present();
     }
-    const int64_t steady = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
+    const int64_t steady = steadyNanoseconds();
     std::lock_guard guard(lock_);
     rows_.push_back({steady, picture_ ? picture_() : 0, audio_ ? audio_() : 0});
 }

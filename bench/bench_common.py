@@ -1,0 +1,36 @@
+"""What the benchmarks share: where the build and the media are, and how CPU time is taken."""
+import os
+import resource
+import subprocess
+import sys
+
+
+def build_folder():
+    return sys.argv[1] if len(sys.argv) > 1 else "build"
+
+
+def lorvane():
+    return os.path.join(build_folder(), "app", "lorvane")
+
+
+def media(name, ffmpeg_arguments):
+    """A clip in BUILD/bench, made with FFmpeg's command line the first time."""
+    folder = os.path.join(build_folder(), "bench")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", *ffmpeg_arguments, path],
+                       check=True)
+    return path
+
+
+def cpu_seconds(command):
+    """User plus system CPU time of running `command` to its end."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def ffmpeg_decode_seconds(clip):
+    return cpu_seconds(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", clip, "-f", "null", "-"])
