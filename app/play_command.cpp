@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -22,9 +22,9 @@
 #include "engine/media_stream.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
+#include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
 #include "output/present_log.h"
-#include "output/null_audio_sink.h"
 #include "output/sdl_audio_sink.h"
 #include "output/wav_audio_sink.h"
 #include "platform/defaults.h"
@@ -57,7 +57,7 @@ std::unique_ptr<AudioSink> makeSink(const std::string& audioOut) {
 
 // One line on a terminal, rewritten in place; nothing when the output is not a terminal.
 class StatusLine {
-public:
+  public:
     explicit StatusLine(double duration) : duration_(duration), enabled_(::isatty(STDOUT_FILENO)) {}
     ~StatusLine() {
         if (enabled_ && shown_) {
@@ -75,7 +75,7 @@ public:
         shown_ = true;
     }
 
-private:
+  private:
     const double duration_;
     const bool enabled_;
     bool shown_ = false;
@@ -92,14 +92,13 @@ const char* stateName(MediaController::State state) {
     }
 }
 
-
 bool hasDisplay() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
 // What the keys of the window do to the engine, on the main thread.
 class WindowControls {
-public:
+  public:
     WindowControls(std::shared_ptr<MediaController> controller,
                    std::shared_ptr<GLVideoRender> render, double duration)
         : controller_(std::move(controller)), render_(std::move(render)), duration_(duration) {}
@@ -141,7 +140,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::shared_ptr<MediaController> controller_;
     std::shared_ptr<GLVideoRender> render_;
     double duration_;
@@ -242,14 +241,14 @@ int playCommand(const std::vector<std::string>& arguments) {
     if (window && controller->videoStream()) {
         controls = std::make_unique<WindowControls>(controller, surface, duration);
         playWindow = std::make_unique<PlayWindow>(
-            surface, PlayWindow::Actions{
-                         [&] { controls->togglePause(); },
-                         [&](double seconds) { controls->skip(seconds); },
-                         [&] { controls->toggleFill(); }, [&] { controls->resized(); },
-                         [&] {
-                             controller->pause();
-                             QCoreApplication::exit(0);
-                         }});
+            surface,
+            PlayWindow::Actions{[&] { controls->togglePause(); },
+                                [&](double seconds) { controls->skip(seconds); },
+                                [&] { controls->toggleFill(); }, [&] { controls->resized(); },
+                                [&] {
+                                    controller->pause();
+                                    QCoreApplication::exit(0);
+                                }});
         playWindow->setWindowTitle(QString::fromStdString(options->source));
         playWindow->show();
     }

@@ -13,7 +13,7 @@ class GLView;
 // The window of `lorvane play`: the video, and the keys of a player. Space plays or pauses,
 // Left and Right move 10 seconds, F toggles fill and fit, Q or Escape quits.
 class PlayWindow : public QWidget {
-public:
+  public:
     struct Actions {
         std::function<void()> togglePause;
         std::function<void(double seconds)> skip;
@@ -24,12 +24,12 @@ public:
 
     PlayWindow(std::shared_ptr<GLVideoRender> render, Actions actions);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     GLView* view_;
     Actions actions_;
 };

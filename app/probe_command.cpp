@@ -42,7 +42,9 @@ std::string pathListJson(const std::vector<std::string>& paths) {
     return result + "]";
 }
 
-int indexOf(const std::shared_ptr<MediaStream>& stream) { return stream ? stream->index() : -1; }
+int indexOf(const std::shared_ptr<MediaStream>& stream) {
+    return stream ? stream->index() : -1;
+}
 
 }  // namespace
 
@@ -51,9 +53,8 @@ int probeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
         std::cerr << "usage: lorvane probe FILE" << std::endl;
         return 2;
     }
-    auto controller =
-        std::make_shared<MediaController>(arguments[0], nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr);
+    auto controller = std::make_shared<MediaController>(arguments[0], nullptr, nullptr, nullptr,
+                                                        nullptr, nullptr, nullptr);
     if (!controller->isOpened()) {
         return 1;
     }

@@ -9,7 +9,7 @@ namespace lorvane {
 // The sound output the engine pulls PCM through. The engine opens it for each audio stream with
 // the stream's format and a data callback that the output calls on its own real-time thread.
 class AudioRender {
-public:
+  public:
     // Sample layouts handed to open.
     enum Layout : uint32_t {
         Int16Interleaved = 0,

@@ -8,7 +8,9 @@ namespace lorvane {
 BackgroundWorker::BackgroundWorker(Work work, ErrorHandler errorHandler)
     : work_(std::move(work)), errorHandler_(std::move(errorHandler)) {}
 
-BackgroundWorker::~BackgroundWorker() { stop(); }
+BackgroundWorker::~BackgroundWorker() {
+    stop();
+}
 
 void BackgroundWorker::start() {
     stop();

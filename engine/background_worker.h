@@ -13,7 +13,7 @@ namespace lorvane {
 // worker is stopped. An exception escaping the work function ends the thread and goes to the
 // error handler.
 class BackgroundWorker {
-public:
+  public:
     using Work = std::function<bool()>;
     using ErrorHandler = std::function<void(const std::thread::id&, const std::string&)>;
 
@@ -32,13 +32,13 @@ public:
 
     bool isStopped() const { return stopped_; }
 
-protected:
+  protected:
     ~BackgroundWorker();
     virtual void run() = 0;
     // One pass of the loop the subclasses run on the worker's thread.
     void runLoop();
 
-private:
+  private:
     void joinThread();
 
     // Guarded by lock_.
@@ -62,12 +62,12 @@ struct HardwareSubtitle {};
 
 template <typename Role>
 class BackgroundWorkerWrapper final : public BackgroundWorker {
-public:
+  public:
     using BackgroundWorker::BackgroundWorker;
     // Stop before this object goes: the thread calls run() on it.
     ~BackgroundWorkerWrapper() { stop(); }
 
-protected:
+  protected:
     void run() override { runLoop(); }
 };
 

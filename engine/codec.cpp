@@ -6,6 +6,8 @@ extern "C" {
 
 namespace lorvane {
 
-Codec::~Codec() { avcodec_free_context(&context_); }
+Codec::~Codec() {
+    avcodec_free_context(&context_);
+}
 
 }  // namespace lorvane

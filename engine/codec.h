@@ -7,7 +7,7 @@ namespace lorvane {
 // An opened decoder context. FFmpeg 5 no longer keeps one inside the stream, so the Codec owns
 // the context it was given and frees it on destruction.
 class Codec {
-public:
+  public:
     explicit Codec(AVCodecContext* context) : context_(context) {}
     ~Codec();
     Codec(const Codec&) = delete;
@@ -15,7 +15,7 @@ public:
 
     AVCodecContext* context() const { return context_; }
 
-private:
+  private:
     AVCodecContext* context_;
 };
 

@@ -25,8 +25,8 @@ namespace lorvane {
 namespace {
 
 constexpr std::array<std::string_view, 21> kSubtitleExtensions = {
-    "idx", "sub", "srt", "ssa", "ass", "smi", "utf", "utf8", "utf-8", "rt",    "aqt",
-    "txt", "usf", "jss", "cdg", "psb", "mpsub", "mpl2", "pjs", "dks", "stl"};
+    "idx", "sub", "srt", "ssa", "ass", "smi",   "utf",  "utf8", "utf-8", "rt", "aqt",
+    "txt", "usf", "jss", "cdg", "psb", "mpsub", "mpl2", "pjs",  "dks",   "stl"};
 
 int countStreams(const AVFormatContext* context, AVMediaType type) {
     return static_cast<int>(std::count_if(

@@ -14,7 +14,7 @@ class MediaStream;
 
 // One opened container and its decodable streams.
 class FormatContext : public std::enable_shared_from_this<FormatContext> {
-public:
+  public:
     // Empty, with one "unable to open" line on standard error, when the source cannot be opened.
     static std::shared_ptr<FormatContext> open(const std::string& path);
 
@@ -46,7 +46,7 @@ public:
     int coverHeight = 0;
     std::vector<uint8_t> coverPixels;
 
-private:
+  private:
     FormatContext(std::string path, AVFormatContext* context);
     std::string subtitleCharset() const;
 

@@ -16,6 +16,8 @@ std::shared_ptr<Frame> Frame::create() {
     return std::shared_ptr<Frame>(new Frame(frame));
 }
 
-Frame::~Frame() { av_frame_free(&frame_); }
+Frame::~Frame() {
+    av_frame_free(&frame_);
+}
 
 }  // namespace lorvane

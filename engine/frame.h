@@ -8,7 +8,7 @@ namespace lorvane {
 
 // One decoded picture or block of samples.
 class Frame {
-public:
+  public:
     static std::shared_ptr<Frame> create();
 
     ~Frame();
@@ -17,7 +17,7 @@ public:
 
     AVFrame* get() const { return frame_; }
 
-private:
+  private:
     explicit Frame(AVFrame* frame) : frame_(frame) {}
 
     AVFrame* frame_;

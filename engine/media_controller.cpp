@@ -62,9 +62,9 @@ bool MediaController::load() {
     }
     // The outputs are looked up when the actions run, not captured, so that the synchronizer
     // holds no reference of its own to them.
-    synchronizer_ = std::make_shared<MediaSynchronizer>(
-        [this] { videoRender_->present(); }, [this] { subtitleRender_->show(); },
-        [this] { subtitleRender_->hide(); });
+    synchronizer_ = std::make_shared<MediaSynchronizer>([this] { videoRender_->present(); },
+                                                        [this] { subtitleRender_->show(); },
+                                                        [this] { subtitleRender_->hide(); });
     return audioStream_ || videoStream_;
 }
 

@@ -34,7 +34,7 @@ int seekFlags(int64_t target, int64_t current);
 // Lock order: the controller lock, then a hand-over's lock, then the synchronizer's lock, then a
 // queue's lock (see engine/README.md).
 class MediaController {
-public:
+  public:
     enum State : int32_t { Playing = 0, Paused = 1, Finished = 2 };
 
     using PositionCallback = std::function<void(double)>;
@@ -102,7 +102,7 @@ public:
     // what the output still holds of it. For measuring sync.
     int64_t audioPlayingNanoseconds();
 
-private:
+  private:
     void stopPlayback();
     int64_t unlockedPositionNanoseconds() const;
     double unlockedPosition() const;

@@ -55,7 +55,8 @@ bool MediaController::packetizerWorkerFunction() {
         return false;
     }
     if (error < 0) {
-        writeDiagnostic(std::string(kControllerMessagePrefix) + ": read packet failed(" + errorText(error) + ")");
+        writeDiagnostic(std::string(kControllerMessagePrefix) + ": read packet failed(" +
+                        errorText(error) + ")");
         return true;
     }
     return routePacket(std::move(packet));
@@ -142,11 +143,10 @@ bool MediaController::audioPrerenderWorkerFunction() {
 
 void MediaController::openAudioOutput() {
     const AVCodecContext* decoder = audioStream_->codecContext();
-    audioRender_->open(decoder->sample_rate, decoder->ch_layout.nb_channels,
-                       layoutCode(audioStream_->outputSampleFormat()),
-                       [this](std::vector<std::vector<uint8_t>>& planes) {
-                           return audioRenderCallback(planes);
-                       });
+    audioRender_->open(
+        decoder->sample_rate, decoder->ch_layout.nb_channels,
+        layoutCode(audioStream_->outputSampleFormat()),
+        [this](std::vector<std::vector<uint8_t>>& planes) { return audioRenderCallback(planes); });
     joinAudioStartThread();
     audioStartThread_ = std::thread([render = audioRender_] {
         try {
@@ -176,9 +176,9 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
     } else {
         SwrContext* context = resampler->get();
         const int64_t delay = swr_get_delay(context, resampler->inputRate());
-        const int capacity = static_cast<int>(av_rescale_rnd(
-            delay + frame->nb_samples, resampler->outputRate(), resampler->inputRate(),
-            AV_ROUND_UP));
+        const int capacity =
+            static_cast<int>(av_rescale_rnd(delay + frame->nb_samples, resampler->outputRate(),
+                                            resampler->inputRate(), AV_ROUND_UP));
         const int capacityBytes = planeBytes(resampler->channels(), capacity, format, 0);
         auto& buffers = resampler->planeBuffers();
         buffers.resize(resampler->planeCount());

@@ -111,8 +111,12 @@ void MediaController::primeAfterSeek() {
     }
 
     if (videoStream_ && audioStream_) {
-        const auto audioBehind = [&] { return audioStream_->position() < videoStream_->position(); };
-        const auto videoBehind = [&] { return videoStream_->position() < audioStream_->position(); };
+        const auto audioBehind = [&] {
+            return audioStream_->position() < videoStream_->position();
+        };
+        const auto videoBehind = [&] {
+            return videoStream_->position() < audioStream_->position();
+        };
         if (audioBehind()) {
             while (!pendingAudio.empty() && audioBehind()) {
                 if (!audioStream_->decodeAudio(*pendingAudio.front(), error)) {

@@ -74,9 +74,13 @@ std::shared_ptr<MediaStream> MediaStream::create(AVStream* stream,
 MediaStream::MediaStream(AVStream* stream, int64_t duration)
     : stream_(stream), duration_(duration) {}
 
-int MediaStream::index() const { return stream_->index; }
+int MediaStream::index() const {
+    return stream_->index;
+}
 
-AVCodecContext* MediaStream::codecContext() const { return codec_ ? codec_->context() : nullptr; }
+AVCodecContext* MediaStream::codecContext() const {
+    return codec_ ? codec_->context() : nullptr;
+}
 
 bool MediaStream::prepare() {
     switch (codecContext()->codec_type) {
@@ -99,8 +103,8 @@ bool MediaStream::prepareVideo() {
     const AVCodecContext* context = codecContext();
     if (context->pix_fmt != AV_PIX_FMT_YUV420P) {
         // A missing scaler is not fatal: pictures are then shown unconverted.
-        scaler_ = Scaler::create(context->width, context->height, context->pix_fmt,
-                                 context->width, context->height, AV_PIX_FMT_YUV420P);
+        scaler_ = Scaler::create(context->width, context->height, context->pix_fmt, context->width,
+                                 context->height, AV_PIX_FMT_YUV420P);
     }
     prepared_ = true;
     return true;

@@ -34,7 +34,7 @@ int64_t timestampToNanoseconds(int64_t timestamp, AVRational timeBase);
 // One decodable elementary stream of an opened container with its decoder and converters.
 // Used by one decoding thread at a time; it has no lock.
 class MediaStream {
-public:
+  public:
     // Empty when the stream cannot be decoded: no decoder, the decoder fails to open, AC-3 or
     // DTS (which the engine does not decode), or a subtitle header that cannot be parsed.
     // `charset` is passed to text subtitle decoders as "sub_charenc" when not empty.
@@ -72,7 +72,7 @@ public:
     int64_t position() const { return position_.load(std::memory_order_relaxed); }
     void setPosition(int64_t position) { position_.store(position, std::memory_order_relaxed); }
 
-private:
+  private:
     MediaStream(AVStream* stream, int64_t duration);
     bool prepareVideo();
     bool prepareAudio();

@@ -13,7 +13,7 @@ namespace lorvane {
 // The shared clock of one controller and the three presentation actions it was given at load.
 // Times are ns; the steady-clock moment is in steady-clock ns.
 class MediaSynchronizer {
-public:
+  public:
     using Action = std::function<void()>;
     static constexpr int64_t kMaximum = std::numeric_limits<int64_t>::max();
 
@@ -51,14 +51,14 @@ public:
     }
 
     // Guarded by lock.
-    int64_t videoClock = kMaximum;    // timestamp of the picture shown last
-    int64_t lastPresentation = 0;     // when the last picture was due; 0 before the first
-    int64_t audioClock = kMaximum;    // timestamp of the newest audio block
-    SubtitleSlot subtitleSlot;        // has its own lock
-    int64_t subtitleHideTime = 0;     // end of the subtitle on screen; 0 when none is
+    int64_t videoClock = kMaximum;  // timestamp of the picture shown last
+    int64_t lastPresentation = 0;   // when the last picture was due; 0 before the first
+    int64_t audioClock = kMaximum;  // timestamp of the newest audio block
+    SubtitleSlot subtitleSlot;      // has its own lock
+    int64_t subtitleHideTime = 0;   // end of the subtitle on screen; 0 when none is
     bool audioReady = false;
     bool videoReady = false;
-    bool videoWaiting = false;        // the scheduler waits for the audio clock
+    bool videoWaiting = false;  // the scheduler waits for the audio clock
     // Set by release: a scheduler that reaches its wait only after a pause released the clock
     // must not start waiting for audio that will never come.
     bool released = false;

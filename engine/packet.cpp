@@ -31,6 +31,8 @@ std::shared_ptr<Packet> Packet::copy(const Packet& source) {
     return result;
 }
 
-Packet::~Packet() { av_packet_free(&packet_); }
+Packet::~Packet() {
+    av_packet_free(&packet_);
+}
 
 }  // namespace lorvane

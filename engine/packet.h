@@ -9,7 +9,7 @@ namespace lorvane {
 // One compressed packet. Shared between the reader and a decoding thread; whoever lets go last
 // frees it.
 class Packet {
-public:
+  public:
     static std::shared_ptr<Packet> create();
     // A deep copy: the new packet owns its own copy of the data.
     static std::shared_ptr<Packet> copy(const Packet& source);
@@ -20,7 +20,7 @@ public:
 
     AVPacket* get() const { return packet_; }
 
-private:
+  private:
     explicit Packet(AVPacket* packet) : packet_(packet) {}
 
     AVPacket* packet_;

@@ -6,7 +6,9 @@ namespace lorvane {
 
 PacketQueue::PacketQueue(int capacity) : capacity_(capacity) {}
 
-PacketQueue::~PacketQueue() { abort(); }
+PacketQueue::~PacketQueue() {
+    abort();
+}
 
 bool PacketQueue::push(std::shared_ptr<Packet> packet, bool force) {
     std::unique_lock guard(lock_);
@@ -54,7 +56,9 @@ void PacketQueue::abort() {
     notEmpty_.notify_all();
 }
 
-void PacketQueue::clear() { packets_.clear(); }
+void PacketQueue::clear() {
+    packets_.clear();
+}
 
 void PacketQueue::reset() {
     std::lock_guard guard(lock_);

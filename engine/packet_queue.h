@@ -12,7 +12,7 @@ class Packet;
 // A bounded FIFO of packets between the reader and one decoding thread. A forced push ignores the
 // capacity, so the queue may hold more than `capacity` packets.
 class PacketQueue {
-public:
+  public:
     explicit PacketQueue(int capacity);
     ~PacketQueue();
     PacketQueue(const PacketQueue&) = delete;
@@ -33,7 +33,7 @@ public:
     std::mutex& lock() { return lock_; }
     std::size_t size();
 
-private:
+  private:
     const int capacity_;
     // Everything below is guarded by lock_.
     std::deque<std::shared_ptr<Packet>> packets_;

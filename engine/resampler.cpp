@@ -12,8 +12,8 @@ std::shared_ptr<Resampler> Resampler::create(const AVChannelLayout& layout,
     SwrContext* context = nullptr;
     // FFmpeg 5.1 takes the layouts as non-const but only copies them.
     auto* channelLayout = const_cast<AVChannelLayout*>(&layout);
-    if (swr_alloc_set_opts2(&context, channelLayout, outputFormat, rate, channelLayout,
-                            inputFormat, rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&context, channelLayout, outputFormat, rate, channelLayout, inputFormat,
+                            rate, 0, nullptr) < 0 ||
         swr_init(context) < 0) {
         swr_free(&context);
         return {};
@@ -32,6 +32,8 @@ Resampler::Resampler(SwrContext* context, int rate, AVSampleFormat outputFormat,
     planeBuffers_.resize(planeCount_);
 }
 
-Resampler::~Resampler() { swr_free(&context_); }
+Resampler::~Resampler() {
+    swr_free(&context_);
+}
 
 }  // namespace lorvane

@@ -15,7 +15,7 @@ namespace lorvane {
 
 // Converts decoded samples to the output sample format at the same rate and channel layout.
 class Resampler {
-public:
+  public:
     // Empty when FFmpeg cannot set up the conversion.
     static std::shared_ptr<Resampler> create(const AVChannelLayout& layout,
                                              AVSampleFormat inputFormat,
@@ -33,7 +33,7 @@ public:
     // Reused from block to block; they only grow.
     std::vector<std::vector<uint8_t>>& planeBuffers() { return planeBuffers_; }
 
-private:
+  private:
     Resampler(SwrContext* context, int rate, AVSampleFormat outputFormat, int channels);
 
     SwrContext* context_;

@@ -12,7 +12,7 @@ namespace lorvane {
 
 // Converts pictures to the pixel format the video output draws.
 class Scaler {
-public:
+  public:
     // Empty when FFmpeg cannot make a context for these formats.
     static std::shared_ptr<Scaler> create(int sourceWidth, int sourceHeight,
                                           AVPixelFormat sourceFormat, int targetWidth,
@@ -23,7 +23,7 @@ public:
 
     SwsContext* get() const { return context_; }
 
-private:
+  private:
     explicit Scaler(SwsContext* context) : context_(context) {}
 
     SwsContext* context_;

@@ -2,9 +2,13 @@
 
 namespace lorvane {
 
-bool SerialSynchronizer::first(const Step& step) { return runStep(step, false); }
+bool SerialSynchronizer::first(const Step& step) {
+    return runStep(step, false);
+}
 
-bool SerialSynchronizer::second(const Step& step) { return runStep(step, true); }
+bool SerialSynchronizer::second(const Step& step) {
+    return runStep(step, true);
+}
 
 bool SerialSynchronizer::runStep(const Step& step, bool waitWhileTurnIs) {
     std::unique_lock guard(lock_);

@@ -9,7 +9,7 @@ namespace lorvane {
 // Strict alternation between two threads: the producer's `first` step and the consumer's
 // `second` step take turns. A step returning false stops the alternation for both sides.
 class SerialSynchronizer {
-public:
+  public:
     using Step = std::function<bool()>;
 
     // Wait for the producer's turn and run the step; false without running it once stopped.
@@ -21,7 +21,7 @@ public:
     // Wake a waiting party; every later call returns false until reset.
     void stop();
 
-private:
+  private:
     bool runStep(const Step& step, bool waitWhileTurnIs);
 
     std::condition_variable signal_;

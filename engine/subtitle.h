@@ -12,7 +12,7 @@ class ASSParser;
 
 // One decoded subtitle event and the parser of the decoder that made it.
 class Subtitle {
-public:
+  public:
     explicit Subtitle(std::shared_ptr<ASSParser> parser) : parser_(std::move(parser)) {}
     ~Subtitle() { avsubtitle_free(&subtitle_); }
     Subtitle(const Subtitle&) = delete;
@@ -22,7 +22,7 @@ public:
     const AVSubtitle& subtitle() const { return subtitle_; }
     const std::shared_ptr<ASSParser>& parser() const { return parser_; }
 
-private:
+  private:
     AVSubtitle subtitle_ = {};
     std::shared_ptr<ASSParser> parser_;
 };

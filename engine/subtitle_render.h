@@ -6,7 +6,7 @@ namespace lorvane {
 
 // Where timed subtitle text goes.
 class SubtitleRender {
-public:
+  public:
     virtual ~SubtitleRender() = default;
 
     // Stores the UTF-8 text to show next; nothing is drawn yet.

@@ -8,7 +8,7 @@ namespace lorvane {
 
 // A one-entry mailbox for the next subtitle and its display interval (ns).
 class SubtitleSlot {
-public:
+  public:
     // Offers an entry and waits until it is taken, expires or the slot is aborted. A start of 0
     // counts as empty and returns at once.
     void post(int64_t start, int64_t duration);
@@ -18,7 +18,7 @@ public:
     void reset();
     void abort();
 
-private:
+  private:
     // All guarded by lock_.
     int64_t start_ = 0;
     int64_t end_ = 0;

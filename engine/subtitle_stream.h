@@ -12,7 +12,7 @@ struct SubtitleMessage;
 // One selectable subtitle track: embedded in the container (fed by the reader) or read in advance
 // from a side file.
 class SubtitleStream {
-public:
+  public:
     virtual ~SubtitleStream() = default;
 
     virtual void resetQueue() = 0;

@@ -6,7 +6,7 @@ namespace lorvane {
 
 // Where the engine draws its planar YUV 4:2:0 pictures. Implementations live with the outputs.
 class VideoRender {
-public:
+  public:
     virtual ~VideoRender() = default;
 
     // Draws one picture: the luma plane is stride x height bytes, each chroma plane

@@ -8,7 +8,7 @@ namespace lorvane {
 // Converts the engine's four sample layouts (16-bit or float, interleaved or planar) to
 // interleaved float, the format the equalizer and the devices work in.
 class AudioConverter {
-public:
+  public:
     void configure(uint32_t layout, int channels);
 
     // Bytes one frame takes in one input plane, and the number of planes.
@@ -17,7 +17,7 @@ public:
 
     void convert(const std::vector<std::vector<uint8_t>>& planes, int frames, float* out) const;
 
-private:
+  private:
     bool planar_ = false;
     bool float_ = false;
     int channels_ = 0;

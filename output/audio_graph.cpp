@@ -37,9 +37,8 @@ void AudioGraph::open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
     staging_.assign(converter_.planeCount(), {});
     equalizer_.configure(sampleRate, static_cast<int>(channels));
     equalizer_.setGains(gains_);
-    const int status =
-        sink_->open(static_cast<int>(sampleRate), static_cast<int>(channels),
-                    [this](float* samples, int frames) { render(samples, frames); });
+    const int status = sink_->open(static_cast<int>(sampleRate), static_cast<int>(channels),
+                                   [this](float* samples, int frames) { render(samples, frames); });
     if (status != 0) {
         fail(": failed to create output node (", status);
     }
@@ -84,7 +83,8 @@ int64_t AudioGraph::heldNanoseconds() const {
 
 void AudioGraph::render(float* samples, int frames) {
     // Write ranges into the converter's input, one per plane, all of the first one's size.
-    const std::size_t rangeBytes = static_cast<std::size_t>(frames) * converter_.bytesPerPlaneFrame();
+    const std::size_t rangeBytes =
+        static_cast<std::size_t>(frames) * converter_.bytesPerPlaneFrame();
     std::vector<std::size_t> filled(staging_.size(), 0);
     for (auto& range : staging_) {
         range.resize(std::max(range.size(), rangeBytes));
@@ -111,9 +111,9 @@ void AudioGraph::render(float* samples, int frames) {
             filled[i] = rangeBytes;
         }
     }
-    heldFrames_ = planes_.empty() ? 0
-                                  : static_cast<int64_t>(planes_[0].size()) /
-                                        converter_.bytesPerPlaneFrame();
+    heldFrames_ = planes_.empty()
+                      ? 0
+                      : static_cast<int64_t>(planes_[0].size()) / converter_.bytesPerPlaneFrame();
     converter_.convert(staging_, frames, samples);
     equalizer_.process(samples, frames);
 }

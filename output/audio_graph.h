@@ -15,7 +15,7 @@ namespace lorvane {
 // The sound output: the engine's PCM passes a converter to float, the ten-band equalizer and
 // then the sink (a device, a null output or a WAV file), which pulls on its own thread.
 class AudioGraph final : public AudioRender {
-public:
+  public:
     explicit AudioGraph(std::unique_ptr<AudioSink> sink);
     ~AudioGraph() override;
 
@@ -29,7 +29,7 @@ public:
     // The render step: fills `frames` interleaved frames (on the sink's thread).
     void render(float* samples, int frames);
 
-private:
+  private:
     [[noreturn]] void fail(const char* step, int status) const;
 
     // Serialises open, start, stop and setEqualizerGains; render does not take it.
@@ -43,7 +43,7 @@ private:
     AudioConverter converter_;
     Equalizer equalizer_;
     std::vector<std::vector<uint8_t>> staging_;  // render's converter input, reused
-    std::atomic<int64_t> heldFrames_ = 0;         // of the plane list, after the last render
+    std::atomic<int64_t> heldFrames_ = 0;        // of the plane list, after the last render
     uint32_t sampleRate_ = 0;
 };
 

@@ -8,7 +8,7 @@ namespace lorvane {
 // The last node of the audio graph: where interleaved float samples go. The sink pulls them on
 // its own thread. Operations return 0 on success or a status of the sink's own.
 class AudioSink {
-public:
+  public:
     using Pull = std::function<void(float* samples, int frames)>;
 
     virtual ~AudioSink() = default;

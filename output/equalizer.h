@@ -10,9 +10,9 @@ namespace lorvane {
 // samples. A band whose gain is exactly 0.0 is left out entirely, so with all gains at 0.0 the
 // samples pass bit for bit.
 class Equalizer {
-public:
+  public:
     static constexpr std::array<unsigned, 10> kBandFrequencies = {31,   64,   125,  250,  500,
-                                                                   1000, 2000, 4000, 8000, 16000};
+                                                                  1000, 2000, 4000, 8000, 16000};
     static constexpr double kBandwidthOctaves = 0.5;
 
     // Sets the sample rate and channel count and clears the filter state.
@@ -22,7 +22,7 @@ public:
     // Filters `frames` interleaved frames in place (on the output thread).
     void process(float* samples, int frames);
 
-private:
+  private:
     struct Coefficients {
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     };

@@ -17,7 +17,7 @@ namespace lorvane {
 // what was drawn and asks the surface to paint; the surface's paint (its own thread and context)
 // takes the published picture and renders it with a YuvRenderer.
 class GLVideoRender : public VideoRender {
-public:
+  public:
     using RepaintRequest = std::function<void()>;
 
     GLVideoRender(uint32_t viewWidth, uint32_t viewHeight);
@@ -38,7 +38,7 @@ public:
     // the current framebuffer. False when nothing was ever presented.
     bool paint(YuvRenderer& renderer, int viewportWidth, int viewportHeight);
 
-private:
+  private:
     struct Planes {
         std::array<std::vector<uint8_t>, 3> bytes;
         std::array<bool, 3> fresh = {};  // holds a plane not yet uploaded

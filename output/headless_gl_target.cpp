@@ -73,9 +73,8 @@ HeadlessGLTarget::HeadlessGLTarget(int width, int height)
         throw std::runtime_error("P11VideoRender: framebuffer initialization failure (" +
                                  std::to_string(status) + ")");
     }
-    renderer_ = std::make_unique<YuvRenderer>(GlFunctions([](const char* name) {
-        return reinterpret_cast<void*>(eglGetProcAddress(name));
-    }));
+    renderer_ = std::make_unique<YuvRenderer>(GlFunctions(
+        [](const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }));
     doneCurrent();
 }
 

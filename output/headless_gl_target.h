@@ -12,7 +12,7 @@ class YuvRenderer;
 // An OpenGL ES context without a window (EGL on Mesa's surfaceless platform) rendering into an
 // offscreen framebuffer of a fixed size: the video output's GL path without a display.
 class HeadlessGLTarget {
-public:
+  public:
     // Throws std::runtime_error when no such context can be made.
     HeadlessGLTarget(int width, int height);
     ~HeadlessGLTarget();
@@ -28,7 +28,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     struct Egl;
     void makeCurrent();
     void doneCurrent();

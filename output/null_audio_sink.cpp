@@ -8,7 +8,9 @@
 
 namespace lorvane {
 
-NullAudioSink::~NullAudioSink() { stop(); }
+NullAudioSink::~NullAudioSink() {
+    stop();
+}
 
 int NullAudioSink::open(int sampleRate, int channels, Pull pull) {
     stop();
@@ -40,7 +42,9 @@ int NullAudioSink::stop() {
     return 0;
 }
 
-void NullAudioSink::close() { stop(); }
+void NullAudioSink::close() {
+    stop();
+}
 
 int64_t NullAudioSink::latencyNanoseconds() const {
     return std::max<int64_t>(due_ - steadyNanoseconds(), 0);
@@ -59,7 +63,8 @@ void NullAudioSink::run() {
         if (paced()) {
             // Sleep until the block would have been played, unless stopped first.
             due += blockTime;
-            due_ = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
+            due_ = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch())
+                       .count();
             signal_.wait_until(guard, due, [this] { return !running_; });
         }
     }

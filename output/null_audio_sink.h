@@ -11,7 +11,7 @@ namespace lorvane {
 
 // Pulls and discards audio at real-time pace, like a device nobody listens to.
 class NullAudioSink : public AudioSink {
-public:
+  public:
     static constexpr int kBlockFrames = 1024;
 
     ~NullAudioSink() override;
@@ -21,7 +21,7 @@ public:
     void close() override;
     int64_t latencyNanoseconds() const override;
 
-protected:
+  protected:
     // What happens to each pulled block; nothing here.
     virtual void consume(const float* samples, int frames) {}
     // Whether to keep real-time pace.
@@ -29,7 +29,7 @@ protected:
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
 
-private:
+  private:
     void run();
 
     int sampleRate_ = 0;

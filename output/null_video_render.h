@@ -6,7 +6,7 @@ namespace lorvane {
 
 // Takes pictures and shows them nowhere: headless playback.
 class NullVideoRender : public VideoRender {
-public:
+  public:
     void draw(const uint8_t*, const uint8_t*, const uint8_t*, uint32_t, uint32_t,
               uint32_t) override {}
     void present() override {}

@@ -15,7 +15,7 @@ namespace lorvane {
 // steady-clock time, the picture's timestamp and the timestamp of the audio being heard: how
 // sync is measured.
 class PresentLog : public VideoRender {
-public:
+  public:
     struct Row {
         int64_t steady;   // ns
         int64_t picture;  // ns
@@ -37,7 +37,7 @@ public:
     // One line per row: steady,picture,audio. False when the file cannot be written.
     bool writeCsv(const std::string& path);
 
-private:
+  private:
     const std::shared_ptr<VideoRender> next_;
     std::mutex lock_;  // guards everything below
     Clock picture_;

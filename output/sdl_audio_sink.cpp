@@ -43,7 +43,9 @@ SDL_AudioDeviceID openDevice(const SDL_AudioSpec& wanted) {
 
 }  // namespace
 
-SdlAudioSink::~SdlAudioSink() { close(); }
+SdlAudioSink::~SdlAudioSink() {
+    close();
+}
 
 int SdlAudioSink::open(int sampleRate, int channels, Pull pull) {
     close();

@@ -12,7 +12,7 @@ namespace lorvane {
 // SDL's dummy driver takes over and keeps real-time pace. Losing the device posts
 // "HeadSetUnpluggedNotification".
 class SdlAudioSink : public AudioSink {
-public:
+  public:
     ~SdlAudioSink() override;
     int open(int sampleRate, int channels, Pull pull) override;
     int start() override;
@@ -20,7 +20,7 @@ public:
     void close() override;
     int64_t latencyNanoseconds() const override;
 
-private:
+  private:
     static void callback(void* context, uint8_t* stream, int length);
     static int watchEvents(void* context, SDL_Event* event);
 

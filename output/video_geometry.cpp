@@ -8,8 +8,8 @@ VideoGeometry VideoGeometry::compute(uint32_t width, uint32_t height, uint32_t s
     if (width == 0 || height == 0 || stride == 0 || viewWidth == 0 || viewHeight == 0) {
         return geometry;
     }
-    double aspect = (width == 1440 && height == 1080) ? 16.0 / 9.0
-                                                      : static_cast<double>(width) / height;
+    double aspect =
+        (width == 1440 && height == 1080) ? 16.0 / 9.0 : static_cast<double>(width) / height;
     aspect /= static_cast<double>(viewWidth) / viewHeight;
     double x = aspect;
     double y = 1;

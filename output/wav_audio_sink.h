@@ -10,7 +10,7 @@ namespace lorvane {
 // Writes what it pulls into a 32-bit float WAV file, as fast as the engine delivers it or, when
 // asked, at the pace of a device.
 class WavAudioSink : public NullAudioSink {
-public:
+  public:
     // Throws std::runtime_error when the file cannot be created.
     explicit WavAudioSink(const std::string& path, bool realTime = false);
     ~WavAudioSink() override;
@@ -18,11 +18,11 @@ public:
     int open(int sampleRate, int channels, Pull pull) override;
     int stop() override;
 
-protected:
+  protected:
     void consume(const float* samples, int frames) override;
     bool paced() const override { return realTime_; }
 
-private:
+  private:
     void writeHeader();
 
     const bool realTime_;

@@ -11,7 +11,7 @@ namespace lorvane {
 // Draws planar YUV 4:2:0 pictures with a shader that converts to RGB, into whatever framebuffer
 // is bound in the current context. Made, used and destroyed with that context current.
 class YuvRenderer {
-public:
+  public:
     struct Picture {
         std::array<const uint8_t*, 3> planes = {};  // luma, blue difference, red difference
         uint32_t width = 0;
@@ -31,7 +31,7 @@ public:
     void render(const Picture* upload, const VideoGeometry& geometry, int viewportWidth,
                 int viewportHeight);
 
-private:
+  private:
     void resetState();
     GLuint compile(GLenum type, const char* source);
 

@@ -10,7 +10,7 @@ namespace lorvane {
 // Notifications by name ("RefreshMediaFilesNotification", "HeadSetUnpluggedNotification", ...),
 // posted from any thread and delivered to their observers on the main thread.
 class NotificationCenter {
-public:
+  public:
     using Observer = std::function<void()>;
 
     static NotificationCenter& defaultCenter();
@@ -21,7 +21,7 @@ public:
     void removeObserver(int token);
     void post(const std::string& name);
 
-private:
+  private:
     void deliver(const std::string& name);
 
     std::mutex lock_;  // guards the two members below

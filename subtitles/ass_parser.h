@@ -12,7 +12,7 @@ namespace lorvane {
 // Decoders hand dialogue either as a full "Dialogue: ..." event line or, as FFmpeg 5 does, as
 // "ReadOrder,Layer,Style,Name,MarginL,MarginR,MarginV,Effect,Text".
 class ASSParser {
-public:
+  public:
     struct Dialogue {
         std::map<std::string, std::string> fields;  // by field name of the event format
         std::string text;                           // the Text field, commas and all
@@ -26,7 +26,7 @@ public:
 
     const std::vector<std::string>& eventFormat() const { return eventFormat_; }
 
-private:
+  private:
     explicit ASSParser(std::vector<std::string> eventFormat);
 
     std::vector<std::string> eventFormat_;

@@ -63,9 +63,9 @@ std::string convertToUTF8(std::string_view bytes, const std::string& charset) {
         return {};
     }
     std::string result(static_cast<std::size_t>(unitCount) * 4, '\0');
-    const int32_t length = ucnv_fromUChars(to.get(), result.data(),
-                                           static_cast<int32_t>(result.size()), units.data(),
-                                           unitCount, &status);
+    const int32_t length =
+        ucnv_fromUChars(to.get(), result.data(), static_cast<int32_t>(result.size()), units.data(),
+                        unitCount, &status);
     if (U_FAILURE(status)) {
         return {};
     }

@@ -1,6 +1,6 @@
 // The lorvane executable as a user runs it.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -31,10 +31,10 @@ TEST(LorvaneCommandTest, PlaysAnAudioFileIntoAWavFile) {
 TEST(LorvaneCommandTest, PlaysAMovieHeadlessFromTheMiddleWithASyncLog) {
     const auto folder = test::scratchFolder("movie");
     const auto log = folder / "sync.csv";
-    EXPECT_EQ(run("play '" + test::mediaPath("sync_clip.mkv") +
-                  "' --video-out=null --audio-out=null --start=0.5 --sync-log='" + log.string() +
-                  "'"),
-              0);
+    EXPECT_EQ(
+        run("play '" + test::mediaPath("sync_clip.mkv") +
+            "' --video-out=null --audio-out=null --start=0.5 --sync-log='" + log.string() + "'"),
+        0);
     std::ifstream file(log);
     std::string line;
     int rows = 0;

@@ -15,7 +15,8 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->source, "song.mp3");
     EXPECT_EQ(options->audioOut, "out.wav");
-    EXPECT_EQ(*options->gains, (std::vector<float>{0, 0, 0, 3.6f, 3.6f, 3.6f, 0, 2.4f, 4.8f, 4.8f}));
+    EXPECT_EQ(*options->gains,
+              (std::vector<float>{0, 0, 0, 3.6f, 3.6f, 3.6f, 0, 2.4f, 4.8f, 4.8f}));
 
     const auto video = PlayOptions::parse(
         {"movie.mkv", "--video-out=null", "--start=0.25", "--sync-log=sync.csv"}, error);
@@ -33,11 +34,17 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
 }
 
 TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"a.mp3", "b.mp3"}, {"a.mp3", "--volume=3"},
-          {"a.mp3", "--audio-out="}, {"a.mp3", "--eq=1,2,3"}, {"a.mp3", "--eq=Loud"},
-          {"a.mkv", "--video-out=tv"}, {"a.mkv", "--start=1.5"}, {"a.mkv", "--start=-0.1"},
-          {"a.mkv", "--start=half"}, {"a.mkv", "--sync-log="}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      {"a.mp3", "b.mp3"},
+                                                      {"a.mp3", "--volume=3"},
+                                                      {"a.mp3", "--audio-out="},
+                                                      {"a.mp3", "--eq=1,2,3"},
+                                                      {"a.mp3", "--eq=Loud"},
+                                                      {"a.mkv", "--video-out=tv"},
+                                                      {"a.mkv", "--start=1.5"},
+                                                      {"a.mkv", "--start=-0.1"},
+                                                      {"a.mkv", "--start=half"},
+                                                      {"a.mkv", "--sync-log="}}) {
         std::string error;
         EXPECT_FALSE(PlayOptions::parse(arguments, error));
         EXPECT_FALSE(error.empty());
@@ -50,8 +57,8 @@ TEST(EqualizerGainsTest, PresetsAndNumbers) {
     EXPECT_EQ(*parseEqualizerGains("0,0,0,0,0,0,0,0,0,-3.5"),
               (std::vector<float>{0, 0, 0, 0, 0, 0, 0, 0, 0, -3.5f}));
     EXPECT_EQ(equalizerPresets().size(), 13u);
-    for (const char* bad : {"", "1,2", "0,0,0,0,0,0,0,0,0,x", "0,0,0,0,0,0,0,0,0,0,0",
-                            "0,0,0,0,0,0,0,0,0,nan"}) {
+    for (const char* bad :
+         {"", "1,2", "0,0,0,0,0,0,0,0,0,x", "0,0,0,0,0,0,0,0,0,0,0", "0,0,0,0,0,0,0,0,0,nan"}) {
         EXPECT_FALSE(parseEqualizerGains(bad)) << bad;
     }
 }
@@ -61,9 +68,9 @@ TEST(TimeTextTest, SplitsAndCarries) {
         double seconds;
         const char* text;
     };
-    for (const Case& c : {Case{0, "0:00"}, Case{59.4, "0:59"}, Case{59.5, "1:00"},
-                          Case{61, "1:01"}, Case{3599.5, "1:00:00"}, Case{3725, "1:02:05"},
-                          Case{-1, "0:00"}, Case{std::numeric_limits<double>::quiet_NaN(), "0:00"}}) {
+    for (const Case& c : {Case{0, "0:00"}, Case{59.4, "0:59"}, Case{59.5, "1:00"}, Case{61, "1:01"},
+                          Case{3599.5, "1:00:00"}, Case{3725, "1:02:05"}, Case{-1, "0:00"},
+                          Case{std::numeric_limits<double>::quiet_NaN(), "0:00"}}) {
         EXPECT_EQ(timeText(c.seconds), c.text) << c.seconds;
     }
 }

@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"signed_32bit.wav", 48000, 1, AudioRender::Int16Interleaved, 1, 2}),
     [](const testing::TestParamInfo<LayoutCase>& info) {
         std::string name = info.param.file;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
         return name;
     });
 

@@ -36,7 +36,7 @@ TEST(TimestampTest, Rule) {
 }
 
 class DecodingTest : public testing::Test {
-protected:
+  protected:
     std::shared_ptr<MediaStream> open(const char* name, bool video) {
         context_ = FormatContext::open(test::mediaPath(name));
         if (!context_ || !context_->findStreams()) {
@@ -85,10 +85,10 @@ TEST_F(DecodingTest, APacketOfThreeBlocksGivesThreeConsecutivePositions) {
         positions.push_back(audio->position());
     }
     EXPECT_FALSE(error);
-    EXPECT_EQ(positions, (std::vector<int64_t>{
-                             timestampToNanoseconds(start, timeBase),
-                             timestampToNanoseconds(start + blockTicks, timeBase),
-                             timestampToNanoseconds(start + 2 * blockTicks, timeBase)}));
+    EXPECT_EQ(positions,
+              (std::vector<int64_t>{timestampToNanoseconds(start, timeBase),
+                                    timestampToNanoseconds(start + blockTicks, timeBase),
+                                    timestampToNanoseconds(start + 2 * blockTicks, timeBase)}));
 }
 
 TEST_F(DecodingTest, ABadAudioPacketReportsOnceAndIsNotRetried) {
@@ -131,17 +131,14 @@ TEST_F(DecodingTest, OutputSampleFormats) {
     struct Case {
         AVSampleFormat decoded, output;
     };
-    for (const Case& c : {Case{AV_SAMPLE_FMT_U8, AV_SAMPLE_FMT_S16},
-                          Case{AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_S16},
-                          Case{AV_SAMPLE_FMT_S32, AV_SAMPLE_FMT_S16},
-                          Case{AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_FLT},
-                          Case{AV_SAMPLE_FMT_DBL, AV_SAMPLE_FMT_S16},
-                          Case{AV_SAMPLE_FMT_S64, AV_SAMPLE_FMT_S16},
-                          Case{AV_SAMPLE_FMT_U8P, AV_SAMPLE_FMT_S16P},
-                          Case{AV_SAMPLE_FMT_S16P, AV_SAMPLE_FMT_S16P},
-                          Case{AV_SAMPLE_FMT_S32P, AV_SAMPLE_FMT_S16P},
-                          Case{AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLTP},
-                          Case{AV_SAMPLE_FMT_DBLP, AV_SAMPLE_FMT_S16P}}) {
+    for (const Case& c :
+         {Case{AV_SAMPLE_FMT_U8, AV_SAMPLE_FMT_S16}, Case{AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_S16},
+          Case{AV_SAMPLE_FMT_S32, AV_SAMPLE_FMT_S16}, Case{AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_FLT},
+          Case{AV_SAMPLE_FMT_DBL, AV_SAMPLE_FMT_S16}, Case{AV_SAMPLE_FMT_S64, AV_SAMPLE_FMT_S16},
+          Case{AV_SAMPLE_FMT_U8P, AV_SAMPLE_FMT_S16P}, Case{AV_SAMPLE_FMT_S16P, AV_SAMPLE_FMT_S16P},
+          Case{AV_SAMPLE_FMT_S32P, AV_SAMPLE_FMT_S16P},
+          Case{AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLTP},
+          Case{AV_SAMPLE_FMT_DBLP, AV_SAMPLE_FMT_S16P}}) {
         decoder->sample_fmt = c.decoded;
         EXPECT_EQ(audio->outputSampleFormat(), c.output) << av_get_sample_fmt_name(c.decoded);
         EXPECT_EQ(audio->planeCount(), av_sample_fmt_is_planar(c.output) ? 2 : 1);

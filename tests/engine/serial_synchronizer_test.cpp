@@ -15,7 +15,7 @@ namespace {
 
 // Records the order in which steps ran and lets the test wait for a given count.
 class StepLog {
-public:
+  public:
     SerialSynchronizer::Step step(std::string name, bool result = true) {
         return [this, name, result] {
             std::lock_guard guard(lock_);
@@ -33,7 +33,7 @@ public:
         return entries_;
     }
 
-private:
+  private:
     std::mutex lock_;
     std::condition_variable signal_;
     std::vector<std::string> entries_;

@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void touch(const fs::path& path) { std::ofstream(path) << "x"; }
+void touch(const fs::path& path) {
+    std::ofstream(path) << "x";
+}
 
 std::vector<std::string> fileNames(const std::vector<std::string>& paths) {
     std::vector<std::string> names;
@@ -31,15 +33,15 @@ TEST(SideFilesTest, FindsFilesNamedAfterTheMovie) {
                              "Movie.utf-8", "Other.srt", "Movie.", "Movies.jpg"}) {
         touch(folder / name);
     }
-    fs::create_directory(folder / "Movie.sub");  // a folder is never a side file
+    fs::create_directory(folder / "Movie.sub");                     // a folder is never a side file
     fs::create_symlink(folder / "gone.srt", folder / "Movie.txt");  // nor a dangling link
 
     const auto context = FormatContext::open((folder / "Movie.avi").string());
     ASSERT_NE(context, nullptr);
     const auto found = context->externalSubtitleFiles();
-    EXPECT_EQ(fileNames(found), (std::vector<std::string>{"English Movie.srt", "Movie.ass",
-                                                          "Movie.en.srt", "Movie.srt",
-                                                          "Movie.utf-8", "Movie2.srt"}));
+    EXPECT_EQ(fileNames(found),
+              (std::vector<std::string>{"English Movie.srt", "Movie.ass", "Movie.en.srt",
+                                        "Movie.srt", "Movie.utf-8", "Movie2.srt"}));
     for (const auto& path : found) {
         EXPECT_TRUE(fs::path(path).is_absolute()) << path;
     }

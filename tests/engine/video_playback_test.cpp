@@ -1,8 +1,8 @@
 // Pictures on the clock, seeking and stream switching, with real outputs: the audio graph at a
 // device's pace and a video output that logs every present.
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -31,9 +31,8 @@ namespace {
 struct VideoPlayer {
     VideoPlayer(const char* name, std::shared_ptr<AudioRender> audio)
         : log(std::make_shared<PresentLog>(std::make_shared<NullVideoRender>())),
-          controller(std::make_shared<MediaController>(test::mediaPath(name), nullptr,
-                                                       states.callback(), nullptr, audio, log,
-                                                       nullptr)) {
+          controller(std::make_shared<MediaController>(
+              test::mediaPath(name), nullptr, states.callback(), nullptr, audio, log, nullptr)) {
         EXPECT_TRUE(controller->load()) << name;
         auto* engine = controller.get();
         log->setClocks([engine] { return engine->presentedPictureNanoseconds(); },
@@ -74,8 +73,9 @@ TEST(VideoPlaybackTest, PicturesOfA25FpsClipAre40MillisecondsApart) {
 TEST(VideoPlaybackTest, AudioStartingLateGetsSilenceBeforeIt) {
     const auto wav = test::scratchFolder("late") / "out.wav";
     {
-        VideoPlayer player("late_audio.mkv", std::make_shared<AudioGraph>(
-                                                 std::make_unique<WavAudioSink>(wav.string(), true)));
+        VideoPlayer player(
+            "late_audio.mkv",
+            std::make_shared<AudioGraph>(std::make_unique<WavAudioSink>(wav.string(), true)));
         player.controller->play();
         ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
     }
@@ -84,8 +84,8 @@ TEST(VideoPlaybackTest, AudioStartingLateGetsSilenceBeforeIt) {
     ASSERT_GT(bytes.size(), 44u);
     std::vector<float> samples((bytes.size() - 44) / 4);
     std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
-    const auto firstSound = std::find_if(samples.begin() + 1, samples.end(),
-                                         [](float s) { return s != 0.0f; });
+    const auto firstSound =
+        std::find_if(samples.begin() + 1, samples.end(), [](float s) { return s != 0.0f; });
     const double silence = (firstSound - samples.begin()) / 48000.0;  // mono
     EXPECT_NEAR(silence, 1.0, 0.25);
 }

@@ -24,7 +24,7 @@ std::vector<uint8_t> floatBytes(std::initializer_list<float> values) {
 }
 
 class AudioGraphTest : public testing::Test {
-protected:
+  protected:
     // The graph is opened but never started: the test calls render itself.
     AudioGraph graph_{std::make_unique<NullAudioSink>()};
     int calls_ = 0;

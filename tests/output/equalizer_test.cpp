@@ -15,7 +15,8 @@ constexpr double kRate = 48000;
 std::vector<float> sine(double frequency, int frames, int channels) {
     std::vector<float> samples(static_cast<std::size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i) {
-        const auto value = static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * frequency * i / kRate));
+        const auto value =
+            static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * frequency * i / kRate));
         for (int c = 0; c < channels; ++c) {
             samples[static_cast<std::size_t>(i) * channels + c] = value;
         }

@@ -18,7 +18,9 @@ struct Rgb {
 struct SolidPicture {
     SolidPicture(uint32_t width, uint32_t height, uint32_t stride, uint8_t y, uint8_t u, uint8_t v,
                  uint8_t padding = 0)
-        : width(width), height(height), stride(stride),
+        : width(width),
+          height(height),
+          stride(stride),
           luma(std::size_t{stride} * height, padding),
           blue(std::size_t{stride / 2} * (height / 2), padding),
           red(std::size_t{stride / 2} * (height / 2), padding) {
@@ -48,7 +50,7 @@ Rgb expectedColour(uint8_t y, uint8_t u, uint8_t v) {
 }
 
 class GLVideoTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         try {
             target_ = std::make_unique<HeadlessGLTarget>(480, 320);
@@ -65,24 +67,25 @@ protected:
     GLVideoRender render_{480, 320};
 };
 
-#define EXPECT_COLOUR_NEAR(actual, expected)                         \
-    do {                                                             \
-        const Rgb a = (actual), e = (expected);                      \
-        EXPECT_NEAR(a.r, e.r, 3) << "red";                           \
-        EXPECT_NEAR(a.g, e.g, 3) << "green";                         \
-        EXPECT_NEAR(a.b, e.b, 3) << "blue";                          \
+#define EXPECT_COLOUR_NEAR(actual, expected)    \
+    do {                                        \
+        const Rgb a = (actual), e = (expected); \
+        EXPECT_NEAR(a.r, e.r, 3) << "red";      \
+        EXPECT_NEAR(a.g, e.g, 3) << "green";    \
+        EXPECT_NEAR(a.b, e.b, 3) << "blue";     \
     } while (false)
 
 TEST_F(GLVideoTest, ConvertsColoursByTheMatrix) {
     struct Case {
         uint8_t y, u, v;
     };
-    for (const Case& c : {Case{128, 128, 128}, Case{200, 128, 128}, Case{128, 128, 180},
-                          Case{100, 180, 128}, Case{81, 90, 240}, Case{145, 54, 34},
-                          Case{0, 128, 128}, Case{255, 128, 128}}) {
+    for (const Case& c :
+         {Case{128, 128, 128}, Case{200, 128, 128}, Case{128, 128, 180}, Case{100, 180, 128},
+          Case{81, 90, 240}, Case{145, 54, 34}, Case{0, 128, 128}, Case{255, 128, 128}}) {
         SolidPicture(480, 320, 480, c.y, c.u, c.v).drawInto(render_);
         ASSERT_TRUE(target_->paint(render_));
-        SCOPED_TRACE(testing::Message() << "YUV " << int(c.y) << "," << int(c.u) << "," << int(c.v));
+        SCOPED_TRACE(testing::Message()
+                     << "YUV " << int(c.y) << "," << int(c.u) << "," << int(c.v));
         EXPECT_COLOUR_NEAR(pixel(240, 160), expectedColour(c.y, c.u, c.v));
     }
 }
@@ -151,9 +154,10 @@ TEST(VideoGeometryTest, FitFillAndStride) {
              Case{480, 640, 480, 640, 480, false, 0.5625f, 1.0f, 1.0f},
              Case{480, 640, 480, 640, 480, true, 1.0f, 1.7777778f, 1.0f},
          }) {
-        const auto g = VideoGeometry::compute(c.width, c.height, c.stride, c.viewWidth,
-                                              c.viewHeight, c.fill);
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.fill ? " fill" : " fit"));
+        const auto g =
+            VideoGeometry::compute(c.width, c.height, c.stride, c.viewWidth, c.viewHeight, c.fill);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << (c.fill ? " fill" : " fit"));
         EXPECT_NEAR(g.positions[6], c.x, 1e-5);
         EXPECT_NEAR(g.positions[7], c.y, 1e-5);
         EXPECT_EQ(g.positions[0], -g.positions[6]);

@@ -1,8 +1,8 @@
 // The video window surface in a real X server (run under xvfb-run): a presented picture appears
 // in the widget's framebuffer.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "output/gl_video_render.h"
 #include "output/gl_view.h"

@@ -2,8 +2,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include "output/null_audio_sink.h"
 #include "output/route_change.h"
@@ -40,10 +40,14 @@ void pullsUntilStopped() {
     sink.close();
 }
 
-TEST(AudioSinkTest, NullSinkPullsUntilStopped) { pullsUntilStopped<NullAudioSink>(); }
+TEST(AudioSinkTest, NullSinkPullsUntilStopped) {
+    pullsUntilStopped<NullAudioSink>();
+}
 
 // Without a sound card SDL falls back to its dummy driver, which pulls at real-time pace.
-TEST(AudioSinkTest, DeviceSinkPullsUntilStopped) { pullsUntilStopped<SdlAudioSink>(); }
+TEST(AudioSinkTest, DeviceSinkPullsUntilStopped) {
+    pullsUntilStopped<SdlAudioSink>();
+}
 
 TEST(RouteChangeTest, LosingTheDevicePostsOnTheMainThread) {
     int argc = 1;
@@ -52,8 +56,7 @@ TEST(RouteChangeTest, LosingTheDevicePostsOnTheMainThread) {
     QCoreApplication application(argc, argv);
     std::vector<std::thread::id> deliveries;
     const int token = NotificationCenter::defaultCenter().addObserver(
-        "HeadSetUnpluggedNotification",
-        [&] { deliveries.push_back(std::this_thread::get_id()); });
+        "HeadSetUnpluggedNotification", [&] { deliveries.push_back(std::this_thread::get_id()); });
     std::thread([] {
         audioRouteChanged(kRouteChangeNewDeviceAvailable);
         audioRouteChanged(kRouteChangeOldDeviceUnavailable);

@@ -42,7 +42,7 @@ bool allZero(const std::vector<float>& samples, std::size_t from) {
 }
 
 class WavPlaybackTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = test::scratchFolder("wav");
         reference_ = referenceDecode(source_, folder_ / "reference.raw");
@@ -53,8 +53,8 @@ protected:
         auto graph = std::make_shared<AudioGraph>(
             std::make_unique<WavAudioSink>((folder_ / "out.wav").string(), realTime));
         graph->setEqualizerGains(gains);
-        auto controller = std::make_shared<MediaController>(
-            source_, nullptr, states_.callback(), nullptr, graph, nullptr, nullptr);
+        auto controller = std::make_shared<MediaController>(source_, nullptr, states_.callback(),
+                                                            nullptr, graph, nullptr, nullptr);
         EXPECT_TRUE(controller->load());
         return controller;
     }
@@ -113,8 +113,7 @@ TEST_F(WavPlaybackTest, PauseAndPlayRepeatNothing) {
     const auto samples = written();
     // The part before the pause matches the source from its start.
     const std::size_t before =
-        std::mismatch(samples.begin(), samples.end(), reference_.begin(), reference_.end())
-            .first -
+        std::mismatch(samples.begin(), samples.end(), reference_.begin(), reference_.end()).first -
         samples.begin();
     ASSERT_LT(before, reference_.size());
     // Then silence while paused, then the source again from some later point to its end.

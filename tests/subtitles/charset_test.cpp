@@ -23,7 +23,10 @@ TEST(CharsetTest, ConvertsWithADetectedOrGivenCharset) {
 }
 
 TEST(CharsetTest, DropsInvalidBytes) {
-    EXPECT_EQ(convertToUTF8("ab\xff\xfe" "cd", "UTF-8"), "abcd");
+    EXPECT_EQ(convertToUTF8("ab\xff\xfe"
+                            "cd",
+                            "UTF-8"),
+              "abcd");
 }
 
 TEST(CharsetTest, FailuresGiveEmptyText) {

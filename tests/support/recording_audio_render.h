@@ -14,7 +14,7 @@ namespace lorvane::test {
 // data callback as fast as they come, keeping every byte it received per plane. With pulling
 // switched off it never asks for data, like a device that has stalled.
 class RecordingAudioRender : public AudioRender {
-public:
+  public:
     struct Opening {
         uint32_t sampleRate, channels, layout;
     };
@@ -73,7 +73,7 @@ public:
         return falseReturns_;
     }
 
-private:
+  private:
     void pullLoop() {
         std::vector<std::vector<uint8_t>> planes;
         for (;;) {

@@ -11,7 +11,7 @@ namespace lorvane::test {
 
 // Collects a controller's state reports with the thread each came from.
 class StateRecorder {
-public:
+  public:
     MediaController::StateCallback callback() {
         return [this](MediaController::State state) {
             std::lock_guard guard(lock_);
@@ -22,9 +22,8 @@ public:
     }
     bool waitFor(MediaController::State state) {
         std::unique_lock guard(lock_);
-        return signal_.wait_for(guard, std::chrono::seconds(120), [&] {
-            return !states_.empty() && states_.back() == state;
-        });
+        return signal_.wait_for(guard, std::chrono::seconds(120),
+                                [&] { return !states_.empty() && states_.back() == state; });
     }
     std::vector<int> states() {
         std::lock_guard guard(lock_);
@@ -35,7 +34,7 @@ public:
         return threads_;
     }
 
-private:
+  private:
     std::mutex lock_;
     std::condition_variable signal_;
     std::vector<MediaController::State> states_;
