@@ -16,7 +16,8 @@ void printUsage() {
                  "       lorvane play FILE|URL [--audio-out=device|null|PATH.wav]"
                  " [--video-out=window|null]\n"
                  "                    [--start=FRACTION] [--eq=PRESET|g1,...,g10]"
-                 " [--sync-log=PATH.csv]"
+                 " [--sync-log=PATH.csv]\n"
+                 "                    [--sub=N] [--list-subs] [--sub-log=PATH.csv]"
               << std::endl;
 }
 

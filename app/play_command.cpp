@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "engine/format_context.h"
 #include "engine/media_controller.h"
 #include "engine/media_stream.h"
+#include "engine/subtitle_stream.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
 #include "output/null_audio_sink.h"
@@ -29,6 +31,9 @@
 #include "output/wav_audio_sink.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
+#include "subtitles/null_subtitle_render.h"
+#include "subtitles/subtitle_log.h"
+#include "subtitles/view_subtitle_render.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -91,6 +96,38 @@ const char* stateName(MediaController::State state) {
             return "Finished";
     }
 }
+
+// Passes subtitles on to a render that is set later (the window's), or drops them until then.
+class ForwardingSubtitleRender : public SubtitleRender {
+  public:
+    void setNext(std::shared_ptr<SubtitleRender> next) {
+        std::lock_guard guard(lock_);
+        next_ = std::move(next);
+    }
+    void setText(const std::string& text) override {
+        if (auto next = current()) {
+            next->setText(text);
+        }
+    }
+    void show() override {
+        if (auto next = current()) {
+            next->show();
+        }
+    }
+    void hide() override {
+        if (auto next = current()) {
+            next->hide();
+        }
+    }
+
+  private:
+    std::shared_ptr<SubtitleRender> current() {
+        std::lock_guard guard(lock_);
+        return next_;
+    }
+    std::mutex lock_;
+    std::shared_ptr<SubtitleRender> next_;
+};
 
 bool hasDisplay() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -195,6 +232,21 @@ int playCommand(const std::vector<std::string>& arguments) {
         video = presentLog;
     }
 
+    // Subtitles: over the video in the window, nowhere headless; logged when asked. The window's
+    // view comes with the window, so the window render is connected once it exists.
+    std::shared_ptr<SubtitleRender> subtitles = std::make_shared<NullSubtitleRender>();
+    auto windowSubtitles = std::make_shared<ForwardingSubtitleRender>();
+    if (window) {
+        subtitles = windowSubtitles;
+    }
+    std::shared_ptr<SubtitleLog> subtitleLog;
+    MediaController* engine = nullptr;
+    if (!options->subtitleLog.empty()) {
+        subtitleLog = std::make_shared<SubtitleLog>(
+            subtitles, [&engine] { return engine ? engine->presentedPictureNanoseconds() : 0; });
+        subtitles = subtitleLog;
+    }
+
     std::unique_ptr<StatusLine> status;
     std::unique_ptr<WindowControls> controls;
     double lastFraction = 0;
@@ -220,7 +272,8 @@ int playCommand(const std::vector<std::string>& arguments) {
                 }
             });
         },
-        [](const std::string& line) { std::cerr << line << std::endl; }, graph, video, nullptr);
+        [](const std::string& line) { std::cerr << line << std::endl; }, graph, video, subtitles);
+    engine = controller.get();
     if (!controller->isOpened()) {
         return 1;  // the engine has said why
     }
@@ -228,8 +281,22 @@ int playCommand(const std::vector<std::string>& arguments) {
         std::cerr << "lorvane play: nothing playable in " << options->source << std::endl;
         return 1;
     }
+    if (options->listSubtitles) {
+        for (const auto& stream : controller->subtitleStreams()) {
+            std::cout << stream->name() << '\n';
+        }
+        return 0;
+    }
+    if (options->subtitle) {
+        const auto count = static_cast<int>(controller->subtitleStreams().size());
+        if (*options->subtitle >= count) {
+            std::cerr << "lorvane play: no subtitle stream " << *options->subtitle << " (there are "
+                      << count << ")" << std::endl;
+            return 2;
+        }
+        controller->setSubtitleStream(*options->subtitle);
+    }
     if (presentLog) {
-        MediaController* engine = controller.get();
         presentLog->setClocks([engine] { return engine->presentedPictureNanoseconds(); },
                               [engine] { return engine->audioPlayingNanoseconds(); });
     }
@@ -249,6 +316,7 @@ int playCommand(const std::vector<std::string>& arguments) {
                                     controller->pause();
                                     QCoreApplication::exit(0);
                                 }});
+        windowSubtitles->setNext(std::make_shared<ViewSubtitleRender>(playWindow->subtitleView()));
         playWindow->setWindowTitle(QString::fromStdString(options->source));
         playWindow->show();
     }
@@ -278,6 +346,10 @@ int playCommand(const std::vector<std::string>& arguments) {
     status.reset();
     if (presentLog && !presentLog->writeCsv(options->syncLog)) {
         std::cerr << "lorvane play: cannot write " << options->syncLog << std::endl;
+        exitCode = exitCode == 0 ? 1 : exitCode;
+    }
+    if (subtitleLog && !subtitleLog->writeCsv(options->subtitleLog)) {
+        std::cerr << "lorvane play: cannot write " << options->subtitleLog << std::endl;
         exitCode = exitCode == 0 ? 1 : exitCode;
     }
     return exitCode;

@@ -56,6 +56,22 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.syncLog = value;
+        } else if (takeValue(argument, "sub", value)) {
+            char* end = nullptr;
+            const long index = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || index < -1 || index > 9999) {
+                error = "--sub needs a subtitle stream number from --list-subs";
+                return std::nullopt;
+            }
+            options.subtitle = static_cast<int>(index);
+        } else if (argument == "--list-subs") {
+            options.listSubtitles = true;
+        } else if (takeValue(argument, "sub-log", value)) {
+            if (value.empty()) {
+                error = "--sub-log needs a file name";
+                return std::nullopt;
+            }
+            options.subtitleLog = value;
         } else if (argument.compare(0, 2, "--") == 0) {
             error = "unknown option " + argument;
             return std::nullopt;

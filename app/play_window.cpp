@@ -5,11 +5,17 @@
 #include <QVBoxLayout>
 
 #include "output/gl_view.h"
+#include "subtitles/subtitle_view.h"
 
 namespace lorvane {
 
 PlayWindow::PlayWindow(std::shared_ptr<GLVideoRender> render, Actions actions)
-    : view_(new GLView(std::move(render), this)), actions_(std::move(actions)) {
+    : view_(new GLView(std::move(render), this)),
+      subtitleView_(new SubtitleView(view_)),
+      actions_(std::move(actions)) {
+    auto* overlay = new QVBoxLayout(view_);
+    overlay->setContentsMargins(0, 0, 0, 0);
+    overlay->addWidget(subtitleView_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);

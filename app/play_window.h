@@ -9,6 +9,7 @@ namespace lorvane {
 
 class GLVideoRender;
 class GLView;
+class SubtitleView;
 
 // The window of `lorvane play`: the video, and the keys of a player. Space plays or pauses,
 // Left and Right move 10 seconds, F toggles fill and fit, Q or Escape quits.
@@ -24,6 +25,9 @@ class PlayWindow : public QWidget {
 
     PlayWindow(std::shared_ptr<GLVideoRender> render, Actions actions);
 
+    // The subtitles laid over the video.
+    SubtitleView* subtitleView() const { return subtitleView_; }
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -31,6 +35,7 @@ class PlayWindow : public QWidget {
 
   private:
     GLView* view_;
+    SubtitleView* subtitleView_;
     Actions actions_;
 };
 

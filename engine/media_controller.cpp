@@ -8,6 +8,8 @@
 #include "engine/media_synchronizer.h"
 #include "engine/subtitle_render.h"
 #include "engine/video_render.h"
+#include "subtitles/embedded_subtitle_stream.h"
+#include "subtitles/external_subtitle_stream.h"
 
 namespace lorvane {
 
@@ -56,6 +58,7 @@ bool MediaController::load() {
     }
     if (!formatContext_->videoStreams().empty()) {
         videoStream_ = formatContext_->videoStreams().front();
+        loadSubtitleStreams();
     }
     if (!formatContext_->audioStreams().empty()) {
         audioStream_ = formatContext_->audioStreams().front();
@@ -66,6 +69,21 @@ bool MediaController::load() {
                                                         [this] { subtitleRender_->show(); },
                                                         [this] { subtitleRender_->hide(); });
     return audioStream_ || videoStream_;
+}
+
+// Embedded tracks first, then the side files' tracks; the first side file that cannot be read
+// ends the scan.
+void MediaController::loadSubtitleStreams() {
+    for (const auto& stream : formatContext_->subtitleStreams()) {
+        subtitleStreams_.push_back(std::make_shared<EmbeddedSubtitleStream>(stream));
+    }
+    for (const auto& path : formatContext_->externalSubtitleFiles()) {
+        const auto tracks = ExternalSubtitleStream::read(path);
+        if (!tracks) {
+            break;
+        }
+        subtitleStreams_.insert(subtitleStreams_.end(), tracks->begin(), tracks->end());
+    }
 }
 
 std::shared_ptr<FormatContext> MediaController::formatContext() {

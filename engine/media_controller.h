@@ -103,6 +103,7 @@ class MediaController {
     int64_t audioPlayingNanoseconds();
 
   private:
+    void loadSubtitleStreams();
     void stopPlayback();
     int64_t unlockedPositionNanoseconds() const;
     double unlockedPosition() const;

@@ -44,7 +44,7 @@ class AudioGraph final : public AudioRender {
     Equalizer equalizer_;
     std::vector<std::vector<uint8_t>> staging_;  // render's converter input, reused
     std::atomic<int64_t> heldFrames_ = 0;        // of the plane list, after the last render
-    uint32_t sampleRate_ = 0;
+    std::atomic<uint32_t> sampleRate_ = 0;       // read by heldNanoseconds on other threads
 };
 
 }  // namespace lorvane

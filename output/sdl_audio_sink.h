@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "output/audio_sink.h"
@@ -26,7 +27,7 @@ class SdlAudioSink : public AudioSink {
 
     uint32_t device_ = 0;
     int channels_ = 0;
-    int sampleRate_ = 0;
+    std::atomic<int> sampleRate_ = 0;  // read by latencyNanoseconds on other threads
     Pull pull_;
 };
 

@@ -33,4 +33,23 @@ void Defaults::setFloatList(const std::string& key, const std::vector<float>& va
     settings().setValue(QString::fromStdString(key), list);
 }
 
+QColor Defaults::colour(const std::string& key, const QColor& fallback) {
+    const QVariant value = settings().value(QString::fromStdString(key));
+    return value.canConvert<QColor>() ? value.value<QColor>() : fallback;
+}
+
+void Defaults::setColour(const std::string& key, const QColor& colour) {
+    settings().setValue(QString::fromStdString(key), colour);
+}
+
+int Defaults::integer(const std::string& key, int fallback) {
+    bool ok = false;
+    const int value = settings().value(QString::fromStdString(key)).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+void Defaults::setInteger(const std::string& key, int value) {
+    settings().setValue(QString::fromStdString(key), value);
+}
+
 }  // namespace lorvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/packet_queue.h"
+#include "engine/subtitle_stream.h"
+
+namespace lorvane {
+
+class MediaStream;
+
+// A subtitle track inside the played container: its packets come from the reader while it is
+// current and are decoded when the subtitle worker asks for the next message.
+class EmbeddedSubtitleStream : public SubtitleStream {
+  public:
+    static constexpr int kQueueCapacity = 128;
+
+    explicit EmbeddedSubtitleStream(std::shared_ptr<MediaStream> stream);
+
+    void resetQueue() override;
+    void abortQueue() override;
+    void finishQueue() override;
+    std::string name() const override;
+    bool pushPacket(std::shared_ptr<Packet> packet, bool force) override;
+    bool nextMessage(std::shared_ptr<SubtitleMessage>& message) override;
+    bool seek(int64_t position) override;
+    int streamIndex() const override;
+
+  private:
+    std::shared_ptr<MediaStream> stream_;
+    PacketQueue queue_{kQueueCapacity};
+};
+
+}  // namespace lorvane

@@ -1,0 +1,80 @@
+#include "subtitles/external_subtitle_stream.h"
+
+#include <Poco/Path.h>
+
+#include "engine/format_context.h"
+#include "engine/media_stream.h"
+#include "engine/packet.h"
+#include "engine/subtitle.h"
+#include "subtitles/subtitle_message.h"
+#include "subtitles/subtitle_text.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+namespace lorvane {
+
+ExternalSubtitleStream::ExternalSubtitleStream(std::string name, Messages messages)
+    : name_(std::move(name)), messages_(std::move(messages)), cursor_(messages_.begin()) {}
+
+std::optional<std::vector<std::shared_ptr<ExternalSubtitleStream>>> ExternalSubtitleStream::read(
+    const std::string& path) {
+    const auto context = FormatContext::open(path);
+    if (!context || !context->findStreams()) {
+        return std::nullopt;
+    }
+    const auto& streams = context->subtitleStreams();
+    std::map<int, Messages> messages;  // by container stream index
+    int error = 0;
+    for (;;) {
+        const auto packet = context->readPacket(error);
+        if (!packet) {
+            if (error == AVERROR_EOF || error == AVERROR(EIO)) {
+                break;
+            }
+            continue;
+        }
+        for (const auto& stream : streams) {
+            if (stream->index() != packet->get()->stream_index) {
+                continue;
+            }
+            bool failed = false;
+            if (const auto subtitle = stream->decodeSubtitle(*packet, failed)) {
+                const auto message = makeSubtitleMessage(*subtitle);
+                // The first message at a start time stays.
+                messages[stream->index()].emplace(message->start, message);
+            }
+        }
+    }
+    std::vector<std::shared_ptr<ExternalSubtitleStream>> result;
+    for (const auto& stream : streams) {
+        const AVDictionaryEntry* language =
+            av_dict_get(stream->stream()->metadata, "language", nullptr, 0);
+        std::string name =
+            language && *language->value ? language->value : Poco::Path(path).getFileName();
+        result.push_back(std::make_shared<ExternalSubtitleStream>(
+            std::move(name), std::move(messages[stream->index()])));
+    }
+    return result;
+}
+
+bool ExternalSubtitleStream::nextMessage(std::shared_ptr<SubtitleMessage>& message) {
+    if (cursor_ == messages_.end()) {
+        return false;
+    }
+    message = cursor_->second;
+    ++cursor_;
+    return true;
+}
+
+bool ExternalSubtitleStream::seek(int64_t position) {
+    cursor_ = messages_.upper_bound(position);
+    if (cursor_ != messages_.begin()) {
+        --cursor_;
+    }
+    return true;
+}
+
+}  // namespace lorvane
