@@ -106,6 +106,14 @@ TEST(SubtitleStreamsTest, EmbeddedFirstThenSideFilesByLanguageOrName) {
     EXPECT_EQ(controller->subtitleStreams()[1]->streamIndex(), -1);
 }
 
+TEST(SubtitleStreamsTest, ASideFileWithTwoTracksGivesTwoStreams) {
+    const fs::path folder = test::scratchFolder("movie");
+    fs::copy_file(test::mediaPath("audio_video.mkv"), folder / "Movie.mkv");
+    fs::copy_file(test::mediaPath("two_subtitle_tracks.mkv"), folder / "Movie.sub");
+    const auto controller = loaded(folder / "Movie.mkv");
+    EXPECT_EQ(names(*controller), (std::vector<std::string>{"eng", "fre"}));
+}
+
 TEST(SubtitleStreamsTest, AnUnreadableSideFileEndsTheScan) {
     const fs::path folder = test::scratchFolder("movie");
     fs::copy_file(test::mediaPath("audio_video.mkv"), folder / "Movie.mkv");
