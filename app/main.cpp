@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analyze_command.h"
 #include "app/play_command.h"
 #include "app/probe_command.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 void printUsage() {
     std::cerr << "usage: lorvane probe FILE\n"
+                 "       lorvane analyze [--preview=DIR] FILE|URL...\n"
                  "       lorvane play FILE|URL [--audio-out=device|null|PATH.wav]"
                  " [--video-out=window|null]\n"
                  "                    [--start=FRACTION] [--eq=PRESET|g1,...,g10]"
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
     if (command == "probe") {
         return lorvane::probeCommand(arguments, std::cout);
+    }
+    if (command == "analyze") {
+        return lorvane::analyzeCommand(arguments, std::cout);
     }
     if (command == "play") {
         return lorvane::playCommand(arguments);

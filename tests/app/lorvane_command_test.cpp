@@ -53,6 +53,29 @@ TEST(LorvaneCommandTest, PlaysAMovieHeadlessFromTheMiddleWithASyncLog) {
     EXPECT_NEAR(firstPicture / 1e9, 3.0, 0.5);
 }
 
+TEST(LorvaneCommandTest, AnalyzePrintsOneRecordPerItemAndWritesPreviews) {
+    const auto folder = test::scratchFolder("analyze");
+    const auto out = folder / "out.json";
+    EXPECT_EQ(run("analyze --preview='" + folder.string() + "' '" +
+                  test::mediaPath("cover_art.mp3") + "' /missing/song.mp3 '" +
+                  test::mediaPath("tagged.mp3") + "' > '" + out.string() + "' 2>/dev/null"),
+              0);
+    std::ifstream file(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("\"hasPreviewImage\":true"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"mediaType\":0"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("\"title\":null"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("\"title\":\"Ein Lied\",\"artist\":\"Die Band\""), std::string::npos)
+        << lines[2];
+    EXPECT_GT(std::filesystem::file_size(folder / "cover_art.mp3.png"), 100u);
+    EXPECT_EQ(run("analyze 2>/dev/null"), 2);
+    EXPECT_EQ(run("analyze --preview=/no/such/folder x.mp3 2>/dev/null"), 2);
+}
+
 TEST(LorvaneCommandTest, FailuresExitNonZero) {
     EXPECT_EQ(run("play 2>/dev/null"), 2);
     EXPECT_EQ(run("play /no/such/file.mp3 2>/dev/null"), 1);

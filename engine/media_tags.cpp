@@ -1,0 +1,171 @@
+#include "engine/media_tags.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/format_context.h"
+#include "engine/frame.h"
+#include "engine/media_stream.h"
+#include "engine/packet.h"
+#include "engine/scaler.h"
+#include "subtitles/charset.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libswscale/swscale.h>
+}
+
+namespace lorvane {
+
+namespace {
+
+std::string utf8Tag(const FormatContext& context, const char* key, int fallbackType) {
+    const AVDictionaryEntry* entry = findTag(context, key, fallbackType);
+    return entry ? convertToUTF8(entry->value, "") : std::string();
+}
+
+int parseNumber(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 0)); }
+
+// The source's path with its last extension replaced by ".cue"; empty without any '.'.
+std::string sideCuePath(const std::string& path) {
+    const auto dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(0, dot) + ".cue";
+}
+
+std::string baseName(const std::string& path) {
+    return std::filesystem::path(path).stem().string();
+}
+
+}  // namespace
+
+const AVDictionaryEntry* findTag(const FormatContext& context, const char* key,
+                                 int fallbackType) {
+    const AVFormatContext* format = context.context();
+    if (const auto* entry = av_dict_get(format->metadata, key, nullptr, 0)) {
+        return entry;
+    }
+    if (fallbackType < 0) {
+        return nullptr;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type != fallbackType) {
+            continue;
+        }
+        if (const auto* entry = av_dict_get(stream->metadata, key, nullptr, 0)) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+std::string titleTag(const FormatContext& context) {
+    return utf8Tag(context, "title",
+                   context.videoStreams().empty() ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO);
+}
+
+std::string artistTag(const FormatContext& context) {
+    return utf8Tag(context, "artist", AVMEDIA_TYPE_AUDIO);
+}
+
+std::string albumTag(const FormatContext& context) {
+    return utf8Tag(context, "album", AVMEDIA_TYPE_AUDIO);
+}
+
+int trackNumber(const FormatContext& context) {
+    const auto* entry = findTag(context, "track", AVMEDIA_TYPE_AUDIO);
+    return entry ? parseNumber(entry->value) : 0;
+}
+
+int trackCount(const FormatContext& context) {
+    if (const auto* total = findTag(context, "totaltracks", AVMEDIA_TYPE_AUDIO)) {
+        return parseNumber(total->value);
+    }
+    const auto* track = findTag(context, "track", AVMEDIA_TYPE_AUDIO);
+    const char* slash = track ? std::strchr(track->value, '/') : nullptr;
+    return slash ? parseNumber(slash + 1) : 0;
+}
+
+std::vector<Chapter> chapterList(const FormatContext& context) {
+    std::vector<Chapter> chapters;
+    const AVFormatContext* format = context.context();
+    for (unsigned i = 0; i < format->nb_chapters; ++i) {
+        const AVChapter* chapter = format->chapters[i];
+        const auto* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+        if (!title) {
+            continue;
+        }
+        chapters.push_back({convertToUTF8(title->value, ""),
+                            chapter->start * (static_cast<double>(chapter->time_base.num) /
+                                              chapter->time_base.den)});
+    }
+    return chapters;
+}
+
+const uint8_t* attachedPictureImage(FormatContext& context, int& width, int& height) {
+    const auto& cover = context.attachedPicture();
+    if (!cover) {
+        return nullptr;
+    }
+    if (context.coverPixels.empty()) {
+        // The stream keeps its own packet; decode a reference to it.
+        const auto packet = Packet::create();
+        if (av_packet_ref(packet->get(), &cover->stream()->attached_pic) < 0) {
+            return nullptr;
+        }
+        bool error = false;
+        const auto frame = cover->decodeVideo(*packet, error);
+        if (error || !frame) {
+            return nullptr;
+        }
+        const AVFrame* picture = frame->get();
+        const auto scaler = Scaler::create(picture->width, picture->height,
+                                           static_cast<AVPixelFormat>(picture->format),
+                                           picture->width, picture->height, AV_PIX_FMT_RGBA);
+        if (!scaler) {
+            return nullptr;
+        }
+        context.coverWidth = picture->width;
+        context.coverHeight = picture->height;
+        context.coverPixels.resize(static_cast<std::size_t>(picture->width) * picture->height * 4);
+        uint8_t* targets[4] = {context.coverPixels.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {picture->width * 4, 0, 0, 0};
+        sws_scale(scaler->get(), picture->data, picture->linesize, 0, picture->height, targets,
+                  strides);
+    }
+    width = context.coverWidth;
+    height = context.coverHeight;
+    return context.coverPixels.data();
+}
+
+bool hasCueSheet(const FormatContext& context) {
+    if (findTag(context, "cuesheet", AVMEDIA_TYPE_AUDIO)) {
+        return true;
+    }
+    const std::string side = sideCuePath(context.path());
+    return !side.empty() && std::filesystem::exists(side);
+}
+
+std::vector<CueTrackEntry> cueTracks(const FormatContext& context) {
+    if (const auto* embedded = findTag(context, "cuesheet", AVMEDIA_TYPE_AUDIO)) {
+        const auto sheet = CueSheet::parseText(embedded->value);
+        return sheet && !sheet->files.empty() ? sheet->files.front().tracks
+                                              : std::vector<CueTrackEntry>{};
+    }
+    const std::string side = sideCuePath(context.path());
+    const auto sheet = side.empty() ? nullptr : CueSheet::parseFile(side);
+    if (!sheet) {
+        return {};
+    }
+    const std::string own = baseName(context.path());
+    for (const auto& file : sheet->files) {
+        if (baseName(file.name) == own) {
+            return file.tracks;
+        }
+    }
+    return {};
+}
+
+}  // namespace lorvane

@@ -1,0 +1,104 @@
+#include "library/thumbnail.h"
+
+#include <algorithm>
+
+#include "engine/format_context.h"
+#include "engine/frame.h"
+#include "engine/media_stream.h"
+#include "engine/packet.h"
+#include "engine/scaler.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace lorvane {
+
+namespace {
+
+// Scales RGBA rows into `target` (width x height) with swscale.
+bool scaleRgba(const uint8_t* source, int sourceWidth, int sourceHeight, int sourceStride,
+               uint8_t* target, int width, int height, int targetStride) {
+    SwsContext* context = sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_RGBA, width, height,
+                                         AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!context) {
+        return false;
+    }
+    const uint8_t* sources[4] = {source, nullptr, nullptr, nullptr};
+    int sourceStrides[4] = {sourceStride, 0, 0, 0};
+    uint8_t* targets[4] = {target, nullptr, nullptr, nullptr};
+    int targetStrides[4] = {targetStride, 0, 0, 0};
+    sws_scale(context, sources, sourceStrides, 0, sourceHeight, targets, targetStrides);
+    sws_freeContext(context);
+    return true;
+}
+
+}  // namespace
+
+Image makeThumbnail(const uint8_t* rgba, int width, int height, int targetWidth,
+                    int targetHeight) {
+    Image image;
+    image.width = targetWidth;
+    image.height = targetHeight;
+    image.rgba.assign(static_cast<std::size_t>(targetWidth) * targetHeight * 4, 0);
+    if (width <= 0 || height <= 0) {
+        return image;
+    }
+    const double scale = std::min(static_cast<double>(targetWidth) / width,
+                                  static_cast<double>(targetHeight) / height);
+    const int fittedWidth = std::max(1, static_cast<int>(width * scale + 0.5));
+    const int fittedHeight = std::max(1, static_cast<int>(height * scale + 0.5));
+    const int left = (targetWidth - fittedWidth) / 2;
+    const int top = (targetHeight - fittedHeight) / 2;
+    scaleRgba(rgba, width, height, width * 4,
+              image.rgba.data() + (static_cast<std::size_t>(top) * targetWidth + left) * 4,
+              fittedWidth, fittedHeight, targetWidth * 4);
+    // Opaque: what is transparent shows the black behind it.
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        const unsigned alpha = image.rgba[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            image.rgba[i + c] = static_cast<uint8_t>(image.rgba[i + c] * alpha / 255);
+        }
+        image.rgba[i + 3] = 255;
+    }
+    return image;
+}
+
+std::optional<Image> loadImageFile(const std::string& path) {
+    const auto context = FormatContext::open(path);
+    if (!context || !context->findStreams() || context->videoStreams().empty()) {
+        return std::nullopt;
+    }
+    const auto& stream = context->videoStreams().front();
+    int error = 0;
+    while (const auto packet = context->readPacket(error)) {
+        if (packet->get()->stream_index != stream->index()) {
+            continue;
+        }
+        bool failed = false;
+        const auto frame = stream->decodeVideo(*packet, failed);
+        if (!frame) {
+            return std::nullopt;
+        }
+        const AVFrame* picture = frame->get();
+        const auto scaler = Scaler::create(picture->width, picture->height,
+                                           static_cast<AVPixelFormat>(picture->format),
+                                           picture->width, picture->height, AV_PIX_FMT_RGBA);
+        if (!scaler) {
+            return std::nullopt;
+        }
+        Image image;
+        image.width = picture->width;
+        image.height = picture->height;
+        image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+        uint8_t* targets[4] = {image.rgba.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {image.width * 4, 0, 0, 0};
+        sws_scale(scaler->get(), picture->data, picture->linesize, 0, picture->height, targets,
+                  strides);
+        return image;
+    }
+    return std::nullopt;
+}
+
+}  // namespace lorvane

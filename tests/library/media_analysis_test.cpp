@@ -1,0 +1,147 @@
+#include "library/media_analysis.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/format_context.h"
+#include "engine/media_tags.h"
+#include "support/test_media.h"
+
+namespace lorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+MediaFile analyze(const std::string& path) {
+    MediaFile file;
+    file.filename = path;
+    analyzeMediaFile(path, file);
+    return file;
+}
+
+std::array<int, 3> pixel(const Image& image, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    EXPECT_EQ(image.rgba[at + 3], 255);  // opaque
+    return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
+}
+
+bool isColour(const std::array<int, 3>& p, int r, int g, int b) {
+    return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
+}
+
+TEST(MediaAnalysisTest, AudioTags) {
+    const auto tagged = analyze(test::mediaPath("tagged.mp3"));
+    EXPECT_EQ(tagged.mediaType, MediaTypeAudio);
+    EXPECT_EQ(tagged.duration, 2);
+    EXPECT_EQ(tagged.title, "Ein Lied");
+    EXPECT_EQ(tagged.artist, "Die Band");
+    EXPECT_EQ(tagged.album, "Das Album");
+    EXPECT_EQ(tagged.albumTrackNumber, 7);  // "7/12"
+    EXPECT_EQ(tagged.albumTrackCount, 12);
+    EXPECT_EQ(tagged.audioCodec, "mp3");
+    EXPECT_FALSE(tagged.videoCodec);
+
+    // "08" is read as C reads it: a leading 0 means octal, and 8 is not an octal digit.
+    const auto octal = analyze(test::mediaPath("track08.mp3"));
+    EXPECT_EQ(octal.albumTrackNumber, 0);
+    EXPECT_EQ(octal.albumTrackCount, 0);
+    EXPECT_FALSE(octal.title);
+}
+
+TEST(MediaAnalysisTest, VideoItems) {
+    const auto video = analyze(test::mediaPath("audio_video.mkv"));
+    EXPECT_EQ(video.mediaType, MediaTypeVideo);
+    EXPECT_EQ(video.width, 320);
+    EXPECT_EQ(video.height, 240);
+    EXPECT_EQ(video.videoCodec, "h264");
+    EXPECT_EQ(video.audioCodec, "aac");
+    // An audio stream the engine does not play still names the codec.
+    EXPECT_EQ(analyze(test::mediaPath("video_ac3.mkv")).audioCodec, "ac3");
+}
+
+TEST(MediaAnalysisTest, PlaylistsAreNotOpenedAndFailuresAreUnknown) {
+    EXPECT_EQ(analyze("/nowhere/Playlist.M3U").mediaType, MediaTypePlaylist);
+    EXPECT_EQ(analyze("/nowhere/Album.cue").mediaType, MediaTypePlaylist);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(analyze("/nowhere/song.mp3").mediaType, MediaTypeUnknown);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("unable to open /nowhere/song.mp3", 0),
+              0u);
+    EXPECT_EQ(analyze(test::mediaPath("ac3_only.mka")).mediaType, MediaTypeUnknown);
+}
+
+TEST(MediaAnalysisTest, EmbeddedCoverBecomesBothPreviews) {
+    const auto song = analyze(test::mediaPath("cover_art.mp3"));
+    ASSERT_TRUE(song.previewImage);
+    ASSERT_TRUE(song.defaultPreviewImage);
+    EXPECT_EQ(song.previewImage->width, 160);
+    EXPECT_EQ(song.previewImage->height, 90);
+    // A square red cover fits the height: red in the middle, black bars at the sides.
+    EXPECT_TRUE(isColour(pixel(*song.previewImage, 80, 45), 255, 0, 0));
+    EXPECT_TRUE(isColour(pixel(*song.previewImage, 5, 45), 0, 0, 0));
+}
+
+TEST(MediaAnalysisTest, SideCoversInTheirOrder) {
+    const fs::path folder = test::scratchFolder("album");
+    fs::copy_file(test::mediaPath("tagged.mp3"), folder / "song.mp3");
+    fs::copy_file(test::mediaPath("blue.jpg"), folder / "front.jpg");
+    fs::copy_file(test::mediaPath("red.jpg"), folder / "Cover.jpg");
+    auto song = analyze((folder / "song.mp3").string());
+    ASSERT_TRUE(song.previewImage);
+    EXPECT_FALSE(song.defaultPreviewImage);
+    EXPECT_TRUE(isColour(pixel(*song.previewImage, 80, 45), 255, 0, 0));
+
+    // An unreadable Cover.jpg lets the search go on to front.jpg.
+    std::ofstream(folder / "Cover.jpg", std::ios::trunc) << "not a picture";
+    testing::internal::CaptureStderr();
+    song = analyze((folder / "song.mp3").string());
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(song.previewImage);
+    EXPECT_TRUE(isColour(pixel(*song.previewImage, 80, 45), 0, 0, 255));
+}
+
+TEST(MediaTagsTest, ChaptersWithoutTitlesAreLeftOut) {
+    const auto context = FormatContext::open(test::mediaPath("chapters.mkv"));
+    ASSERT_TRUE(context && context->findStreams());
+    const auto chapters = chapterList(*context);
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[0].title, "Opening");
+    EXPECT_EQ(chapters[0].start, 0);
+    EXPECT_EQ(chapters[1].title, "Finale");
+    EXPECT_EQ(chapters[1].start, 2);
+}
+
+TEST(MediaTagsTest, EmbeddedCueSheet) {
+    const auto context = FormatContext::open(test::mediaPath("embedded_cue.flac"));
+    ASSERT_TRUE(context && context->findStreams());
+    EXPECT_TRUE(hasCueSheet(*context));
+    const auto tracks = cueTracks(*context);
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[1].title, "Two");
+    EXPECT_EQ(tracks[1].performer, "Someone");
+    EXPECT_NEAR(tracks[1].start, 1 + 37 / 75.0, 1e-9);
+}
+
+TEST(MediaTagsTest, SideCueSheetMatchedByBaseName) {
+    const fs::path folder = test::scratchFolder("album");
+    fs::copy_file(test::mediaPath("track08.mp3"), folder / "Album.flac");
+    std::ofstream(folder / "Album.cue") << "FILE \"Other.wav\" WAVE\n  TRACK 01 AUDIO\n"
+                                           "    TITLE \"Not this\"\n"
+                                           "FILE \"Album.wav\" WAVE\n  TRACK 01 AUDIO\n"
+                                           "    TITLE \"This one\"\n    INDEX 01 00:02:00\n";
+    const auto context = FormatContext::open((folder / "Album.flac").string());
+    ASSERT_TRUE(context && context->findStreams());
+    EXPECT_TRUE(hasCueSheet(*context));
+    const auto tracks = cueTracks(*context);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].title, "This one");
+    EXPECT_EQ(tracks[0].start, 2);
+
+    fs::remove(folder / "Album.cue");
+    EXPECT_FALSE(hasCueSheet(*context));
+    EXPECT_TRUE(cueTracks(*context).empty());
+}
+
+}  // namespace
+}  // namespace lorvane
