@@ -87,8 +87,10 @@ int analyzeCommand(const std::vector<std::string>& arguments, std::ostream& out)
         MediaFile file;
         file.filename = item;
         analyzeMediaFile(item, file);
-        const bool media = file.mediaType != MediaTypeUnknown && file.mediaType != MediaTypePlaylist;
-        out << recordJson(file, media ? chaptersAndTracks(item) : "\"chapters\":[],\"cueTracks\":[]")
+        const bool media =
+            file.mediaType != MediaTypeUnknown && file.mediaType != MediaTypePlaylist;
+        out << recordJson(file,
+                          media ? chaptersAndTracks(item) : "\"chapters\":[],\"cueTracks\":[]")
             << std::endl;
         if (!previewFolder.empty() && file.previewImage) {
             const auto png = encodePng(*file.previewImage);

@@ -26,7 +26,9 @@ std::string utf8Tag(const FormatContext& context, const char* key, int fallbackT
     return entry ? convertToUTF8(entry->value, "") : std::string();
 }
 
-int parseNumber(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 0)); }
+int parseNumber(const char* text) {
+    return static_cast<int>(std::strtol(text, nullptr, 0));
+}
 
 // The source's path with its last extension replaced by ".cue"; empty without any '.'.
 std::string sideCuePath(const std::string& path) {
@@ -40,8 +42,7 @@ std::string baseName(const std::string& path) {
 
 }  // namespace
 
-const AVDictionaryEntry* findTag(const FormatContext& context, const char* key,
-                                 int fallbackType) {
+const AVDictionaryEntry* findTag(const FormatContext& context, const char* key, int fallbackType) {
     const AVFormatContext* format = context.context();
     if (const auto* entry = av_dict_get(format->metadata, key, nullptr, 0)) {
         return entry;

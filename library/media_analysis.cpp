@@ -64,8 +64,8 @@ void analyzeMediaFile(const std::string& path, MediaFile& file) {
     if (file.mediaType == MediaTypeUnknown) {
         return;
     }
-    file.duration = static_cast<double>(containerDuration(context->context()->duration) /
-                                        1'000'000'000);
+    file.duration =
+        static_cast<double>(containerDuration(context->context()->duration) / 1'000'000'000);
     setIfNotEmpty(file.title, titleTag(*context));
     if (file.mediaType == MediaTypeAudio) {
         setIfNotEmpty(file.artist, artistTag(*context));

@@ -36,8 +36,7 @@ bool scaleRgba(const uint8_t* source, int sourceWidth, int sourceHeight, int sou
 
 }  // namespace
 
-Image makeThumbnail(const uint8_t* rgba, int width, int height, int targetWidth,
-                    int targetHeight) {
+Image makeThumbnail(const uint8_t* rgba, int width, int height, int targetWidth, int targetHeight) {
     Image image;
     image.width = targetWidth;
     image.height = targetHeight;

@@ -45,7 +45,8 @@ TEST(CueSheetTest, LegacyCharsetBecomesUtf8) {
         "TITLE \"\xcf\xe5\xf1\xed\xff \xee \xeb\xfe\xe1\xe2\xe8 \xe8 \xe6\xe8\xe7\xed\xe8\"\n"
         "FILE \"a.wav\" WAVE\n"
         "TRACK 01 AUDIO\n"
-        "TITLE \"\xc2\xf2\xee\xf0\xe0\xff \xef\xe5\xf1\xed\xff \xef\xf0\xee \xe6\xe8\xe7\xed\xfc\"\n");
+        "TITLE \"\xc2\xf2\xee\xf0\xe0\xff \xef\xe5\xf1\xed\xff \xef\xf0\xee "
+        "\xe6\xe8\xe7\xed\xfc\"\n");
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title, "Песня о любви и жизни");
     EXPECT_EQ(sheet->files.at(0).tracks.at(0).title, "Вторая песня про жизнь");
