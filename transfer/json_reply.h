@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+// {"result":R,"message":"M"|"message": null,"data":D|null} with exactly that spacing.
+std::string jsonReply(bool result, const std::optional<std::string>& message,
+                      const std::optional<std::string>& data);
+
+// `text` escaped for the inside of a JSON string: quotes, backslashes and control characters;
+// everything else as it is.
+std::string jsonEscaped(std::string_view text);
+
+}  // namespace lorvane
