@@ -5,6 +5,7 @@
 #include "app/analyze_command.h"
 #include "app/play_command.h"
 #include "app/probe_command.h"
+#include "app/serve_command.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -15,6 +16,7 @@ namespace {
 void printUsage() {
     std::cerr << "usage: lorvane probe FILE\n"
                  "       lorvane analyze [--preview=DIR] FILE|URL...\n"
+                 "       lorvane serve [--http=PORT] [--documents=DIR]\n"
                  "       lorvane play FILE|URL [--audio-out=device|null|PATH.wav]"
                  " [--video-out=window|null]\n"
                  "                    [--start=FRACTION] [--eq=PRESET|g1,...,g10]"
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
     if (command == "probe") {
         return lorvane::probeCommand(arguments, std::cout);
+    }
+    if (command == "serve") {
+        return lorvane::serveCommand(arguments, std::cout);
     }
     if (command == "analyze") {
         return lorvane::analyzeCommand(arguments, std::cout);
