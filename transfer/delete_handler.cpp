@@ -7,15 +7,11 @@ namespace lorvane {
 void DeleteRequestHandler::handle(const RequestParameters& parameters,
                                   Poco::Net::HTTPServerRequest&,
                                   Poco::Net::HTTPServerResponse& response) {
-    const auto path = requirePath(parameters, "path", response);
+    const auto path = requireExistingPath(parameters, "path", response);
     if (!path) {
         return;
     }
-    Poco::File item(*path);
-    if (!item.exists()) {
-        return refuse(response, "File/Directory not found");
-    }
-    item.remove(true);  // a folder goes with everything in it
+    Poco::File(*path).remove(true);  // a folder goes with everything in it
     if (context_.onDeleted) {
         context_.onDeleted(*path);
     }

@@ -7,14 +7,9 @@ namespace lorvane {
 void FileExistsRequestHandler::handle(const RequestParameters& parameters,
                                       Poco::Net::HTTPServerRequest&,
                                       Poco::Net::HTTPServerResponse& response) {
-    const auto path = requirePath(parameters, "path", response);
-    if (!path) {
-        return;
+    if (requireExistingPath(parameters, "path", response)) {
+        reply(response, true);
     }
-    if (!Poco::File(*path).exists()) {
-        return refuse(response, "File/Directory not found");
-    }
-    reply(response, true);
 }
 
 }  // namespace lorvane

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <Poco/Exception.h>
+#include <Poco/File.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
 
@@ -34,6 +35,17 @@ std::optional<std::string> FileRequestHandler::requirePath(
         refuse(response, "Invalid path");
     }
     return full;
+}
+
+std::optional<std::string> FileRequestHandler::requireExistingPath(
+    const RequestParameters& parameters, const std::string& name,
+    Poco::Net::HTTPServerResponse& response) {
+    auto path = requirePath(parameters, name, response);
+    if (path && !Poco::File(*path).exists()) {
+        refuse(response, "File/Directory not found");
+        return std::nullopt;
+    }
+    return path;
 }
 
 void FileRequestHandler::reply(Poco::Net::HTTPServerResponse& response, bool result,

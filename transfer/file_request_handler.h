@@ -30,6 +30,10 @@ class FileRequestHandler : public Poco::Net::HTTPRequestHandler {
     std::optional<std::string> requirePath(const RequestParameters& parameters,
                                            const std::string& name,
                                            Poco::Net::HTTPServerResponse& response);
+    // The same, for an item that must already exist ("File/Directory not found" otherwise).
+    std::optional<std::string> requireExistingPath(const RequestParameters& parameters,
+                                                   const std::string& name,
+                                                   Poco::Net::HTTPServerResponse& response);
     void reply(Poco::Net::HTTPServerResponse& response, bool result,
                const std::optional<std::string>& messageKey = std::nullopt,
                const std::optional<std::string>& data = std::nullopt);

@@ -27,12 +27,11 @@ std::string listingEntry(const Poco::DirectoryIterator& entry) {
 void GetContentRequestHandler::handle(const RequestParameters& parameters,
                                       Poco::Net::HTTPServerRequest&,
                                       Poco::Net::HTTPServerResponse& response) {
-    const auto path = requirePath(parameters, "path", response);
+    const auto path = requireExistingPath(parameters, "path", response);
     if (!path) {
         return;
     }
-    Poco::File folder(*path);
-    if (!folder.exists() || !folder.isDirectory()) {
+    if (!Poco::File(*path).isDirectory()) {
         return refuse(response, "File/Directory not found");
     }
     std::string listing = "[";

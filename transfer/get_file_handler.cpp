@@ -30,12 +30,12 @@ std::string contentDisposition(const std::string& name) {
 void GetFileRequestHandler::handle(const RequestParameters& parameters,
                                    Poco::Net::HTTPServerRequest&,
                                    Poco::Net::HTTPServerResponse& response) {
-    const auto path = requirePath(parameters, "path", response);
+    const auto path = requireExistingPath(parameters, "path", response);
     if (!path) {
         return;
     }
     Poco::File file(*path);
-    if (!file.exists() || !file.isFile()) {
+    if (!file.isFile()) {
         return refuse(response, "File/Directory not found");
     }
     std::ifstream content(*path, std::ios::binary);

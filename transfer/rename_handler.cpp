@@ -7,13 +7,9 @@ namespace lorvane {
 void RenameRequestHandler::handle(const RequestParameters& parameters,
                                   Poco::Net::HTTPServerRequest&,
                                   Poco::Net::HTTPServerResponse& response) {
-    const auto path = requirePath(parameters, "path", response);
+    const auto path = requireExistingPath(parameters, "path", response);
     if (!path) {
         return;
-    }
-    Poco::File item(*path);
-    if (!item.exists()) {
-        return refuse(response, "File/Directory not found");
     }
     const auto newPath = requirePath(parameters, "newpath", response);
     if (!newPath) {
@@ -22,7 +18,7 @@ void RenameRequestHandler::handle(const RequestParameters& parameters,
     if (Poco::File(*newPath).exists()) {
         return refuse(response, "File/Directory already exists");
     }
-    item.renameTo(*newPath);
+    Poco::File(*path).renameTo(*newPath);
     if (context_.onMoved) {
         context_.onMoved(*path, *newPath);
     }

@@ -23,8 +23,8 @@ std::string wifiAddress() {
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text,
                   sizeof text);
-        const bool isWireless = std::filesystem::exists(
-            std::filesystem::path("/sys/class/net") / entry->ifa_name / "wireless");
+        const bool isWireless = std::filesystem::exists(std::filesystem::path("/sys/class/net") /
+                                                        entry->ifa_name / "wireless");
         if (isWireless && wireless.empty()) {
             wireless = text;
         } else if (wired.empty()) {
