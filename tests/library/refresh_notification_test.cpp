@@ -1,6 +1,8 @@
 // Clearing resume points reaches the lists on the main thread, as the application wires it.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+
+#include "support/qt_arguments.h"
 
 #include "library/database.h"
 #include "platform/notification_center.h"
@@ -11,10 +13,8 @@ namespace lorvane {
 namespace {
 
 TEST(RefreshNotificationTest, ClearingResumePointsNotifiesOnTheMainThread) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+    test::QtArguments arguments;
+    QCoreApplication application(arguments.argc, arguments.argv);
     std::vector<std::thread::id> deliveries;
     const int token = NotificationCenter::defaultCenter().addObserver(
         "RefreshMediaFilesNotification", [&] { deliveries.push_back(std::this_thread::get_id()); });

@@ -1,8 +1,10 @@
 // The video window surface in a real X server (run under xvfb-run): a presented picture appears
 // in the widget's framebuffer.
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
+#include "support/qt_arguments.h"
 
 #include "output/gl_video_render.h"
 #include "output/gl_view.h"
@@ -12,10 +14,8 @@ namespace lorvane {
 namespace {
 
 TEST(GLViewTest, APresentedPictureAppears) {
-    int argc = 1;
-    char name[] = "gl_view_test";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    test::QtArguments arguments;
+    QApplication application(arguments.argc, arguments.argv);
     auto render = std::make_shared<GLVideoRender>(320, 240);
     GLView view(render);
     view.resize(320, 240);

@@ -3,7 +3,9 @@
 #include <mutex>
 
 #include <gtest/gtest.h>
+
 #include <QCoreApplication>
+#include "support/qt_arguments.h"
 
 #include "output/null_audio_sink.h"
 #include "output/route_change.h"
@@ -50,10 +52,8 @@ TEST(AudioSinkTest, DeviceSinkPullsUntilStopped) {
 }
 
 TEST(RouteChangeTest, LosingTheDevicePostsOnTheMainThread) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name};
-    QCoreApplication application(argc, argv);
+    test::QtArguments arguments;
+    QCoreApplication application(arguments.argc, arguments.argv);
     std::vector<std::thread::id> deliveries;
     const int token = NotificationCenter::defaultCenter().addObserver(
         "HeadSetUnpluggedNotification", [&] { deliveries.push_back(std::this_thread::get_id()); });

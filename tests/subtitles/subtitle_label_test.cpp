@@ -1,8 +1,10 @@
 // The subtitle label drawn into an image on Qt's offscreen platform.
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include "support/qt_arguments.h"
 
 #include "subtitles/subtitle_label.h"
 
@@ -16,10 +18,8 @@ bool near(const QColor& a, const QColor& b) {
 
 TEST(SubtitleLabelTest, OutlinedTextSitsAtTheBottomCentre) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "subtitle_label_test";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    test::QtArguments arguments;
+    QApplication application(arguments.argc, arguments.argv);
 
     SubtitleLabel label;
     const QColor fill(255, 255, 0), border(0, 0, 255), background(0, 128, 0);
