@@ -209,8 +209,11 @@ int playCommand(const std::vector<std::string>& arguments) {
     }
 
     std::shared_ptr<AudioGraph> graph;
+    WavAudioSink* wavSink = nullptr;
     try {
-        graph = std::make_shared<AudioGraph>(makeSink(options->audioOut));
+        auto sink = makeSink(options->audioOut);
+        wavSink = dynamic_cast<WavAudioSink*>(sink.get());
+        graph = std::make_shared<AudioGraph>(std::move(sink));
     } catch (const std::exception& failure) {
         std::cerr << "lorvane play: " << failure.what() << std::endl;
         return 1;
@@ -280,6 +283,10 @@ int playCommand(const std::vector<std::string>& arguments) {
     if (!controller->load()) {
         std::cerr << "lorvane play: nothing playable in " << options->source << std::endl;
         return 1;
+    }
+    if (wavSink) {
+        // Written as fast as decoded when there is only sound; at the pictures' pace otherwise.
+        wavSink->setRealTime(controller->videoStream() != nullptr);
     }
     if (options->listSubtitles) {
         for (const auto& stream : controller->subtitleStreams()) {

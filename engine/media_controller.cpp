@@ -66,7 +66,10 @@ bool MediaController::load() {
     // The outputs are looked up when the actions run, not captured, so that the synchronizer
     // holds no reference of its own to them.
     synchronizer_ = std::make_shared<MediaSynchronizer>([this] { videoRender_->present(); },
-                                                        [this] { subtitleRender_->show(); },
+                                                        [this](const std::string& text) {
+                                                            subtitleRender_->setText(text);
+                                                            subtitleRender_->show();
+                                                        },
                                                         [this] { subtitleRender_->hide(); });
     return audioStream_ || videoStream_;
 }

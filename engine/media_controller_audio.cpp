@@ -123,8 +123,12 @@ bool MediaController::audioPrerenderWorkerFunction() {
     std::shared_ptr<Packet> packet;
     if (!audioQueue_.pop(packet)) {
         // Wait until the output has taken the last block, then end the hand-over: from now on
-        // the output plays silence.
-        return audioHandOver_.first([] { return false; });
+        // the output plays silence and the pictures no longer wait for the sound. When a pause
+        // aborted the queue, the next play resets the clock anyway.
+        return audioHandOver_.first([this] {
+            synchronizer_->endAudio();
+            return false;
+        });
     }
     for (;;) {
         bool error = false;
@@ -214,7 +218,10 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
         }
         synchronizer_->audioReady = true;
         synchronizer_->signal.notify_one();
-        lead = synchronizer_->audioClock - synchronizer_->videoClock;
+        // Once the audio has ended there is nothing to hold back.
+        if (synchronizer_->audioClock != MediaSynchronizer::kMaximum) {
+            lead = synchronizer_->audioClock - synchronizer_->videoClock;
+        }
     }
     if (lead >= 200'000'000) {
         // Audio is ahead of the picture: play silence until the picture catches up.

@@ -17,20 +17,9 @@
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
 
 namespace lorvane {
-
-namespace {
-
-void growTo(std::vector<uint8_t>& buffer, std::size_t size) {
-    if (buffer.size() < size) {
-        buffer.resize(size);
-    }
-}
-
-}  // namespace
 
 bool MediaController::videoPrerenderWorkerFunction() {
     if (!videoStream_) {
@@ -59,39 +48,26 @@ bool MediaController::videoPrerenderWorkerFunction() {
 // Converts the picture to planar YUV 4:2:0 where needed and draws it into the video output.
 void MediaController::drawPicture(const Frame& picture) {
     const AVFrame* frame = picture.get();
-    const uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
-    int lumaStride = frame->linesize[0];
     if (const auto& scaler = videoStream_->scaler()) {
-        const int height = frame->height;
-        int strides[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
-        // The output reads chroma rows at half the luma stride. A source whose rows are laid out
-        // otherwise (packed RGB, 4:4:4) gets rows of our own: the width rounded up to 32.
-        if (strides[1] * 2 != strides[0] || strides[2] * 2 != strides[0]) {
-            strides[0] = (frame->width + 31) / 32 * 32;
-            strides[1] = strides[2] = strides[0] / 2;
+        Frame& converted = videoStream_->convertedPicture();
+        if (!scaler->convert(frame->data, frame->linesize, frame->height, converted)) {
+            return;
         }
-        auto& luma = videoStream_->lumaPlane();
-        auto& blue = videoStream_->blueDifferencePlane();
-        auto& red = videoStream_->redDifferencePlane();
-        growTo(luma, static_cast<std::size_t>(height) * strides[0]);
-        growTo(blue, static_cast<std::size_t>(strides[1]) * ((height + 1) / 2));
-        growTo(red, static_cast<std::size_t>((height + 1) / 2) * strides[2]);
-        uint8_t* targets[4] = {luma.data(), blue.data(), red.data(), nullptr};
-        int targetStrides[4] = {strides[0], strides[1], strides[2], 0};
-        sws_scale(scaler->get(), frame->data, frame->linesize, 0, height, targets, targetStrides);
-        planes[0] = luma.data();
-        planes[1] = blue.data();
-        planes[2] = red.data();
-        lumaStride = strides[0];
+        frame = converted.get();
     }
-    videoRender_->draw(planes[0], planes[1], planes[2], frame->width, frame->height, lumaStride);
+    videoRender_->draw(frame->data[0], frame->data[1], frame->data[2], frame->width, frame->height,
+                       frame->linesize[0]);
 }
 
 bool MediaController::videoSchedulerWorkerFunction() {
+    // Without pictures nobody takes subtitles any more: release the decoder's post, or the end of
+    // the source would wait for it forever.
     if (!videoStream_) {
+        synchronizer_->subtitleSlot.abort();
         return false;
     }
     if (!videoHandOver_.second([this] { return presentPicture(); })) {
+        synchronizer_->subtitleSlot.abort();
         std::lock_guard guard(synchronizer_->lock);
         synchronizer_->videoClock = MediaSynchronizer::kMaximum;
         return false;
@@ -142,8 +118,8 @@ bool MediaController::presentPicture() {
         clock.subtitleHideTime = 0;
         clock.hideSubtitle();
     }
-    if (clock.subtitleSlot.take(picture, clock.subtitleHideTime)) {
-        clock.showSubtitle();
+    if (std::string text; clock.subtitleSlot.take(picture, clock.subtitleHideTime, text)) {
+        clock.showSubtitle(text);
     }
     return true;
 }
@@ -157,8 +133,7 @@ bool MediaController::subtitleDecoderWorkerFunction() {
         return false;
     }
     if (message) {
-        subtitleRender_->setText(message->text);
-        synchronizer_->subtitleSlot.post(message->start, message->duration);
+        synchronizer_->subtitleSlot.post(message->start, message->duration, message->text);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/codec.h"
 #include "engine/format_context.h"
+#include "engine/frame.h"
 #include "engine/resampler.h"
 #include "engine/scaler.h"
 #include "subtitles/ass_parser.h"
@@ -73,6 +74,13 @@ std::shared_ptr<MediaStream> MediaStream::create(AVStream* stream,
 
 MediaStream::MediaStream(AVStream* stream, int64_t duration)
     : stream_(stream), duration_(duration) {}
+
+Frame& MediaStream::convertedPicture() {
+    if (!convertedPicture_) {
+        convertedPicture_ = Frame::create();
+    }
+    return *convertedPicture_;
+}
 
 int MediaStream::index() const {
     return stream_->index;

@@ -65,9 +65,8 @@ class MediaStream {
     const std::shared_ptr<ASSParser>& assParser() const { return assParser_; }
     const std::shared_ptr<Resampler>& resampler() const { return resampler_; }
     const std::shared_ptr<Scaler>& scaler() const { return scaler_; }
-    std::vector<uint8_t>& lumaPlane() { return lumaPlane_; }
-    std::vector<uint8_t>& blueDifferencePlane() { return blueDifferencePlane_; }
-    std::vector<uint8_t>& redDifferencePlane() { return redDifferencePlane_; }
+    // Where the scaler's pictures go; reused from picture to picture.
+    Frame& convertedPicture();
     int64_t duration() const { return duration_; }
     int64_t position() const { return position_.load(std::memory_order_relaxed); }
     void setPosition(int64_t position) { position_.store(position, std::memory_order_relaxed); }
@@ -84,10 +83,8 @@ class MediaStream {
     bool prepared_ = false;
     std::shared_ptr<Resampler> resampler_;
     std::shared_ptr<Scaler> scaler_;
-    // Scaler output, grown on demand and never shrunk.
-    std::vector<uint8_t> lumaPlane_;
-    std::vector<uint8_t> blueDifferencePlane_;
-    std::vector<uint8_t> redDifferencePlane_;
+    // Scaler output, made on first use.
+    std::shared_ptr<Frame> convertedPicture_;
     int64_t duration_;
     // Written by the decoding thread, read by the position queries of other threads.
     std::atomic<int64_t> position_ = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <string>
 
 #include "engine/subtitle_slot.h"
 
@@ -15,9 +16,10 @@ namespace lorvane {
 class MediaSynchronizer {
   public:
     using Action = std::function<void()>;
+    using ShowAction = std::function<void(const std::string& text)>;
     static constexpr int64_t kMaximum = std::numeric_limits<int64_t>::max();
 
-    MediaSynchronizer(Action presentVideo, Action showSubtitle, Action hideSubtitle)
+    MediaSynchronizer(Action presentVideo, ShowAction showSubtitle, Action hideSubtitle)
         : presentVideo(std::move(presentVideo)),
           showSubtitle(std::move(showSubtitle)),
           hideSubtitle(std::move(hideSubtitle)) {}
@@ -39,6 +41,15 @@ class MediaSynchronizer {
         subtitleSlot.reset();
     }
 
+    // The audio stream has ended and its last block is with the output: from now on the pictures
+    // follow the steady clock, as without audio, instead of waiting for audio that never comes.
+    void endAudio() {
+        std::lock_guard guard(lock);
+        audioClock = kMaximum;
+        audioReady = true;
+        signal.notify_all();
+    }
+
     // Releases everything that waits on the clock, so that a pause can join the workers.
     void release() {
         subtitleSlot.abort();
@@ -53,7 +64,7 @@ class MediaSynchronizer {
     // Guarded by lock.
     int64_t videoClock = kMaximum;  // timestamp of the picture shown last
     int64_t lastPresentation = 0;   // when the last picture was due; 0 before the first
-    int64_t audioClock = kMaximum;  // timestamp of the newest audio block
+    int64_t audioClock = kMaximum;  // timestamp of the newest audio block; maximum once ended
     SubtitleSlot subtitleSlot;      // has its own lock
     int64_t subtitleHideTime = 0;   // end of the subtitle on screen; 0 when none is
     bool audioReady = false;
@@ -66,7 +77,7 @@ class MediaSynchronizer {
     std::mutex lock;
 
     const Action presentVideo;
-    const Action showSubtitle;
+    const ShowAction showSubtitle;
     const Action hideSubtitle;
 };
 

@@ -14,7 +14,6 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
-#include <libswscale/swscale.h>
 }
 
 namespace lorvane {
@@ -128,13 +127,13 @@ const uint8_t* attachedPictureImage(FormatContext& context, int& width, int& hei
         if (!scaler) {
             return nullptr;
         }
+        context.coverPixels =
+            scaler->convertPacked(picture->data, picture->linesize, picture->height);
+        if (context.coverPixels.empty()) {
+            return nullptr;
+        }
         context.coverWidth = picture->width;
         context.coverHeight = picture->height;
-        context.coverPixels.resize(static_cast<std::size_t>(picture->width) * picture->height * 4);
-        uint8_t* targets[4] = {context.coverPixels.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {picture->width * 4, 0, 0, 0};
-        sws_scale(scaler->get(), picture->data, picture->linesize, 0, picture->height, targets,
-                  strides);
     }
     width = context.coverWidth;
     height = context.coverHeight;

@@ -1,35 +1,42 @@
 #include "engine/subtitle_slot.h"
 
+#include <utility>
+
 namespace lorvane {
 
-void SubtitleSlot::post(int64_t start, int64_t duration) {
+void SubtitleSlot::post(int64_t start, int64_t duration, std::string text) {
     std::unique_lock guard(lock_);
     if (aborted_) {
         return;
     }
+    occupied_ = true;
     start_ = start;
     end_ = start + duration;
-    signal_.wait(guard, [&] { return start_ == 0 || aborted_; });
+    text_ = std::move(text);
+    signal_.wait(guard, [&] { return !occupied_ || aborted_; });
 }
 
-bool SubtitleSlot::take(int64_t now, int64_t& hideTime) {
+bool SubtitleSlot::take(int64_t now, int64_t& hideTime, std::string& text) {
     std::lock_guard guard(lock_);
-    if (start_ == 0 || start_ > now) {
+    if (!occupied_ || start_ > now) {
         return false;
     }
-    start_ = 0;
+    occupied_ = false;
     signal_.notify_one();
     if (now > end_) {
         return false;
     }
     hideTime = end_;
+    text = std::move(text_);
     return true;
 }
 
 void SubtitleSlot::reset() {
     std::lock_guard guard(lock_);
+    occupied_ = false;
     start_ = 0;
     end_ = 0;
+    text_.clear();
     aborted_ = false;
 }
 

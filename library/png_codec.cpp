@@ -3,11 +3,12 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/scaler.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 namespace lorvane {
@@ -79,20 +80,19 @@ std::optional<Image> decodePng(const std::vector<uint8_t>& data) {
         avcodec_receive_frame(context.get(), frame.get()) < 0) {
         return std::nullopt;
     }
-    Image image;
-    image.width = frame->width;
-    image.height = frame->height;
-    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    SwsContext* scaler = sws_getContext(
-        frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
-        frame->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
+    const auto scaler =
+        Scaler::create(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                       frame->width, frame->height, AV_PIX_FMT_RGBA, Scaler::Point);
     if (!scaler) {
         return std::nullopt;
     }
-    uint8_t* targets[4] = {image.rgba.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {image.width * 4, 0, 0, 0};
-    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, targets, strides);
-    sws_freeContext(scaler);
+    Image image;
+    image.width = frame->width;
+    image.height = frame->height;
+    image.rgba = scaler->convertPacked(frame->data, frame->linesize, frame->height);
+    if (image.rgba.empty()) {
+        return std::nullopt;
+    }
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "library/thumbnail.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/format_context.h"
 #include "engine/frame.h"
@@ -10,27 +11,31 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 namespace lorvane {
 
 namespace {
 
-// Scales RGBA rows into `target` (width x height) with swscale.
+// Scales RGBA rows to width x height and places them at `target` (rows targetStride apart).
 bool scaleRgba(const uint8_t* source, int sourceWidth, int sourceHeight, int sourceStride,
                uint8_t* target, int width, int height, int targetStride) {
-    SwsContext* context = sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_RGBA, width, height,
-                                         AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!context) {
+    const auto scaler =
+        Scaler::create(sourceWidth, sourceHeight, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_RGBA);
+    if (!scaler) {
         return false;
     }
     const uint8_t* sources[4] = {source, nullptr, nullptr, nullptr};
-    int sourceStrides[4] = {sourceStride, 0, 0, 0};
-    uint8_t* targets[4] = {target, nullptr, nullptr, nullptr};
-    int targetStrides[4] = {targetStride, 0, 0, 0};
-    sws_scale(context, sources, sourceStrides, 0, sourceHeight, targets, targetStrides);
-    sws_freeContext(context);
+    const int sourceStrides[4] = {sourceStride, 0, 0, 0};
+    const auto rows = scaler->convertPacked(sources, sourceStrides, sourceHeight);
+    if (rows.empty()) {
+        return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(target + static_cast<std::size_t>(y) * targetStride, rows.data() + y * rowBytes,
+                    rowBytes);
+    }
     return true;
 }
 
@@ -90,11 +95,10 @@ std::optional<Image> loadImageFile(const std::string& path) {
         Image image;
         image.width = picture->width;
         image.height = picture->height;
-        image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-        uint8_t* targets[4] = {image.rgba.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {image.width * 4, 0, 0, 0};
-        sws_scale(scaler->get(), picture->data, picture->linesize, 0, picture->height, targets,
-                  strides);
+        image.rgba = scaler->convertPacked(picture->data, picture->linesize, picture->height);
+        if (image.rgba.empty()) {
+            return std::nullopt;
+        }
         return image;
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,9 @@ class WavAudioSink : public NullAudioSink {
 
     int open(int sampleRate, int channels, Pull pull) override;
     int stop() override;
+    // Whether to write at the pace of a device: needed when pictures play along, or the sound
+    // would run ahead of them and the engine would fill the gap with silence.
+    void setRealTime(bool realTime) { realTime_ = realTime; }
 
   protected:
     void consume(const float* samples, int frames) override;
@@ -25,7 +29,7 @@ class WavAudioSink : public NullAudioSink {
   private:
     void writeHeader();
 
-    const bool realTime_;
+    std::atomic<bool> realTime_;
     std::FILE* file_;
     uint64_t dataBytes_ = 0;
 };

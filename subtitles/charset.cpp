@@ -21,6 +21,21 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 }  // namespace
 
+std::string converterCharsetName(const std::string& detectedName) {
+    // Logical-order Hebrew: the same bytes as ISO-8859-8, a name iconv does not know.
+    if (detectedName.size() > 2 && detectedName.compare(detectedName.size() - 2, 2, "-I") == 0) {
+        return detectedName.substr(0, detectedName.size() - 2);
+    }
+    // EBCDIC Hebrew and Arabic in visual or logical order: one code page each.
+    for (const char* suffix : {"_rtl", "_ltr"}) {
+        const std::size_t at = detectedName.rfind(suffix);
+        if (at != std::string::npos && at + 4 == detectedName.size()) {
+            return detectedName.substr(0, at);
+        }
+    }
+    return detectedName;
+}
+
 std::string detectCharset(std::string_view bytes) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));
@@ -36,7 +51,7 @@ std::string detectCharset(std::string_view bytes) {
     if (U_FAILURE(status) || !name) {
         return {};
     }
-    return name;
+    return converterCharsetName(name);
 }
 
 std::string convertToUTF8(std::string_view bytes, const std::string& charset) {

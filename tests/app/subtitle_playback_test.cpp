@@ -1,8 +1,10 @@
 // Subtitles end to end: `lorvane play` with a side file, logging every show and hide with the
 // picture on screen.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,55 @@ struct Row {
     std::string text;
 };
 
+struct Cue {
+    int64_t start;  // ms
+    int64_t end;    // ms
+    std::string text;
+};
+
+std::string srtTime(int64_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld,%03lld",
+                  static_cast<long long>(ms / 3'600'000), static_cast<long long>(ms / 60'000 % 60),
+                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
+    return text;
+}
+
+std::string srtText(const std::vector<Cue>& cues) {
+    std::string text;
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+        text += std::to_string(i + 1) + "\n" + srtTime(cues[i].start) + " --> " +
+                srtTime(cues[i].end) + "\n" + cues[i].text + "\n\n";
+    }
+    return text;
+}
+
+// Dialogue-like: lines of 200 to 900 ms with gaps of 50 to 500 ms, the first at 0:00:00.000.
+std::vector<Cue> dialogueCues() {
+    std::mt19937 random(1955);
+    std::vector<Cue> cues;
+    int64_t at = 0;
+    while (at < 4'500) {
+        const int64_t length = 200 + random() % 700;
+        cues.push_back({at, at + length, "Line " + std::to_string(cues.size()) + " of the talk"});
+        at += length + 50 + random() % 450;
+    }
+    cues.front().end = 1'000;  // long enough to meet one of the first pictures
+    return cues;
+}
+
+// A stress file: 200 cues 20 ms apart, each 15 ms long, so none touches the next; the first
+// lasts long enough to meet one of the first pictures. The slot takes one cue per picture, so
+// most of the others expire unseen.
+std::vector<Cue> stressCues() {
+    std::vector<Cue> cues;
+    for (int i = 0; i < 200; ++i) {
+        cues.push_back({i * 20, i * 20 + 15, "Cue " + std::to_string(i)});
+    }
+    cues.front().end = 100;
+    return cues;
+}
+
 class SubtitlePlaybackTest : public testing::Test {
   protected:
     // A copy of the clip with `subtitles` beside it as Clip.srt.
@@ -29,7 +80,24 @@ class SubtitlePlaybackTest : public testing::Test {
         fs::copy_file(test::mediaPath(subtitles), folder_ / "Clip.srt");
         return folder_ / "Clip.mkv";
     }
-    // Plays as fast as decoding goes: the sound goes to a WAV writer that does not keep time.
+    // The five-second clip with `cues` as a side file, or muxed into the container.
+    fs::path prepareCues(const std::vector<Cue>& cues, bool embedded) {
+        folder_ = test::scratchFolder("cues");
+        const fs::path clip = test::mediaPath("subtitle_short.mkv");
+        const fs::path side = folder_ / (embedded ? "cues.srt" : "Clip.srt");
+        std::ofstream(side) << srtText(cues);
+        if (!embedded) {
+            fs::copy_file(clip, folder_ / "Clip.mkv");
+        } else {
+            const std::string mux = "ffmpeg -nostdin -loglevel error -y -i '" + clip.string() +
+                                    "' -i '" + side.string() +
+                                    "' -map 0 -map 1 -c copy -c:s srt '" +
+                                    (folder_ / "Clip.mkv").string() + "'";
+            EXPECT_EQ(std::system(mux.c_str()), 0) << mux;
+        }
+        return folder_ / "Clip.mkv";
+    }
+    // Plays at the pictures' pace (the WAV writer keeps time when there are pictures).
     std::vector<Row> play(const std::string& options) {
         const fs::path log = folder_ / "subtitles.csv";
         const std::string command =
@@ -94,6 +162,57 @@ TEST_F(SubtitlePlaybackTest, SeekingIntoASubtitleShowsIt) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_GE(shown[0].seconds, 10.5);
     EXPECT_LE(shown[0].seconds, 12.0);
+}
+
+// Every text shown is the text of the cue whose interval holds the picture it is shown with.
+void expectShownInsideTheirCues(const std::vector<Row>& rows, const std::vector<Cue>& cues,
+                                std::size_t atLeast) {
+    std::size_t shows = 0;
+    for (const auto& row : rows) {
+        if (row.event != "show") {
+            continue;
+        }
+        ++shows;
+        const auto cue = std::find_if(cues.begin(), cues.end(),
+                                      [&](const Cue& c) { return c.text + "\n" == row.text; });
+        ASSERT_NE(cue, cues.end()) << row.text;
+        const double ms = row.seconds * 1000;
+        EXPECT_GE(ms, cue->start - 0.001) << row.text;
+        EXPECT_LE(ms, cue->end + 0.001) << row.text;
+    }
+    EXPECT_GE(shows, atLeast);
+}
+
+class SubtitleHandOverTest : public SubtitlePlaybackTest,
+                             public testing::WithParamInterface<bool> {};
+
+TEST_P(SubtitleHandOverTest, DialogueShowsEachLineWithItsOwnText) {
+    const auto cues = dialogueCues();
+    prepareCues(cues, GetParam());
+    const auto rows = play("--sub=0");
+    expectShownInsideTheirCues(rows, cues, cues.size());
+    // The line at 0:00:00.000 is shown too.
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& row) {
+        return row.event == "show" && row.text == cues.front().text + "\n";
+    }));
+}
+
+TEST_P(SubtitleHandOverTest, CuesTwentyMillisecondsApartNeverShowAnotherText) {
+    const auto cues = stressCues();
+    prepareCues(cues, GetParam());
+    expectShownInsideTheirCues(play("--sub=0"), cues, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SideFileAndEmbedded, SubtitleHandOverTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Embedded" : "SideFile"; });
+
+TEST_F(SubtitlePlaybackTest, HebrewSideFileIsListedAndShown) {
+    prepare("subtitles_cp1255.srt");
+    const auto rows = play("--sub=0");
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const Row& row) {
+        return row.event == "show" &&
+               row.text == "שלום, מה שלומך היום? זוהי בדיקה של כתוביות בעברית.\n";
+    }));
 }
 
 TEST_F(SubtitlePlaybackTest, NoStreamShowsNothing) {

@@ -1,0 +1,104 @@
+// Sources whose sound and pictures end at different times: playback reaches the end either way,
+// also when paused or moved after one of them has ended.
+#include <gtest/gtest.h>
+
+#include "engine/media_controller.h"
+#include "output/audio_graph.h"
+#include "output/null_audio_sink.h"
+#include "output/null_video_render.h"
+#include "output/present_log.h"
+#include "support/eventually.h"
+#include "support/state_recorder.h"
+#include "support/test_media.h"
+
+namespace lorvane {
+namespace {
+
+struct Player {
+    explicit Player(const char* name)
+        : log(std::make_shared<PresentLog>(std::make_shared<NullVideoRender>())),
+          controller(std::make_shared<MediaController>(
+              test::mediaPath(name), nullptr, states.callback(), nullptr,
+              std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>()), log, nullptr)) {
+        EXPECT_TRUE(controller->load()) << name;
+        auto* engine = controller.get();
+        log->setClocks([engine] { return engine->presentedPictureNanoseconds(); },
+                       [engine] { return engine->audioPlayingNanoseconds(); });
+    }
+    bool pictureReached(double seconds) {
+        return test::eventually([&] {
+            const auto rows = log->rows();
+            return !rows.empty() && rows.back().picture >= seconds * 1e9;
+        });
+    }
+    int64_t lastPicture() {
+        const auto rows = log->rows();
+        return rows.empty() ? -1 : rows.back().picture;
+    }
+    test::StateRecorder states;
+    std::shared_ptr<PresentLog> log;
+    std::shared_ptr<MediaController> controller;
+};
+
+struct Case {
+    const char* name;
+    double lastPicture;  // s
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StreamEndTest : public testing::TestWithParam<Case> {};
+
+// The pictures after the end of the sound still come at their own pace, and the last one is
+// shown before the source reports its end.
+TEST_P(StreamEndTest, PlaysToTheEnd) {
+    Player player(GetParam().name);
+    player.controller->play();
+    ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
+    EXPECT_NEAR(player.lastPicture() / 1e9, GetParam().lastPicture, 0.05);
+    const auto rows = player.log->rows();
+    ASSERT_GT(rows.size(), 10u);
+    const double pictures = (rows.back().picture - rows.front().picture) / 1e9;
+    const double steady = (rows.back().steady - rows.front().steady) / 1e9;
+    EXPECT_GE(steady, pictures - 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundAndPicturesEndApart, StreamEndTest,
+                         testing::Values(Case{"short_audio.mp4", 1.96},
+                                         Case{"early_audio_end.mkv", 2.96},
+                                         Case{"short_video.mkv", 0.96}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(StreamEndControlTest, PauseAndPlayAfterTheSoundEnded) {
+    Player player("short_audio.mp4");
+    player.controller->play();
+    ASSERT_TRUE(player.pictureReached(1.0));
+    player.controller->pause();
+    player.controller->play();
+    ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
+    EXPECT_NEAR(player.lastPicture() / 1e9, 1.96, 0.05);
+    EXPECT_EQ(player.states.states(), (std::vector<int>{0, 1, 0, 2}));
+}
+
+TEST(StreamEndControlTest, SeekAfterTheSoundEnded) {
+    // Back into the part with sound, and forward into the part without.
+    for (const double target : {0.1, 0.75}) {
+        SCOPED_TRACE(target);
+        Player player("short_audio.mp4");
+        player.controller->play();
+        ASSERT_TRUE(player.pictureReached(1.0));
+        player.controller->pause();
+        player.controller->seekFrame(target);
+        player.controller->play();
+        ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
+        EXPECT_NEAR(player.lastPicture() / 1e9, 1.96, 0.05);
+    }
+}
+
+}  // namespace
+}  // namespace lorvane
