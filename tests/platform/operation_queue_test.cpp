@@ -1,0 +1,151 @@
+#include "platform/operation_queue.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/wait.h"
+
+namespace lorvane {
+namespace {
+
+// A gate the test opens to let a blocked operation finish.
+class Gate {
+  public:
+    void wait() {
+        std::unique_lock guard(lock_);
+        entered_ = true;
+        signal_.notify_all();
+        signal_.wait(guard, [&] { return open_; });
+    }
+    bool waitUntilEntered() {
+        std::unique_lock guard(lock_);
+        return test::waitFor(signal_, guard, [&] { return entered_; });
+    }
+    void open() {
+        std::lock_guard guard(lock_);
+        open_ = true;
+        signal_.notify_all();
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable signal_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
+class Log {
+  public:
+    std::function<void()> entry(std::string name) {
+        return [this, name] {
+            std::lock_guard guard(lock_);
+            entries_.push_back(name);
+        };
+    }
+    std::vector<std::string> entries() {
+        std::lock_guard guard(lock_);
+        return entries_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::vector<std::string> entries_;
+};
+
+TEST(OperationQueueTest, RunsInOrderOneAtATime) {
+    Log log;
+    std::atomic<int> running = 0;
+    std::atomic<int> most = 0;
+    OperationQueue queue;
+    for (int i = 0; i < 50; ++i) {
+        queue.addOperation([&, i] {
+            most = std::max(most.load(), ++running);
+            log.entry(std::to_string(i))();
+            --running;
+        });
+    }
+    queue.waitUntilAllOperationsAreFinished();
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(entries[i], std::to_string(i));
+    }
+    EXPECT_EQ(most, 1);
+}
+
+TEST(OperationQueueTest, CancellingQueuedWorkOfOneKindKeepsTheRest) {
+    Log log;
+    Gate gate;
+    OperationQueue queue;
+    queue.addOperation([&] { gate.wait(); });
+    ASSERT_TRUE(gate.waitUntilEntered());
+    queue.addOperation(log.entry("seek 1"), "seek");
+    queue.addOperation(log.entry("play"));
+    const auto second = queue.addOperation(log.entry("seek 2"), "seek");
+    queue.cancelQueued("seek");
+    EXPECT_TRUE(second->isCancelled());
+    queue.addOperation(log.entry("seek 3"), "seek");
+    gate.open();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"play", "seek 3"}));
+}
+
+TEST(OperationQueueTest, AddAndWaitSeesEverythingBeforeIt) {
+    Log log;
+    OperationQueue queue;
+    for (int i = 0; i < 10; ++i) {
+        queue.addOperation(log.entry("x"));
+    }
+    std::size_t seen = 0;
+    queue.addOperationAndWait([&] { seen = log.entries().size(); });
+    EXPECT_EQ(seen, 10u);
+}
+
+TEST(OperationQueueTest, AddAndWaitReturnsWhenCancelled) {
+    Gate gate;
+    OperationQueue queue;
+    queue.addOperation([&] { gate.wait(); });
+    ASSERT_TRUE(gate.waitUntilEntered());
+    bool ran = false;
+    std::thread waiter([&] { queue.addOperationAndWait([&] { ran = true; }); });
+    // Cancel until the waiting operation has been queued and taken out again.
+    std::atomic<bool> done = false;
+    std::thread canceller([&] {
+        while (!done) {
+            queue.cancelAllOperations();
+            std::this_thread::yield();
+        }
+    });
+    waiter.join();
+    done = true;
+    canceller.join();
+    gate.open();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_FALSE(ran);
+}
+
+TEST(OperationQueueTest, DestructionWaitsForTheRunningOperationAndDropsTheQueued) {
+    Log log;
+    Gate gate;
+    std::thread opener;
+    {
+        OperationQueue queue;
+        queue.addOperation([&] {
+            gate.wait();
+            log.entry("running")();
+        });
+        ASSERT_TRUE(gate.waitUntilEntered());
+        queue.addOperation(log.entry("queued"));
+        opener = std::thread([&] { gate.open(); });
+    }
+    opener.join();
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"running"}));
+}
+
+}  // namespace
+}  // namespace lorvane
