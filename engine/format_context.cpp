@@ -50,18 +50,32 @@ bool isRegularFile(const Poco::File& file) {
 
 }  // namespace
 
-std::shared_ptr<FormatContext> FormatContext::open(const std::string& path) {
-    AVFormatContext* context = nullptr;
+std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Interrupt interrupt) {
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) {
+        writeDiagnostic("unable to open " + path + ": out of memory");
+        return {};
+    }
+    std::unique_ptr<Interrupt> check;
+    if (interrupt) {
+        check = std::make_unique<Interrupt>(std::move(interrupt));
+        context->interrupt_callback.callback = [](void* opaque) {
+            return (*static_cast<Interrupt*>(opaque))() ? 1 : 0;
+        };
+        context->interrupt_callback.opaque = check.get();
+    }
+    // On failure FFmpeg frees the context it was given.
     const int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
     if (result < 0) {
         writeDiagnostic("unable to open " + path + ": " + errorText(result));
         return {};
     }
-    return std::shared_ptr<FormatContext>(new FormatContext(path, context));
+    return std::shared_ptr<FormatContext>(new FormatContext(path, context, std::move(check)));
 }
 
-FormatContext::FormatContext(std::string path, AVFormatContext* context)
-    : path_(std::move(path)), context_(context) {}
+FormatContext::FormatContext(std::string path, AVFormatContext* context,
+                             std::unique_ptr<Interrupt> interrupt)
+    : path_(std::move(path)), interrupt_(std::move(interrupt)), context_(context) {}
 
 FormatContext::~FormatContext() {
     // The streams hold decoder state that refers to the container; they go first.

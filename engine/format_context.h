@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,11 @@ class MediaStream;
 // One opened container and its decodable streams.
 class FormatContext : public std::enable_shared_from_this<FormatContext> {
   public:
+    // Asked by FFmpeg during blocking I/O; true makes the I/O give up (AVERROR_EXIT).
+    using Interrupt = std::function<bool()>;
+
     // Empty, with one "unable to open" line on standard error, when the source cannot be opened.
-    static std::shared_ptr<FormatContext> open(const std::string& path);
+    static std::shared_ptr<FormatContext> open(const std::string& path, Interrupt interrupt = {});
 
     ~FormatContext();
     FormatContext(const FormatContext&) = delete;
@@ -47,10 +51,12 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::vector<uint8_t> coverPixels;
 
   private:
-    FormatContext(std::string path, AVFormatContext* context);
+    FormatContext(std::string path, AVFormatContext* context, std::unique_ptr<Interrupt> interrupt);
     std::string subtitleCharset() const;
 
     std::string path_;
+    // Where the context's interrupt callback points; lives as long as the context.
+    std::unique_ptr<Interrupt> interrupt_;
     AVFormatContext* context_;
     std::vector<std::shared_ptr<MediaStream>> videoStreams_;
     std::vector<std::shared_ptr<MediaStream>> audioStreams_;

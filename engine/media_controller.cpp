@@ -17,7 +17,8 @@ MediaController::MediaController(const std::string& path, PositionCallback posit
                                  StateCallback stateCallback, LogCallback logCallback,
                                  std::shared_ptr<AudioRender> audioRender,
                                  std::shared_ptr<VideoRender> videoRender,
-                                 std::shared_ptr<SubtitleRender> subtitleRender)
+                                 std::shared_ptr<SubtitleRender> subtitleRender,
+                                 std::function<bool()> interrupt)
     : positionCallback_(std::move(positionCallback)),
       stateCallback_(std::move(stateCallback)),
       logCallback_(std::move(logCallback)),
@@ -32,7 +33,7 @@ MediaController::MediaController(const std::string& path, PositionCallback posit
       videoScheduler_(makeWorker<VideoScheduler>(&MediaController::videoSchedulerWorkerFunction)),
       positionWatcher_(
           makeWorker<PositionWatcher>(&MediaController::positionWatcherWorkerFunction)) {
-    formatContext_ = FormatContext::open(path);
+    formatContext_ = FormatContext::open(path, std::move(interrupt));
 }
 
 MediaController::~MediaController() {

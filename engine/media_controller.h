@@ -43,12 +43,14 @@ class MediaController {
 
     static constexpr int kQueueCapacity = 128;
 
-    // Opens the container; a source that cannot be opened leaves isOpened() false.
+    // Opens the container; a source that cannot be opened leaves isOpened() false. `interrupt`,
+    // when given, is asked during blocking network I/O and ends it by returning true.
     MediaController(const std::string& path, PositionCallback positionCallback,
                     StateCallback stateCallback, LogCallback logCallback,
                     std::shared_ptr<AudioRender> audioRender,
                     std::shared_ptr<VideoRender> videoRender,
-                    std::shared_ptr<SubtitleRender> subtitleRender);
+                    std::shared_ptr<SubtitleRender> subtitleRender,
+                    std::function<bool()> interrupt = {});
     ~MediaController();
     MediaController(const MediaController&) = delete;
     MediaController& operator=(const MediaController&) = delete;

@@ -54,6 +54,9 @@ bool MediaController::packetizerWorkerFunction() {
         finishSource();
         return false;
     }
+    if (error == AVERROR_EXIT) {
+        return false;  // interrupted: the owner is going away
+    }
     if (error < 0) {
         writeDiagnostic(std::string(kControllerMessagePrefix) + ": read packet failed(" +
                         errorText(error) + ")");

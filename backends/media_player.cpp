@@ -1,0 +1,378 @@
+#include "backends/media_player.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "backends/player_outputs.h"
+#include "engine/audio_render.h"
+#include "engine/format_context.h"
+#include "engine/media_controller.h"
+#include "engine/media_stream.h"
+#include "engine/subtitle_render.h"
+#include "engine/subtitle_stream.h"
+#include "engine/video_render.h"
+#include "library/thumbnail.h"
+#include "output/null_video_render.h"
+#include "platform/defaults.h"
+#include "platform/dispatch.h"
+#include "subtitles/charset.h"
+#include "subtitles/null_subtitle_render.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+namespace lorvane {
+
+namespace {
+
+// One lock for the engine messages of every bridge, so their lines never mix.
+std::mutex& logLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<float> equalizerGains() {
+    return Defaults::floatList("EqualizerGainsPreference").value_or(std::vector<float>(10, 0.0f));
+}
+
+std::optional<std::string> nonEmpty(std::string text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<MediaPlayer> MediaPlayer::create(std::shared_ptr<PlayerOutputs> outputs) {
+    return std::shared_ptr<MediaPlayer>(new MediaPlayer(std::move(outputs)));
+}
+
+MediaPlayer::MediaPlayer(std::shared_ptr<PlayerOutputs> outputs) : outputs_(std::move(outputs)) {}
+
+MediaPlayer::~MediaPlayer() {
+    // An open of a silent network address may still block the queue: make it give up.
+    flags_->closing = true;
+    mediaControllerQueue_.cancelAllOperations();
+    mediaControllerQueue_.waitUntilAllOperationsAreFinished();
+    // The members go next in reverse order: the engine, then the audio and video outputs.
+}
+
+void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
+    mediaType_ = file->mediaType;
+    audioRender_ = outputs_->createAudioRender();
+    if (audioRender_) {
+        audioRender_->setEqualizerGains(equalizerGains());
+    }
+    if (mediaType_ == MediaTypeVideo) {
+        try {
+            videoRender_ = outputs_->createVideoRender();
+        } catch (const std::exception& error) {
+            std::cerr << "exception: " << error.what() << std::endl;
+            throw std::runtime_error(error.what());
+        }
+        subtitleRender_ = outputs_->createSubtitleRender();
+    } else {
+        // A file typed otherwise may still hold pictures: they go nowhere.
+        videoRender_ = std::make_shared<NullVideoRender>();
+        subtitleRender_ = std::make_shared<NullSubtitleRender>();
+    }
+    path_ = file->filename;
+    if (std::filesystem::path(path_).extension() == ".stream") {
+        path_ = readWholeFile(path_);
+    }
+    mediaControllerQueue_.addOperation([this, path = path_] { load(path); });
+}
+
+void MediaPlayer::notify(std::function<void(MediaPlayerDelegate&)> message) {
+    runOnMain([self = weak_from_this(), message = std::move(message)] {
+        const auto player = self.lock();
+        if (player && player->delegate_) {
+            message(*player->delegate_);
+        }
+    });
+}
+
+// On the queue.
+void MediaPlayer::load(const std::string& path) {
+    av_log_set_level(AV_LOG_QUIET);
+    const std::weak_ptr<MediaPlayer> self = weak_from_this();
+    const auto flags = flags_;
+    auto onPosition = [self](double fraction) {
+        runOnMain([self, fraction] {
+            const auto player = self.lock();
+            if (player && player->delegate_) {
+                player->delegate_->mediaPlayerPositionChanged(safeFraction(fraction), true);
+            }
+        });
+    };
+    auto onState = [self, flags](MediaController::State state) {
+        if (flags->stateChangeEventLocked) {
+            return;
+        }
+        runOnMain([self, state] {
+            const auto player = self.lock();
+            if (player && player->delegate_ && state >= 0 && state <= 2) {
+                player->delegate_->mediaPlayerStateChanged(state);
+            }
+        });
+    };
+    auto onLog = [](const std::string& line) {
+        std::lock_guard guard(logLock());
+        std::cerr << line << std::endl;
+    };
+    auto controller = std::make_shared<MediaController>(path, onPosition, onState, onLog,
+                                                        audioRender_, videoRender_, subtitleRender_,
+                                                        [flags] { return flags->closing.load(); });
+    if (!controller->isOpened()) {
+        notify([](MediaPlayerDelegate& delegate) { delegate.mediaPlayerLoadingFailed(); });
+        return;
+    }
+    const bool loaded = controller->load();
+    {
+        std::lock_guard guard(controllerLock_);
+        mediaController_ = controller;
+    }
+    notify([loaded](MediaPlayerDelegate& delegate) {
+        if (loaded) {
+            delegate.mediaPlayerFileLoaded();
+        } else {
+            delegate.mediaPlayerLoadingFailed();
+        }
+    });
+}
+
+std::shared_ptr<MediaController> MediaPlayer::mediaController() {
+    std::lock_guard guard(controllerLock_);
+    return mediaController_;
+}
+
+void MediaPlayer::enqueue(std::function<void(MediaController&)> work, std::string kind) {
+    mediaControllerQueue_.addOperation(
+        [this, work = std::move(work)] {
+            // Read when the operation runs: the engine may have come or gone since.
+            if (const auto controller = mediaController()) {
+                work(*controller);
+            }
+        },
+        std::move(kind));
+}
+
+bool MediaPlayer::isPlaying() {
+    bool playing = false;
+    mediaControllerQueue_.addOperationAndWait([&] {
+        if (const auto controller = mediaController()) {
+            playing = controller->state() == MediaController::Playing;
+        }
+    });
+    return playing;
+}
+
+void MediaPlayer::play() {
+    enqueue([](MediaController& controller) { controller.play(); });
+}
+
+void MediaPlayer::pause() {
+    enqueue([](MediaController& controller) { controller.pause(); });
+}
+
+void MediaPlayer::pauseWithoutStateChangeEvent() {
+    enqueue([this](MediaController& controller) {
+        flags_->stateChangeEventLocked = true;
+        controller.pause();
+        // Cleared on the main thread, behind the state reports the pause queued there.
+        runOnMain([flags = flags_] { flags->stateChangeEventLocked = false; });
+    });
+}
+
+double MediaPlayer::position() {
+    const auto controller = mediaController();
+    return controller ? controller->position() : 0.0;
+}
+
+void MediaPlayer::setPosition(double position) {
+    // Only the newest request matters.
+    mediaControllerQueue_.cancelQueued("seek");
+    enqueue(
+        [this, position](MediaController& controller) {
+            controller.seekFrame(position);
+            const double reached = safeFraction(controller.position());
+            notify([reached](MediaPlayerDelegate& delegate) {
+                delegate.mediaPlayerSetPositionFeedback(reached);
+            });
+        },
+        "seek");
+}
+
+double MediaPlayer::duration() {
+    const auto controller = mediaController();
+    if (!controller) {
+        return 0.0;
+    }
+    return containerDuration(controller->formatContext()->context()->duration) / 1e9;
+}
+
+void MediaPlayer::setFullscreen(bool fullscreen) {
+    outputs_->setFill(fullscreen);
+    if (const auto controller = mediaController()) {
+        controller->redraw();
+    }
+}
+
+bool MediaPlayer::isFullscreen() {
+    return outputs_->isFill();
+}
+
+void MediaPlayer::updateScreenSize(int width, int height) {
+    outputs_->setViewSize(width, height);
+    enqueue([](MediaController& controller) { controller.redraw(); });
+}
+
+unsigned MediaPlayer::audioTrackCount() {
+    const auto controller = mediaController();
+    return controller ? static_cast<unsigned>(controller->formatContext()->audioStreams().size())
+                      : 0;
+}
+
+unsigned MediaPlayer::currentAudioTrack() {
+    const auto controller = mediaController();
+    if (!controller) {
+        return 0;
+    }
+    const auto& streams = controller->formatContext()->audioStreams();
+    const auto current = controller->audioStream();
+    return static_cast<unsigned>(std::find(streams.begin(), streams.end(), current) -
+                                 streams.begin());
+}
+
+void MediaPlayer::setCurrentAudioTrack(unsigned index) {
+    // Queued behind a pause that came before, so it is not dropped as a change while playing.
+    enqueue([index](MediaController& controller) { controller.setAudioStream(index); });
+}
+
+int MediaPlayer::currentSubtitleStream() {
+    const auto controller = mediaController();
+    if (!controller) {
+        return -1;
+    }
+    const auto streams = controller->subtitleStreams();
+    const auto current = controller->subtitleStream();
+    const auto found = std::find(streams.begin(), streams.end(), current);
+    return current && found != streams.end() ? static_cast<int>(found - streams.begin()) : -1;
+}
+
+void MediaPlayer::setCurrentSubtitleStream(int index) {
+    enqueue([index](MediaController& controller) { controller.setSubtitleStream(index); });
+}
+
+std::vector<std::string> MediaPlayer::subtitleStreams() {
+    std::vector<std::string> names;
+    if (const auto controller = mediaController()) {
+        for (const auto& stream : controller->subtitleStreams()) {
+            names.push_back(stream->name());
+        }
+    }
+    return names;
+}
+
+bool MediaPlayer::hasCueSheet() {
+    const auto controller = mediaController();
+    return controller && lorvane::hasCueSheet(*controller->formatContext());
+}
+
+std::vector<CueTrack> MediaPlayer::cueSheet() {
+    std::vector<CueTrack> tracks;
+    if (const auto controller = mediaController()) {
+        for (const auto& entry : cueTracks(*controller->formatContext())) {
+            tracks.push_back({entry.title, entry.start});
+        }
+    }
+    return tracks;
+}
+
+std::vector<Chapter> MediaPlayer::chapters() {
+    const auto controller = mediaController();
+    return controller ? chapterList(*controller->formatContext()) : std::vector<Chapter>{};
+}
+
+bool MediaPlayer::hasChapters() {
+    const auto controller = mediaController();
+    return controller && controller->formatContext()->context()->nb_chapters > 0;
+}
+
+void MediaPlayer::updateEqualizerSettings() {
+    if (audioRender_) {
+        audioRender_->setEqualizerGains(equalizerGains());
+    }
+}
+
+std::optional<Image> MediaPlayer::coverImage() {
+    if (const auto controller = mediaController()) {
+        int width = 0;
+        int height = 0;
+        if (const uint8_t* pixels =
+                attachedPictureImage(*controller->formatContext(), width, height)) {
+            Image image;
+            image.width = width;
+            image.height = height;
+            image.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+            return image;
+        }
+    }
+    if (mediaType_ != MediaTypeAudio) {
+        return std::nullopt;
+    }
+    const auto folder = std::filesystem::path(path_).parent_path();
+    for (const char* name : {"Cover.jpg", "cover.jpg", "Front.jpg", "front.jpg"}) {
+        if (auto image = loadImageFile((folder / name).string())) {
+            return image;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> MediaPlayer::lyrics() {
+    const auto controller = mediaController();
+    if (!controller) {
+        return std::nullopt;
+    }
+    const auto* tag = findTag(*controller->formatContext(), "lyrics", AVMEDIA_TYPE_AUDIO);
+    return tag ? nonEmpty(convertToUTF8(tag->value, "")) : std::nullopt;
+}
+
+std::optional<std::string> MediaPlayer::title() {
+    const auto controller = mediaController();
+    return controller ? nonEmpty(titleTag(*controller->formatContext())) : std::nullopt;
+}
+
+std::optional<std::string> MediaPlayer::album() {
+    const auto controller = mediaController();
+    return controller ? nonEmpty(albumTag(*controller->formatContext())) : std::nullopt;
+}
+
+std::optional<std::string> MediaPlayer::artist() {
+    const auto controller = mediaController();
+    return controller ? nonEmpty(artistTag(*controller->formatContext())) : std::nullopt;
+}
+
+int MediaPlayer::track() {
+    const auto controller = mediaController();
+    return controller ? trackNumber(*controller->formatContext()) : 0;
+}
+
+int MediaPlayer::trackCount() {
+    const auto controller = mediaController();
+    return controller ? lorvane::trackCount(*controller->formatContext()) : 0;
+}
+
+}  // namespace lorvane

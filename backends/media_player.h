@@ -1,0 +1,91 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "backends/media_player_protocol.h"
+#include "platform/operation_queue.h"
+
+namespace lorvane {
+
+class AudioRender;
+class MediaController;
+class PlayerOutputs;
+class SubtitleRender;
+class VideoRender;
+
+// The playback engine offered to the player: builds a MediaController on a serial queue,
+// forwards commands to it without blocking the caller, and reports the engine's events to its
+// delegate on the main thread. One bridge opens one file. Needs a QCoreApplication.
+class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_this<MediaPlayer> {
+  public:
+    static std::shared_ptr<MediaPlayer> create(std::shared_ptr<PlayerOutputs> outputs);
+    ~MediaPlayer() override;
+
+    void setDelegate(MediaPlayerDelegate* delegate) override { delegate_ = delegate; }
+    // Throws std::runtime_error when the video output cannot be made.
+    void openMediaFile(const std::shared_ptr<MediaFile>& file) override;
+    bool isPlaying() override;
+    void play() override;
+    void pause() override;
+    void pauseWithoutStateChangeEvent() override;
+    double position() override;
+    void setPosition(double position) override;
+    double duration() override;
+    void setFullscreen(bool fullscreen) override;
+    bool isFullscreen() override;
+    unsigned currentAudioTrack() override;
+    unsigned audioTrackCount() override;
+    void setCurrentAudioTrack(unsigned index) override;
+    int currentSubtitleStream() override;
+    void setCurrentSubtitleStream(int index) override;
+    std::vector<std::string> subtitleStreams() override;
+    bool hasCueSheet() override;
+    std::vector<CueTrack> cueSheet() override;
+    std::vector<Chapter> chapters() override;
+    bool hasChapters() override;
+    void updateEqualizerSettings() override;
+    std::optional<Image> coverImage() override;
+    std::optional<std::string> lyrics() override;
+    std::optional<std::string> title() override;
+    std::optional<std::string> album() override;
+    std::optional<std::string> artist() override;
+    int track() override;
+    int trackCount() override;
+    void updateScreenSize(int width, int height) override;
+
+    // The engine, once loading has opened the file; empty before and after a failed open.
+    std::shared_ptr<MediaController> mediaController();
+
+  private:
+    explicit MediaPlayer(std::shared_ptr<PlayerOutputs> outputs);
+    // Runs `work` on the queue with the engine, when there still is one then.
+    void enqueue(std::function<void(MediaController&)> work, std::string kind = {});
+    void load(const std::string& path);
+    // Sends `message` to the delegate on the main thread, if this bridge still exists then.
+    void notify(std::function<void(MediaPlayerDelegate&)> message);
+
+    const std::shared_ptr<PlayerOutputs> outputs_;
+    std::shared_ptr<VideoRender> videoRender_;
+    std::shared_ptr<AudioRender> audioRender_;
+    std::shared_ptr<SubtitleRender> subtitleRender_;
+    // Written by the loading operation, read by the accessors on the main thread.
+    std::mutex controllerLock_;
+    std::shared_ptr<MediaController> mediaController_;
+    int32_t mediaType_ = MediaTypeUnknown;
+    std::string path_;
+    // Read by the engine's threads, which may outlive this object while the engine stops.
+    struct Flags {
+        // Set while a pause without state report runs.
+        std::atomic<bool> stateChangeEventLocked = false;
+        // Tripped on destruction: ends a network open or read that still blocks.
+        std::atomic<bool> closing = false;
+    };
+    const std::shared_ptr<Flags> flags_ = std::make_shared<Flags>();
+    MediaPlayerDelegate* delegate_ = nullptr;
+    // Declared last: destroyed first, so no operation outlives the members it uses.
+    OperationQueue mediaControllerQueue_;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+namespace lorvane {
+
+class AudioRender;
+class SubtitleRender;
+class VideoRender;
+
+// Where a back end's sound, pictures and subtitles go: the window's outputs for the screens,
+// headless ones for the command line. A back end asks for new outputs for every file.
+class PlayerOutputs {
+  public:
+    virtual ~PlayerOutputs() = default;
+
+    virtual std::shared_ptr<AudioRender> createAudioRender() = 0;
+    // For video items. Throws std::runtime_error when the output cannot be made.
+    virtual std::shared_ptr<VideoRender> createVideoRender() = 0;
+    virtual std::shared_ptr<SubtitleRender> createSubtitleRender() = 0;
+
+    // The video output's fill mode and view size; nothing for outputs without a view.
+    virtual void setFill(bool fill) {}
+    virtual bool isFill() { return false; }
+    virtual void setViewSize(int width, int height) {}
+};
+
+}  // namespace lorvane
