@@ -42,6 +42,15 @@ void Defaults::setColour(const std::string& key, const QColor& colour) {
     settings().setValue(QString::fromStdString(key), colour);
 }
 
+bool Defaults::boolean(const std::string& key, bool fallback) {
+    const QVariant value = settings().value(QString::fromStdString(key));
+    return value.isValid() ? value.toBool() : fallback;
+}
+
+void Defaults::setBoolean(const std::string& key, bool value) {
+    settings().setValue(QString::fromStdString(key), value);
+}
+
 int Defaults::integer(const std::string& key, int fallback) {
     bool ok = false;
     const int value = settings().value(QString::fromStdString(key)).toInt(&ok);

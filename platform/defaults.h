@@ -17,6 +17,8 @@ class Defaults {
     static QColor colour(const std::string& key, const QColor& fallback);
     static void setColour(const std::string& key, const QColor& colour);
     static int integer(const std::string& key, int fallback);
+    static bool boolean(const std::string& key, bool fallback);
+    static void setBoolean(const std::string& key, bool value);
     static void setInteger(const std::string& key, int value);
 };
 

@@ -1,0 +1,358 @@
+#include "player/player_session.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include "library/database.h"
+#include "platform/defaults.h"
+#include "platform/dispatch.h"
+#include "player/preview_capture.h"
+
+namespace lorvane {
+
+PlayerSession::PlayerSession(std::shared_ptr<PlayList> playlist, BackendFactory backends,
+                             std::shared_ptr<Database> database, PlayerSessionListener* listener)
+    : playlist_(std::move(playlist)),
+      backends_(std::move(backends)),
+      database_(std::move(database)),
+      listener_(listener),
+      self_(std::make_shared<PlayerSession*>(this)) {
+    // Previews are small work that must never compete with playback.
+    previewPool_.setMaxThreadCount(1);
+    previewPool_.setThreadPriority(QThread::LowPriority);
+}
+
+PlayerSession::~PlayerSession() {
+    releaseMediaPlayer();
+    *self_ = nullptr;
+    previewPool_.waitForDone();
+}
+
+std::string PlayerSession::loadFailureText(const std::string& filename) {
+    const QString name = QString::fromStdString(std::filesystem::path(filename).filename());
+    return QCoreApplication::translate("Lorvane", "Unable to load media file \"%1\"")
+        .arg(name)
+        .toStdString();
+}
+
+void PlayerSession::start() {
+    startPlaying_ = true;
+    loadMediaFile();
+}
+
+void PlayerSession::releaseMediaPlayer() {
+    if (mediaPlayer_) {
+        mediaPlayer_->setDelegate(nullptr);
+        mediaPlayer_.reset();
+    }
+}
+
+void PlayerSession::loadMediaFile() {
+    if (loadingInProgress_) {
+        return;
+    }
+    const auto file = currentItem();
+    if (!file) {
+        return;
+    }
+    loadingInProgress_ = true;
+    mediaFileLoaded_ = false;
+    state_ = -1;
+    releaseMediaPlayer();
+    mediaPlayer_ = backends_(*file);
+    mediaPlayer_->setDelegate(this);
+    try {
+        mediaPlayer_->openMediaFile(file);
+    } catch (const std::exception&) {
+        mediaPlayerLoadingFailed();
+    }
+}
+
+void PlayerSession::mediaPlayerFileLoaded() {
+    if (viewDismissed_) {
+        return;
+    }
+    const auto file = currentItem();
+    mediaFileLoaded_ = true;
+    double start = file->position;
+    if (file->mediaType != MediaTypeVideo &&
+        !Defaults::boolean("RememberPositionForAudioFilesPreference", false)) {
+        start = 0;
+    }
+    if (file->mediaType == MediaTypeVideo) {
+        mediaPlayer_->setCurrentAudioTrack(static_cast<unsigned>(file->audioTrack));
+        mediaPlayer_->setCurrentSubtitleStream(file->subtitleStream);
+        mediaPlayer_->setFullscreen(file->fullscreen);
+    }
+    mediaPlayer_->setPosition(safeFraction(start));
+    if (startPlaying_) {
+        play();
+    }
+    loadingInProgress_ = false;
+    if (listener_) {
+        listener_->fileLoaded(*file, currentIndex(), mediaPlayer_->duration());
+    }
+}
+
+void PlayerSession::mediaPlayerLoadingFailed() {
+    loadingInProgress_ = false;
+    releaseMediaPlayer();
+    if (listener_) {
+        if (const auto file = currentItem()) {
+            listener_->loadFailed(*file, loadFailureText(file->filename));
+        }
+    }
+}
+
+void PlayerSession::mediaPlayerStateChanged(int state) {
+    state_ = state;
+    if (listener_) {
+        listener_->stateChanged(state);
+    }
+    if (state != 2) {
+        return;
+    }
+    startPlaying_ = true;
+    if (const auto file = currentItem()) {
+        // Played to the end: next time it starts from the beginning, with its own picture.
+        if (file->mediaType == MediaTypeVideo) {
+            file->previewImage = file->defaultPreviewImage;
+            ++captureGeneration_[file.get()];
+        }
+        file->position = 0;
+        store(file);
+    }
+    if (playlist_->nextItem()) {
+        loadMediaFile();
+    } else {
+        dismiss(false);
+    }
+}
+
+void PlayerSession::mediaPlayerSetPositionFeedback(double position) {
+    if (listener_) {
+        listener_->positionChanged(position);
+    }
+}
+
+void PlayerSession::mediaPlayerPositionChanged(double position, bool) {
+    if (listener_) {
+        listener_->positionChanged(position);
+    }
+}
+
+void PlayerSession::play() {
+    if (mediaPlayer_) {
+        mediaPlayer_->play();
+    }
+}
+
+void PlayerSession::pause() {
+    if (mediaPlayer_) {
+        mediaPlayer_->pause();
+    }
+    saveMediaFilePosition();
+}
+
+void PlayerSession::togglePlayPause() {
+    if (mediaPlayer_ && mediaPlayer_->isPlaying()) {
+        pause();
+    } else {
+        play();
+    }
+}
+
+void PlayerSession::moveTo(const std::shared_ptr<MediaFile>& file) {
+    if (!file) {
+        dismiss(false);
+        return;
+    }
+    loadMediaFile();
+}
+
+void PlayerSession::nextTrack() {
+    if (loadingInProgress_) {
+        return;
+    }
+    // After a failed load there is no back end: keep the intent to play.
+    if (mediaPlayer_) {
+        startPlaying_ = mediaPlayer_->isPlaying();
+    }
+    pause();
+    savePreviewImage();
+    moveTo(playlist_->nextItem());
+}
+
+void PlayerSession::prevTrack() {
+    if (loadingInProgress_) {
+        return;
+    }
+    if (mediaPlayer_) {
+        startPlaying_ = mediaPlayer_->isPlaying();
+    }
+    pause();
+    savePreviewImage();
+    moveTo(playlist_->prevItem());
+}
+
+void PlayerSession::selectTrack(const std::shared_ptr<MediaFile>& file) {
+    if (loadingInProgress_) {
+        return;
+    }
+    startPlaying_ = true;
+    if (mediaPlayer_ && mediaPlayer_->isPlaying()) {
+        pause();
+    }
+    playlist_->setCurrentItem(file);
+    loadMediaFile();
+}
+
+// Ten seconds back or forth as a fraction of the duration; without a duration the step goes
+// all the way.
+void PlayerSession::step(int seconds) {
+    if (!mediaPlayer_ || !mediaFileLoaded_) {
+        return;
+    }
+    const bool playing = mediaPlayer_->isPlaying();
+    if (playing) {
+        mediaPlayer_->pauseWithoutStateChangeEvent();
+    }
+    const double duration = mediaPlayer_->duration();
+    const double target =
+        safeFraction(mediaPlayer_->position() +
+                     (duration > 0 ? seconds / duration : (seconds < 0 ? -1.0 : 1.0)));
+    mediaPlayer_->setPosition(target);
+    if (playing) {
+        mediaPlayer_->play();
+    }
+}
+
+void PlayerSession::setPosition(double position) {
+    if (mediaPlayer_) {
+        mediaPlayer_->setPosition(safeFraction(position));
+    }
+}
+
+void PlayerSession::dismiss(bool store) {
+    if (viewDismissed_) {
+        return;
+    }
+    viewDismissed_ = true;
+    if (mediaPlayer_) {
+        mediaPlayer_->pause();
+    }
+    if (store) {
+        saveMediaFilePosition();
+        savePreviewImage();
+    }
+    releaseMediaPlayer();
+    if (listener_) {
+        listener_->dismiss();
+    }
+}
+
+void PlayerSession::finishPendingWork() {
+    previewPool_.waitForDone();
+    // The captures hand their results to the main thread: take them now.
+    QCoreApplication::sendPostedEvents();
+}
+
+void PlayerSession::setRepeatMode(int repeatMode) {
+    playlist_->setRepeatMode(repeatMode);
+}
+
+void PlayerSession::setRandomShuffle(bool randomShuffle) {
+    playlist_->setRandomShuffle(randomShuffle);
+}
+
+void PlayerSession::setCurrentAudioTrack(unsigned index) {
+    if (const auto file = currentItem(); file && mediaPlayer_) {
+        file->audioTrack = static_cast<int32_t>(index);
+        store(file);
+        mediaPlayer_->setCurrentAudioTrack(index);
+    }
+}
+
+void PlayerSession::setCurrentSubtitleStream(int index) {
+    if (const auto file = currentItem(); file && mediaPlayer_) {
+        file->subtitleStream = index;
+        store(file);
+        mediaPlayer_->setCurrentSubtitleStream(index);
+    }
+}
+
+void PlayerSession::setFullscreen(bool fullscreen) {
+    if (const auto file = currentItem(); file && mediaPlayer_) {
+        mediaPlayer_->setFullscreen(fullscreen);
+        file->fullscreen = fullscreen;
+        store(file);
+    }
+}
+
+void PlayerSession::updateEqualizerGains() {
+    if (mediaPlayer_) {
+        mediaPlayer_->updateEqualizerSettings();
+    }
+}
+
+void PlayerSession::store(const std::shared_ptr<MediaFile>& file) {
+    if (database_) {
+        database_->updateMediaFile(*file);
+    }
+    if (listener_) {
+        listener_->updateMediaFile(file);
+    }
+}
+
+// Only while a file is loaded: a file that failed to load keeps its old resume point.
+void PlayerSession::saveMediaFilePosition() {
+    const auto file = currentItem();
+    if (!file || !mediaPlayer_ || !mediaFileLoaded_) {
+        return;
+    }
+    file->position = safeFraction(mediaPlayer_->position());
+    store(file);
+    if (listener_) {
+        listener_->positionSaved(*file);
+    }
+}
+
+void PlayerSession::savePreviewImage() {
+    const auto file = currentItem();
+    if (!file || file->mediaType != MediaTypeVideo || !mediaFileLoaded_) {
+        return;
+    }
+    const int generation = ++nextCapture_;
+    captureGeneration_[file.get()] = generation;
+    const std::string source = playableSource(file->filename);
+    const double position = file->position;
+    const double duration = file->duration;
+    std::weak_ptr<PlayerSession*> session = self_;
+    previewPool_.start([=] {
+        auto image = capturePreview(source, position, duration);
+        // The record is shared with the screens: change it on the main thread only.
+        runOnMain([=, image = std::move(image)] {
+            const auto owner = session.lock();
+            PlayerSession* self = owner ? *owner : nullptr;
+            if (!self || self->captureGeneration_[file.get()] != generation) {
+                return;
+            }
+            file->previewImage = image;
+            self->store(file);
+            if (self->listener_) {
+                self->listener_->previewSaved(*file);
+            }
+        });
+    });
+}
+
+int PlayerSession::currentIndex() const {
+    const auto tracks = playlist_->trackList();
+    const auto found = std::find(tracks.begin(), tracks.end(), currentItem());
+    return found == tracks.end() ? -1 : static_cast<int>(found - tracks.begin());
+}
+
+}  // namespace lorvane

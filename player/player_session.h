@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QThreadPool>
+
+#include "backends/media_player_protocol.h"
+#include "player/play_list.h"
+
+namespace lorvane {
+
+class Database;
+
+// What a session tells the screen or command that runs it, on the main thread. Every operation
+// is optional.
+class PlayerSessionListener {
+  public:
+    virtual ~PlayerSessionListener() = default;
+    // `index` is the file's place in the playlist's playing order.
+    virtual void fileLoaded(const MediaFile& file, int index, double duration) {}
+    virtual void loadFailed(const MediaFile& file, const std::string& alertText) {}
+    virtual void stateChanged(int state) {}
+    virtual void positionChanged(double position) {}
+    virtual void positionSaved(const MediaFile& file) {}
+    virtual void previewSaved(const MediaFile& file) {}
+    // The stored state of a record changed; whoever shows it refreshes.
+    virtual void updateMediaFile(const std::shared_ptr<MediaFile>& file) {}
+    // The playlist ended, or the user went back: the player is to close.
+    virtual void dismiss() {}
+};
+
+// The player's logic without its screen: one visit of the player playing a playlist through a
+// back end, stepping on at the end of a file, storing resume points and previews. Main thread
+// only; needs a QCoreApplication.
+class PlayerSession : public MediaPlayerDelegate {
+  public:
+    // Makes the back end for one file.
+    using BackendFactory =
+        std::function<std::shared_ptr<MediaPlayerProtocol>(const MediaFile& file)>;
+
+    // `database` may be null: nothing is then stored.
+    PlayerSession(std::shared_ptr<PlayList> playlist, BackendFactory backends,
+                  std::shared_ptr<Database> database, PlayerSessionListener* listener);
+    ~PlayerSession() override;
+    PlayerSession(const PlayerSession&) = delete;
+    PlayerSession& operator=(const PlayerSession&) = delete;
+
+    // The player has appeared: load the current file and play it once loaded.
+    void start();
+
+    void play();
+    void pause();
+    void togglePlayPause();
+    void nextTrack();
+    void prevTrack();
+    // A file chosen from the playlist pane.
+    void selectTrack(const std::shared_ptr<MediaFile>& file);
+    void rewind() { step(-10); }
+    void forward() { step(10); }
+    void setPosition(double position);
+    // Leaves the player: pauses and, when `store`, saves the position and the preview.
+    void dismiss(bool store = true);
+    // Waits for the preview captures under way and stores what they made.
+    void finishPendingWork();
+
+    void setRepeatMode(int repeatMode);
+    void setRandomShuffle(bool randomShuffle);
+    void setCurrentAudioTrack(unsigned index);
+    void setCurrentSubtitleStream(int index);
+    void setFullscreen(bool fullscreen);
+    void updateEqualizerGains();
+
+    const std::shared_ptr<PlayList>& playlist() const { return playlist_; }
+    std::shared_ptr<MediaFile> currentItem() const { return playlist_->currentItem(); }
+    // The back end of the current file; empty between files and after a failure.
+    const std::shared_ptr<MediaPlayerProtocol>& mediaPlayer() const { return mediaPlayer_; }
+    bool isLoading() const { return loadingInProgress_; }
+    bool isFileLoaded() const { return mediaFileLoaded_; }
+    bool isDismissed() const { return viewDismissed_; }
+    // Playback as last reported: 0 playing, 1 paused, 2 finished, -1 nothing loaded yet.
+    int state() const { return state_; }
+
+    // The alert text for a file that does not load.
+    static std::string loadFailureText(const std::string& filename);
+
+    // MediaPlayerDelegate
+    void mediaPlayerFileLoaded() override;
+    void mediaPlayerLoadingFailed() override;
+    void mediaPlayerStateChanged(int state) override;
+    void mediaPlayerSetPositionFeedback(double position) override;
+    void mediaPlayerPositionChanged(double position, bool animated) override;
+
+  private:
+    void loadMediaFile();
+    void releaseMediaPlayer();
+    void moveTo(const std::shared_ptr<MediaFile>& file);
+    void step(int seconds);
+    void saveMediaFilePosition();
+    void savePreviewImage();
+    void store(const std::shared_ptr<MediaFile>& file);
+    int currentIndex() const;
+
+    const std::shared_ptr<PlayList> playlist_;
+    const BackendFactory backends_;
+    const std::shared_ptr<Database> database_;
+    PlayerSessionListener* const listener_;
+    std::shared_ptr<MediaPlayerProtocol> mediaPlayer_;
+    bool loadingInProgress_ = false;
+    bool startPlaying_ = true;
+    bool mediaFileLoaded_ = false;
+    bool viewDismissed_ = false;
+    int state_ = -1;
+    // The newest capture asked for each record: an older one that finishes late is dropped.
+    std::map<const MediaFile*, int> captureGeneration_;
+    int nextCapture_ = 0;
+    // Says to captures that finish after the session is gone that there is nobody to tell.
+    std::shared_ptr<PlayerSession*> self_;
+    QThreadPool previewPool_;
+};
+
+}  // namespace lorvane

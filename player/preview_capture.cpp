@@ -1,0 +1,87 @@
+#include "player/preview_capture.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/format_context.h"
+#include "engine/frame.h"
+#include "engine/media_stream.h"
+#include "engine/packet.h"
+#include "engine/scaler.h"
+#include "library/thumbnail.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace lorvane {
+
+namespace {
+
+// Decoding errors in a row after which the capture gives up: a damaged file must not keep the
+// low-priority pool busy to its end.
+constexpr int kMaximumFailedReads = 64;
+
+}  // namespace
+
+std::string playableSource(const std::string& filename) {
+    if (std::filesystem::path(filename).extension() != ".stream") {
+        return filename;
+    }
+    std::ifstream file(filename, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::optional<Image> capturePreview(const std::string& source, double position, double duration) {
+    const auto context = FormatContext::open(source);
+    if (!context || !context->findStreams() || context->videoStreams().empty()) {
+        return std::nullopt;
+    }
+    const double seconds = position * duration;
+    const int64_t at =
+        std::isfinite(seconds) && seconds > 0 ? static_cast<int64_t>(seconds) * 1'000'000'000 : 0;
+    if (containerDuration(context->context()->duration) != 0 &&
+        av_seek_frame(context->context(), -1, at / 1000, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_FRAME) <
+            0) {
+        return std::nullopt;
+    }
+    const auto& stream = context->videoStreams().front();
+    int failedReads = 0;
+    for (;;) {
+        int error = 0;
+        const auto packet = context->readPacket(error);
+        if (!packet) {
+            if (error == AVERROR_EOF || ++failedReads > kMaximumFailedReads) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (packet->get()->stream_index != stream->index()) {
+            continue;
+        }
+        bool failed = false;
+        const auto frame = stream->decodeVideo(*packet, failed);
+        if (failed) {
+            return std::nullopt;
+        }
+        if (!frame) {
+            continue;
+        }
+        const AVFrame* picture = frame->get();
+        const auto scaler = Scaler::create(picture->width, picture->height,
+                                           static_cast<AVPixelFormat>(picture->format),
+                                           picture->width, picture->height, AV_PIX_FMT_RGBA);
+        if (!scaler) {
+            return std::nullopt;
+        }
+        const auto rgba = scaler->convertPacked(picture->data, picture->linesize, picture->height);
+        if (rgba.empty()) {
+            return std::nullopt;
+        }
+        return makeThumbnail(rgba.data(), picture->width, picture->height);
+    }
+}
+
+}  // namespace lorvane
