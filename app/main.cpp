@@ -4,6 +4,7 @@
 
 #include "app/analyze_command.h"
 #include "app/play_command.h"
+#include "app/preview_command.h"
 #include "app/probe_command.h"
 #include "app/serve_command.h"
 
@@ -17,8 +18,11 @@ void printUsage() {
     std::cerr << "usage: lorvane probe FILE\n"
                  "       lorvane analyze [--preview=DIR] FILE|URL...\n"
                  "       lorvane serve [--http=PORT] [--documents=DIR]\n"
-                 "       lorvane play FILE|URL [--audio-out=device|null|PATH.wav]"
+                 "       lorvane preview FILE --position=FRACTION --out=PNG\n"
+                 "       lorvane play FILE|URL... [--audio-out=device|null|PATH.wav]"
                  " [--video-out=window|null]\n"
+                 "                    [--repeat=none|all|one] [--shuffle] [--current=N]"
+                 " [--home=DIR] [--events=PATH]\n"
                  "                    [--start=FRACTION] [--eq=PRESET|g1,...,g10]"
                  " [--sync-log=PATH.csv]\n"
                  "                    [--sub=N] [--list-subs] [--sub-log=PATH.csv]"
@@ -48,6 +52,9 @@ int main(int argc, char** argv) {
     }
     if (command == "play") {
         return lorvane::playCommand(arguments);
+    }
+    if (command == "preview") {
+        return lorvane::previewCommand(arguments);
     }
     std::cerr << "lorvane: unknown command '" << command << "'" << std::endl;
     printUsage();

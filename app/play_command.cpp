@@ -1,10 +1,10 @@
 #include "app/play_command.h"
 
-#include <algorithm>
-#include <cmath>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -15,13 +15,16 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "app/command_outputs.h"
+#include "app/play_event_log.h"
 #include "app/play_options.h"
 #include "app/play_window.h"
-#include "app/time_text.h"
-#include "engine/format_context.h"
+#include "app/status_line.h"
+#include "backends/media_player.h"
 #include "engine/media_controller.h"
-#include "engine/media_stream.h"
 #include "engine/subtitle_stream.h"
+#include "library/database.h"
+#include "library/media_analysis.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
 #include "output/null_audio_sink.h"
@@ -31,17 +34,17 @@
 #include "output/wav_audio_sink.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
+#include "platform/paths.h"
+#include "player/player_session.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_log.h"
 #include "subtitles/view_subtitle_render.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 namespace lorvane {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 int signalPipe[2] = {-1, -1};
 
@@ -60,41 +63,12 @@ std::unique_ptr<AudioSink> makeSink(const std::string& audioOut) {
     return std::make_unique<WavAudioSink>(audioOut);
 }
 
-// One line on a terminal, rewritten in place; nothing when the output is not a terminal.
-class StatusLine {
-  public:
-    explicit StatusLine(double duration) : duration_(duration), enabled_(::isatty(STDOUT_FILENO)) {}
-    ~StatusLine() {
-        if (enabled_ && shown_) {
-            std::fputs("\n", stdout);
-        }
-    }
-    void show(double fraction, const char* state) {
-        if (!enabled_) {
-            return;
-        }
-        const double elapsed = std::isfinite(fraction) ? fraction * duration_ : 0;
-        std::printf("\r\033[K%s / %s  %s", timeText(elapsed).c_str(), timeText(duration_).c_str(),
-                    state);
-        std::fflush(stdout);
-        shown_ = true;
-    }
+bool isUrl(const std::string& source) {
+    return source.find("://") != std::string::npos;
+}
 
-  private:
-    const double duration_;
-    const bool enabled_;
-    bool shown_ = false;
-};
-
-const char* stateName(MediaController::State state) {
-    switch (state) {
-        case MediaController::Playing:
-            return "Playing";
-        case MediaController::Paused:
-            return "Paused";
-        default:
-            return "Finished";
-    }
+bool hasDisplay() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
 // Passes subtitles on to a render that is set later (the window's), or drops them until then.
@@ -129,60 +103,125 @@ class ForwardingSubtitleRender : public SubtitleRender {
     std::shared_ptr<SubtitleRender> next_;
 };
 
-bool hasDisplay() {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+// The records of the sources, analysed where the library does not know them yet.
+std::vector<std::shared_ptr<MediaFile>> makeRecords(const std::vector<std::string>& sources,
+                                                    Database& database) {
+    std::vector<std::shared_ptr<MediaFile>> files;
+    for (const auto& source : sources) {
+        const bool url = isUrl(source);
+        const std::string key = url ? source : fs::absolute(source).lexically_normal().string();
+        auto file = std::make_shared<MediaFile>(database.mediaFileWithFilename(key, !url));
+        std::error_code error;
+        if (file->mediaType == MediaTypeUnknown && (url || fs::is_regular_file(key, error))) {
+            analyzeMediaFile(key, *file);
+            database.updateMediaFile(*file);
+        }
+        files.push_back(file);
+    }
+    return files;
 }
 
-// What the keys of the window do to the engine, on the main thread.
-class WindowControls {
-  public:
-    WindowControls(std::shared_ptr<MediaController> controller,
-                   std::shared_ptr<GLVideoRender> render, double duration)
-        : controller_(std::move(controller)), render_(std::move(render)), duration_(duration) {}
+// Repeat and shuffle as the file manager chooses them: the preferences for songs, off for
+// anything else; the options win.
+std::shared_ptr<PlayList> makePlayList(const std::vector<std::shared_ptr<MediaFile>>& files,
+                                       const PlayOptions& options) {
+    const auto& current = files[static_cast<std::size_t>(options.current)];
+    const bool audio = current->mediaType == MediaTypeAudio;
+    const int repeat =
+        options.repeat.value_or(audio ? Defaults::integer("RepeatModePreference", 0) : 0);
+    const bool shuffle =
+        options.shuffle.value_or(audio && Defaults::boolean("RandomShufflePreference", false));
+    // Addresses are never on disk: only files are checked for having gone.
+    auto exists = [](const std::string& path) {
+        std::error_code error;
+        return isUrl(path) || fs::exists(path, error);
+    };
+    return std::make_shared<PlayList>(files, current, repeat, shuffle, true, PlayList::Random{},
+                                      exists);
+}
 
-    void togglePause() {
-        if (controller_->state() == MediaController::Playing) {
-            controller_->pause();
+const char* stateName(int state) {
+    switch (state) {
+        case 0:
+            return "Playing";
+        case 1:
+            return "Paused";
+        default:
+            return "Finished";
+    }
+}
+
+// What the command does with the session's events: the status line, the event log, the alert
+// texts on standard error, and the end of the command.
+class CommandListener : public PlayerSessionListener {
+  public:
+    CommandListener(StatusLine& status, PlayEventLog* events, std::size_t items)
+        : status_(status), events_(events), items_(items) {}
+
+    void setSession(PlayerSession* session) { session_ = session; }
+    bool playedAnything() const { return played_; }
+
+    void fileLoaded(const MediaFile& file, int index, double duration) override {
+        failuresInARow_ = 0;
+        played_ = true;
+        status_.setDuration(duration);
+        status_.setPosition(0);
+        forward([&](auto& log) { log.fileLoaded(file, index, duration); });
+    }
+    void loadFailed(const MediaFile& file, const std::string& alertText) override {
+        std::cerr << alertText << std::endl;
+        forward([&](auto& log) { log.loadFailed(file, alertText); });
+        // The command has nobody to dismiss the alert: it goes on with the next item, unless
+        // every item has failed in a row.
+        if (++failuresInARow_ >= items_) {
+            runOnMain([session = session_] { session->dismiss(false); });
         } else {
-            controller_->play();
+            runOnMain([session = session_] { session->nextTrack(); });
         }
     }
-    // Pause, move, play again: the state reports of this belong to the move, not to the user.
-    void skip(double seconds) {
-        if (duration_ <= 0) {
-            return;
-        }
-        const bool playing = controller_->state() == MediaController::Playing;
-        if (playing) {
-            ignoredStates_ += 2;
-            controller_->pause();
-        }
-        const double now = controller_->position() * duration_;
-        controller_->seekFrame(std::clamp((now + seconds) / duration_, 0.0, 1.0));
-        if (playing) {
-            controller_->play();
-        }
+    void stateChanged(int state) override {
+        status_.setState(stateName(state));
+        forward([&](auto& log) { log.stateChanged(state); });
     }
-    void toggleFill() {
-        render_->setFill(!render_->isFill());
-        controller_->redraw();
+    void positionChanged(double position) override { status_.setPosition(position); }
+    void positionSaved(const MediaFile& file) override {
+        forward([&](auto& log) { log.positionSaved(file); });
     }
-    void resized() { controller_->redraw(); }
-    // True when a state report is one of a move's own.
-    bool ignoreState() {
-        if (ignoredStates_ == 0) {
-            return false;
-        }
-        --ignoredStates_;
-        return true;
+    void previewSaved(const MediaFile& file) override {
+        forward([&](auto& log) { log.previewSaved(file); });
     }
+    void playlistFinished() override {
+        forward([&](auto& log) { log.playlistFinished(); });
+    }
+    void dismiss() override { QCoreApplication::exit(played_ ? 0 : 1); }
 
   private:
-    std::shared_ptr<MediaController> controller_;
-    std::shared_ptr<GLVideoRender> render_;
-    double duration_;
-    int ignoredStates_ = 0;
+    template <typename Call>
+    void forward(Call call) {
+        if (events_) {
+            call(*events_);
+        }
+    }
+
+    StatusLine& status_;
+    PlayEventLog* events_;
+    const std::size_t items_;
+    PlayerSession* session_ = nullptr;
+    std::size_t failuresInARow_ = 0;
+    bool played_ = false;
 };
+
+// `--list-subs`: the subtitle streams of the item to start with.
+int listSubtitles(const std::string& source) {
+    MediaController controller(source, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!controller.isOpened() || !controller.load()) {
+        return 1;
+    }
+    for (const auto& stream : controller.subtitleStreams()) {
+        std::cout << stream->name() << '\n';
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -193,8 +232,10 @@ int playCommand(const std::vector<std::string>& arguments) {
         std::cerr << "lorvane play: " << error << std::endl;
         return 2;
     }
-    const std::vector<float> gains = options->gains.value_or(
-        Defaults::floatList("EqualizerGainsPreference").value_or(std::vector<float>(10, 0.0f)));
+    const std::string& first = options->sources[static_cast<std::size_t>(options->current)];
+    if (options->listSubtitles) {
+        return listSubtitles(isUrl(first) ? first : fs::absolute(first).string());
+    }
     const bool window =
         options->videoOut == "window" || (options->videoOut.empty() && hasDisplay());
 
@@ -208,123 +249,107 @@ int playCommand(const std::vector<std::string>& arguments) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
 
+    const Paths paths(options->home);
+    std::error_code folderError;
+    fs::create_directories(paths.library(), folderError);
+    auto database = std::make_shared<Database>(paths.database());
+    const auto files = makeRecords(options->sources, *database);
+
     std::shared_ptr<AudioGraph> graph;
     WavAudioSink* wavSink = nullptr;
+    std::unique_ptr<PlayEventLog> events;
     try {
         auto sink = makeSink(options->audioOut);
         wavSink = dynamic_cast<WavAudioSink*>(sink.get());
         graph = std::make_shared<AudioGraph>(std::move(sink));
+        if (!options->events.empty()) {
+            events = std::make_unique<PlayEventLog>(options->events);
+        }
     } catch (const std::exception& failure) {
         std::cerr << "lorvane play: " << failure.what() << std::endl;
         return 1;
     }
-    graph->setEqualizerGains(gains);
 
-    // The video output: the window's surface or nothing, logged when asked.
+    // The engine playing now, for the logs' clocks; read on that engine's own threads.
+    std::atomic<MediaController*> engine = nullptr;
     std::shared_ptr<GLVideoRender> surface;
-    std::shared_ptr<VideoRender> video;
+    std::shared_ptr<VideoRender> video = std::make_shared<NullVideoRender>();
     if (window) {
         surface = std::make_shared<GLVideoRender>(960, 540);
         video = surface;
-    } else {
-        video = std::make_shared<NullVideoRender>();
     }
     std::shared_ptr<PresentLog> presentLog;
     if (!options->syncLog.empty()) {
         presentLog = std::make_shared<PresentLog>(video);
+        presentLog->setClocks(
+            [&engine] {
+                const auto* playing = engine.load();
+                return playing ? playing->presentedPictureNanoseconds() : 0;
+            },
+            [&engine] {
+                auto* playing = engine.load();
+                return playing ? playing->audioPlayingNanoseconds() : 0;
+            });
         video = presentLog;
     }
-
-    // Subtitles: over the video in the window, nowhere headless; logged when asked. The window's
-    // view comes with the window, so the window render is connected once it exists.
-    std::shared_ptr<SubtitleRender> subtitles = std::make_shared<NullSubtitleRender>();
     auto windowSubtitles = std::make_shared<ForwardingSubtitleRender>();
+    std::shared_ptr<SubtitleRender> subtitles = std::make_shared<NullSubtitleRender>();
     if (window) {
         subtitles = windowSubtitles;
     }
     std::shared_ptr<SubtitleLog> subtitleLog;
-    MediaController* engine = nullptr;
     if (!options->subtitleLog.empty()) {
-        subtitleLog = std::make_shared<SubtitleLog>(
-            subtitles, [&engine] { return engine ? engine->presentedPictureNanoseconds() : 0; });
+        subtitleLog = std::make_shared<SubtitleLog>(subtitles, [&engine] {
+            const auto* playing = engine.load();
+            return playing ? playing->presentedPictureNanoseconds() : 0;
+        });
         subtitles = subtitleLog;
     }
+    auto outputs =
+        std::make_shared<CommandOutputs>(graph, wavSink, video, surface, subtitles, options->gains);
 
-    std::unique_ptr<StatusLine> status;
-    std::unique_ptr<WindowControls> controls;
-    double lastFraction = 0;
-    auto controller = std::make_shared<MediaController>(
-        options->source,
-        [&](double fraction) {
-            runOnMain([&, fraction] {
-                lastFraction = fraction;
-                status->show(fraction, "Playing");
-            });
+    StatusLine status;
+    CommandListener listener(status, events.get(), files.size());
+    PlayerSession session(
+        makePlayList(files, *options),
+        [&](const MediaFile&) {
+            auto player = MediaPlayer::create(outputs);
+            player->setEngineObserver(
+                [&engine](MediaController* controller) { engine = controller; });
+            return player;
         },
-        [&](MediaController::State state) {
-            runOnMain([&, state] {
-                if (controls && controls->ignoreState()) {
-                    return;
-                }
-                if (state == MediaController::Finished) {
-                    lastFraction = 1.0;
-                }
-                status->show(lastFraction, stateName(state));
-                if (state == MediaController::Finished) {
-                    QCoreApplication::exit(0);
-                }
-            });
-        },
-        [](const std::string& line) { std::cerr << line << std::endl; }, graph, video, subtitles);
-    engine = controller.get();
-    if (!controller->isOpened()) {
-        return 1;  // the engine has said why
-    }
-    if (!controller->load()) {
-        std::cerr << "lorvane play: nothing playable in " << options->source << std::endl;
-        return 1;
-    }
-    if (wavSink) {
-        // Written as fast as decoded when there is only sound; at the pictures' pace otherwise.
-        wavSink->setRealTime(controller->videoStream() != nullptr);
-    }
-    if (options->listSubtitles) {
-        for (const auto& stream : controller->subtitleStreams()) {
-            std::cout << stream->name() << '\n';
-        }
-        return 0;
+        database, &listener);
+    listener.setSession(&session);
+    if (options->start) {
+        session.setStartPosition(*options->start);
     }
     if (options->subtitle) {
-        const auto count = static_cast<int>(controller->subtitleStreams().size());
-        if (*options->subtitle >= count) {
-            std::cerr << "lorvane play: no subtitle stream " << *options->subtitle << " (there are "
-                      << count << ")" << std::endl;
-            return 2;
-        }
-        controller->setSubtitleStream(*options->subtitle);
+        session.setSubtitleStreamOverride(*options->subtitle);
     }
-    if (presentLog) {
-        presentLog->setClocks([engine] { return engine->presentedPictureNanoseconds(); },
-                              [engine] { return engine->audioPlayingNanoseconds(); });
-    }
-    const double duration =
-        containerDuration(controller->formatContext()->context()->duration) / 1e9;
-    status = std::make_unique<StatusLine>(duration);
 
     std::unique_ptr<PlayWindow> playWindow;
-    if (window && controller->videoStream()) {
-        controls = std::make_unique<WindowControls>(controller, surface, duration);
+    if (window && files[static_cast<std::size_t>(options->current)]->mediaType == MediaTypeVideo) {
         playWindow = std::make_unique<PlayWindow>(
             surface,
-            PlayWindow::Actions{[&] { controls->togglePause(); },
-                                [&](double seconds) { controls->skip(seconds); },
-                                [&] { controls->toggleFill(); }, [&] { controls->resized(); },
-                                [&] {
-                                    controller->pause();
-                                    QCoreApplication::exit(0);
-                                }});
+            PlayWindow::Actions{
+                [&] { session.togglePlayPause(); },
+                [&](double seconds) { seconds < 0 ? session.rewind() : session.forward(); },
+                [&] {
+                    if (const auto file = session.currentItem()) {
+                        session.setFullscreen(!file->fullscreen);
+                    }
+                },
+                [&] {
+                    if (const auto& player = session.mediaPlayer()) {
+                        player->updateScreenSize(playWindow->width(), playWindow->height());
+                    }
+                },
+                [&] { session.dismiss(); },
+                [&] { session.nextTrack(); },
+                [&] { session.prevTrack(); },
+            });
         windowSubtitles->setNext(std::make_shared<ViewSubtitleRender>(playWindow->subtitleView()));
-        playWindow->setWindowTitle(QString::fromStdString(options->source));
+        playWindow->setWindowTitle(QString::fromStdString(first));
         playWindow->show();
     }
 
@@ -332,25 +357,28 @@ int playCommand(const std::vector<std::string>& arguments) {
         std::perror("lorvane play: pipe");
         return 1;
     }
+    // Ctrl-C and SIGTERM leave the way the player's back action does: position and preview kept.
+    int signalled = 0;
     QSocketNotifier interrupted(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&interrupted, &QSocketNotifier::activated, [&] {
         char number = 0;
         [[maybe_unused]] auto read = ::read(signalPipe[0], &number, 1);
-        controller->pause();
-        QCoreApplication::exit(128 + number);
+        signalled = number;
+        session.dismiss();
     });
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    if (options->start) {
-        controller->seekFrame(*options->start);
-    }
-    controller->play();
+    session.start();
     int exitCode = QCoreApplication::exec();
-    controller->pause();
+    if (!session.isDismissed()) {
+        session.dismiss();
+    }
+    session.finishPendingWork();
     playWindow.reset();
-    controller.reset();
-    status.reset();
+    if (signalled) {
+        exitCode = 128 + signalled;
+    }
     if (presentLog && !presentLog->writeCsv(options->syncLog)) {
         std::cerr << "lorvane play: cannot write " << options->syncLog << std::endl;
         exitCode = exitCode == 0 ? 1 : exitCode;

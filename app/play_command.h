@@ -5,8 +5,9 @@
 
 namespace lorvane {
 
-// `lorvane play FILE|URL [--audio-out=device|null|PATH.wav] [--eq=PRESET|g1,...,g10]`: plays the
-// source to its end (0), until interrupted (130), or fails with one line on standard error.
+// `lorvane play FILE|URL... [options]`: plays the sources as one playlist through the player
+// session to its end (0), until interrupted (128 + the signal), or fails with the alert's text
+// on standard error (1) when nothing could be played.
 int playCommand(const std::vector<std::string>& arguments);
 
 }  // namespace lorvane

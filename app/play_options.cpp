@@ -2,7 +2,9 @@
 
 #include "app/equalizer_presets.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace lorvane {
 
@@ -72,18 +74,45 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.subtitleLog = value;
+        } else if (takeValue(argument, "repeat", value)) {
+            const char* modes[] = {"none", "all", "one"};
+            const auto found = std::find(std::begin(modes), std::end(modes), value);
+            if (found == std::end(modes)) {
+                error = "--repeat needs none, all or one";
+                return std::nullopt;
+            }
+            options.repeat = static_cast<int>(found - std::begin(modes));
+        } else if (argument == "--shuffle") {
+            options.shuffle = true;
+        } else if (argument == "--no-shuffle") {
+            options.shuffle = false;
+        } else if (takeValue(argument, "current", value)) {
+            char* end = nullptr;
+            const long index = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || index < 0 || index > 1'000'000) {
+                error = "--current needs the number of an item, from 0";
+                return std::nullopt;
+            }
+            options.current = static_cast<int>(index);
+        } else if (takeValue(argument, "home", value) || takeValue(argument, "events", value)) {
+            if (value.empty()) {
+                error = argument + " needs a path";
+                return std::nullopt;
+            }
+            (argument.compare(0, 7, "--home=") == 0 ? options.home : options.events) = value;
         } else if (argument.compare(0, 2, "--") == 0) {
             error = "unknown option " + argument;
             return std::nullopt;
-        } else if (options.source.empty()) {
-            options.source = argument;
         } else {
-            error = "only one FILE or URL can be played";
-            return std::nullopt;
+            options.sources.push_back(argument);
         }
     }
-    if (options.source.empty()) {
+    if (options.sources.empty()) {
         error = "nothing to play: give a FILE or URL";
+        return std::nullopt;
+    }
+    if (static_cast<std::size_t>(options.current) >= options.sources.size()) {
+        error = "--current names no item: there are " + std::to_string(options.sources.size());
         return std::nullopt;
     }
     return options;

@@ -8,8 +8,8 @@ namespace lorvane {
 
 // What `lorvane play` was asked to do.
 struct PlayOptions {
-    std::string source;
-    std::string audioOut = "device";  // "device", "null" or the path of a WAV file
+    std::vector<std::string> sources;  // files or URLs, played as one list
+    std::string audioOut = "device";   // "device", "null" or the path of a WAV file
     std::optional<std::vector<float>> gains;
     std::string videoOut;         // "window" or "null"; empty: window with a display
     std::optional<double> start;  // fraction of the duration to seek to first
@@ -17,6 +17,11 @@ struct PlayOptions {
     std::optional<int> subtitle;  // subtitle stream to show, from the list
     bool listSubtitles = false;   // print the subtitle streams and stop
     std::string subtitleLog;      // CSV of subtitle shows and hides, when not empty
+    std::optional<int> repeat;    // 0 none, 1 all, 2 one; else as the file manager would
+    std::optional<bool> shuffle;  // else as the file manager would
+    int current = 0;              // the item to start with
+    std::string home;             // the home whose database keeps resume points
+    std::string events;           // JSON lines of the player's events, when not empty
 
     // Empty, with `error` set, for arguments that make no sense.
     static std::optional<PlayOptions> parse(const std::vector<std::string>& arguments,

@@ -35,6 +35,12 @@ void PlayWindow::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
             actions_.skip(10);
             break;
+        case Qt::Key_N:
+            actions_.next();
+            break;
+        case Qt::Key_P:
+            actions_.previous();
+            break;
         case Qt::Key_F:
             actions_.toggleFill();
             break;

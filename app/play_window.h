@@ -12,7 +12,8 @@ class GLView;
 class SubtitleView;
 
 // The window of `lorvane play`: the video, and the keys of a player. Space plays or pauses,
-// Left and Right move 10 seconds, F toggles fill and fit, Q or Escape quits.
+// Left and Right move 10 seconds, N and P go to the next and previous item, F toggles fill and
+// fit, Q or Escape quits.
 class PlayWindow : public QWidget {
   public:
     struct Actions {
@@ -21,6 +22,8 @@ class PlayWindow : public QWidget {
         std::function<void()> toggleFill;
         std::function<void()> resized;
         std::function<void()> quit;
+        std::function<void()> next;
+        std::function<void()> previous;
     };
 
     PlayWindow(std::shared_ptr<GLVideoRender> render, Actions actions);

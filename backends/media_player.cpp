@@ -65,15 +65,19 @@ MediaPlayer::~MediaPlayer() {
     flags_->closing = true;
     mediaControllerQueue_.cancelAllOperations();
     mediaControllerQueue_.waitUntilAllOperationsAreFinished();
+    if (engineObserver_) {
+        if (const auto controller = mediaController()) {
+            controller->pause();
+        }
+        engineObserver_(nullptr);
+    }
     // The members go next in reverse order: the engine, then the audio and video outputs.
 }
 
 void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     mediaType_ = file->mediaType;
     audioRender_ = outputs_->createAudioRender();
-    if (audioRender_) {
-        audioRender_->setEqualizerGains(equalizerGains());
-    }
+    updateEqualizerSettings();
     if (mediaType_ == MediaTypeVideo) {
         try {
             videoRender_ = outputs_->createVideoRender();
@@ -134,7 +138,13 @@ void MediaPlayer::load(const std::string& path) {
     auto controller = std::make_shared<MediaController>(path, onPosition, onState, onLog,
                                                         audioRender_, videoRender_, subtitleRender_,
                                                         [flags] { return flags->closing.load(); });
+    if (engineObserver_) {
+        engineObserver_(controller.get());
+    }
     if (!controller->isOpened()) {
+        if (engineObserver_) {
+            engineObserver_(nullptr);
+        }
         notify([](MediaPlayerDelegate& delegate) { delegate.mediaPlayerLoadingFailed(); });
         return;
     }
@@ -223,6 +233,9 @@ double MediaPlayer::duration() {
 }
 
 void MediaPlayer::setFullscreen(bool fullscreen) {
+    if (fullscreen == outputs_->isFill()) {
+        return;  // nothing would look different
+    }
     outputs_->setFill(fullscreen);
     if (const auto controller = mediaController()) {
         controller->redraw();
@@ -257,7 +270,12 @@ unsigned MediaPlayer::currentAudioTrack() {
 
 void MediaPlayer::setCurrentAudioTrack(unsigned index) {
     // Queued behind a pause that came before, so it is not dropped as a change while playing.
-    enqueue([index](MediaController& controller) { controller.setAudioStream(index); });
+    enqueue([this, index](MediaController& controller) {
+        // Choosing the stream that plays already would only seek to where it is.
+        if (index != currentAudioTrack()) {
+            controller.setAudioStream(index);
+        }
+    });
 }
 
 int MediaPlayer::currentSubtitleStream() {
@@ -272,7 +290,12 @@ int MediaPlayer::currentSubtitleStream() {
 }
 
 void MediaPlayer::setCurrentSubtitleStream(int index) {
-    enqueue([index](MediaController& controller) { controller.setSubtitleStream(index); });
+    enqueue([this, index](MediaController& controller) {
+        const auto count = static_cast<int>(controller.subtitleStreams().size());
+        if (index != currentSubtitleStream() && index >= -1 && index < count) {
+            controller.setSubtitleStream(index);
+        }
+    });
 }
 
 std::vector<std::string> MediaPlayer::subtitleStreams() {
@@ -312,7 +335,7 @@ bool MediaPlayer::hasChapters() {
 
 void MediaPlayer::updateEqualizerSettings() {
     if (audioRender_) {
-        audioRender_->setEqualizerGains(equalizerGains());
+        audioRender_->setEqualizerGains(outputs_->equalizerGains().value_or(equalizerGains()));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -58,6 +59,11 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     // The engine, once loading has opened the file; empty before and after a failed open.
     std::shared_ptr<MediaController> mediaController();
 
+    // Told of the engine on the queue as soon as it exists, and of its end (null) once its
+    // workers have stopped: for measuring tools that read the engine's clocks from its threads.
+    using EngineObserver = std::function<void(MediaController*)>;
+    void setEngineObserver(EngineObserver observer) { engineObserver_ = std::move(observer); }
+
   private:
     explicit MediaPlayer(std::shared_ptr<PlayerOutputs> outputs);
     // Runs `work` on the queue with the engine, when there still is one then.
@@ -84,6 +90,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     };
     const std::shared_ptr<Flags> flags_ = std::make_shared<Flags>();
     MediaPlayerDelegate* delegate_ = nullptr;
+    EngineObserver engineObserver_;
     // Declared last: destroyed first, so no operation outlives the members it uses.
     OperationQueue mediaControllerQueue_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace lorvane {
 
@@ -18,6 +20,9 @@ class PlayerOutputs {
     // For video items. Throws std::runtime_error when the output cannot be made.
     virtual std::shared_ptr<VideoRender> createVideoRender() = 0;
     virtual std::shared_ptr<SubtitleRender> createSubtitleRender() = 0;
+
+    // Gains that override the stored equalizer preference (the command line's --eq).
+    virtual std::optional<std::vector<float>> equalizerGains() { return std::nullopt; }
 
     // The video output's fill mode and view size; nothing for outputs without a view.
     virtual void setFill(bool fill) {}

@@ -30,6 +30,9 @@ class AudioRender {
     virtual void stop() = 0;
     // One gain in dB per band; exactly 0.0 bypasses the band.
     virtual void setEqualizerGains(const std::vector<float>& gains) = 0;
+    // Returns once the output has played what was handed to it (or after a time-out), so that
+    // the end of a source is heard whole before the output stops.
+    virtual void drain() {}
     // How much handed-over audio (ns) the output still holds before it is heard. For measuring.
     virtual int64_t heldNanoseconds() const { return 0; }
 };

@@ -110,6 +110,7 @@ class MediaController {
     int64_t unlockedPositionNanoseconds() const;
     double unlockedPosition() const;
     void finishSource();
+    void drainAudioOutput();
     bool routePacket(std::shared_ptr<Packet> packet);
     void openAudioOutput();
     bool fillAudioBuffer(const Frame& block);

@@ -1,6 +1,9 @@
 // The reading worker, the audio pre-render and the output's data callback of MediaController.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 #include "engine/audio_render.h"
 #include "engine/diagnostics.h"
@@ -105,6 +108,7 @@ void MediaController::finishSource() {
     videoPrerender_.join();
     subtitleDecoder_.join();
     videoScheduler_.join();
+    drainAudioOutput();
     // A pause that claimed the state meanwhile stops the output and reports instead.
     State expected = Playing;
     if (!state_.compare_exchange_strong(expected, Finished)) {
@@ -116,6 +120,14 @@ void MediaController::finishSource() {
     }
     if (stateCallback_) {
         stateCallback_(Finished);
+    }
+}
+
+// Lets the output play what it still holds before the end is reported: stopping it at once
+// would cut off the last block of the sound.
+void MediaController::drainAudioOutput() {
+    if (audioRender_ && audioOutputOpened_ && state_ == Playing) {
+        audioRender_->drain();
     }
 }
 

@@ -103,7 +103,13 @@ void MediaController::primeAfterSeek() {
         } else if (isAudio(*packet)) {
             pendingAudio.push_back(packet);
             if (!audioDone) {
-                audioDone = audioStream_->decodeAudio(*packet, error) != nullptr;
+                // Decode a copy to learn where the sound starts; the decoder then starts over,
+                // so playback decodes the packets whole and loses none of the first block.
+                auto probe = Packet::copy(*packet);
+                audioDone = audioStream_->decodeAudio(*probe, error) != nullptr;
+                if (audioDone) {
+                    avcodec_flush_buffers(audioStream_->codecContext());
+                }
             }
         } else if (isSubtitle(*packet)) {
             subtitleStream_->pushPacket(packet, false);

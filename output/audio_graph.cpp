@@ -1,5 +1,8 @@
 #include "output/audio_graph.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -37,8 +40,9 @@ void AudioGraph::open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
     staging_.assign(converter_.planeCount(), {});
     equalizer_.configure(sampleRate, static_cast<int>(channels));
     equalizer_.setGains(gains_);
-    const int status = sink_->open(static_cast<int>(sampleRate), static_cast<int>(channels),
-                                   [this](float* samples, int frames) { render(samples, frames); });
+    const int status =
+        sink_->open(static_cast<int>(sampleRate), static_cast<int>(channels),
+                    [this](float* samples, int frames) { return render(samples, frames); });
     if (status != 0) {
         fail(": failed to create output node (", status);
     }
@@ -81,11 +85,12 @@ int64_t AudioGraph::heldNanoseconds() const {
     return heldFrames_ * 1'000'000'000LL / sampleRate_ + sink_->latencyNanoseconds();
 }
 
-void AudioGraph::render(float* samples, int frames) {
+int AudioGraph::render(float* samples, int frames) {
     // Write ranges into the converter's input, one per plane, all of the first one's size.
     const std::size_t rangeBytes =
         static_cast<std::size_t>(frames) * converter_.bytesPerPlaneFrame();
     std::vector<std::size_t> filled(staging_.size(), 0);
+    int delivered = frames;
     for (auto& range : staging_) {
         range.resize(std::max(range.size(), rangeBytes));
     }
@@ -106,6 +111,7 @@ void AudioGraph::render(float* samples, int frames) {
             continue;
         }
         // Nothing to deliver now: the rest of the request is silence.
+        delivered = static_cast<int>(filled[0] / converter_.bytesPerPlaneFrame());
         for (std::size_t i = 0; i < staging_.size(); ++i) {
             std::memset(staging_[i].data() + filled[i], 0, rangeBytes - filled[i]);
             filled[i] = rangeBytes;
@@ -116,6 +122,27 @@ void AudioGraph::render(float* samples, int frames) {
                       : static_cast<int64_t>(planes_[0].size()) / converter_.bytesPerPlaneFrame();
     converter_.convert(staging_, frames, samples);
     equalizer_.process(samples, frames);
+    {
+        std::lock_guard guard(drainLock_);
+        ++renders_;
+    }
+    rendered_.notify_all();
+    return staging_.empty() ? 0 : delivered;
+}
+
+void AudioGraph::drain() {
+    {
+        // A render that is under way may not have counted what it took: wait for a later one.
+        std::unique_lock guard(drainLock_);
+        const uint64_t seen = renders_;
+        rendered_.wait_for(guard, std::chrono::seconds(2),
+                           [&] { return renders_ > seen && heldFrames_ == 0; });
+    }
+    // What the sink has taken is heard within its latency.
+    const int64_t latency = std::min<int64_t>(sink_->latencyNanoseconds(), 1'000'000'000);
+    if (latency > 0) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(latency));
+    }
 }
 
 }  // namespace lorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -24,10 +25,12 @@ class AudioGraph final : public AudioRender {
     void start() override;
     void stop() override;
     void setEqualizerGains(const std::vector<float>& gains) override;
+    void drain() override;
     int64_t heldNanoseconds() const override;
 
-    // The render step: fills `frames` interleaved frames (on the sink's thread).
-    void render(float* samples, int frames);
+    // The render step: fills `frames` interleaved frames (on the sink's thread) and returns how
+    // many came from the source before silence filled the rest.
+    int render(float* samples, int frames);
 
   private:
     [[noreturn]] void fail(const char* step, int status) const;
@@ -45,6 +48,10 @@ class AudioGraph final : public AudioRender {
     std::vector<std::vector<uint8_t>> staging_;  // render's converter input, reused
     std::atomic<int64_t> heldFrames_ = 0;        // of the plane list, after the last render
     std::atomic<uint32_t> sampleRate_ = 0;       // read by heldNanoseconds on other threads
+    // Counts finished renders, so that drain can wait for one that emptied the plane list.
+    std::mutex drainLock_;
+    std::condition_variable rendered_;
+    uint64_t renders_ = 0;  // guarded by drainLock_
 };
 
 }  // namespace lorvane

@@ -9,7 +9,9 @@ namespace lorvane {
 // its own thread. Operations return 0 on success or a status of the sink's own.
 class AudioSink {
   public:
-    using Pull = std::function<void(float* samples, int frames)>;
+    // Fills `frames` interleaved frames and says how many of them, from the first, are sound
+    // from the source; the rest is silence because nothing was ready.
+    using Pull = std::function<int(float* samples, int frames)>;
 
     virtual ~AudioSink() = default;
 

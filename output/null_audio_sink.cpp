@@ -57,12 +57,16 @@ void NullAudioSink::run() {
     std::unique_lock guard(lock_);
     while (running_) {
         guard.unlock();
-        pull_(block.data(), kBlockFrames);
-        consume(block.data(), kBlockFrames);
+        const int sound = pull_(block.data(), kBlockFrames);
+        consume(block.data(), kBlockFrames, sound);
         guard.lock();
-        if (paced()) {
+        // Without pace, keep a device's pace while the source has nothing: not spinning.
+        if (paced() || sound < kBlockFrames) {
             // Sleep until the block would have been played, unless stopped first.
-            due += blockTime;
+            // A late block is made up for; a schedule left from unpaced writing starts anew.
+            const auto now = std::chrono::steady_clock::now();
+            const bool current = due + std::chrono::seconds(1) > now;
+            due = paced() && current ? due + blockTime : now + blockTime;
             due_ = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch())
                        .count();
             signal_.wait_until(guard, due, [this] { return !running_; });

@@ -22,8 +22,9 @@ class NullAudioSink : public AudioSink {
     int64_t latencyNanoseconds() const override;
 
   protected:
-    // What happens to each pulled block; nothing here.
-    virtual void consume(const float* samples, int frames) {}
+    // What happens to each pulled block, of which the first `sound` frames came from the source;
+    // nothing here.
+    virtual void consume(const float* samples, int frames, int sound) {}
     // Whether to keep real-time pace.
     virtual bool paced() const { return true; }
     int channels() const { return channels_; }

@@ -50,8 +50,11 @@ int WavAudioSink::stop() {
     return status;
 }
 
-void WavAudioSink::consume(const float* samples, int frames) {
-    const std::size_t bytes = static_cast<std::size_t>(frames) * channels() * sizeof(float);
+// The file holds the sound the engine delivered, its own silences included, but not the
+// silence of moments when nothing was ready (a slow start, the time after the end): those say
+// how busy the machine was, not what the source sounds like.
+void WavAudioSink::consume(const float* samples, int frames, int sound) {
+    const std::size_t bytes = static_cast<std::size_t>(sound) * channels() * sizeof(float);
     std::fseek(file_, static_cast<long>(44 + dataBytes_), SEEK_SET);
     std::fwrite(samples, 1, bytes, file_);
     dataBytes_ += bytes;

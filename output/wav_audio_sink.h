@@ -8,8 +8,8 @@
 
 namespace lorvane {
 
-// Writes what it pulls into a 32-bit float WAV file, as fast as the engine delivers it or, when
-// asked, at the pace of a device.
+// Writes the sound it pulls into a 32-bit float WAV file, as fast as the engine delivers it or,
+// when asked, at the pace of a device.
 class WavAudioSink : public NullAudioSink {
   public:
     // Throws std::runtime_error when the file cannot be created.
@@ -23,7 +23,7 @@ class WavAudioSink : public NullAudioSink {
     void setRealTime(bool realTime) { realTime_ = realTime; }
 
   protected:
-    void consume(const float* samples, int frames) override;
+    void consume(const float* samples, int frames, int sound) override;
     bool paced() const override { return realTime_; }
 
   private:

@@ -82,9 +82,14 @@ void PlayerSession::mediaPlayerFileLoaded() {
         !Defaults::boolean("RememberPositionForAudioFilesPreference", false)) {
         start = 0;
     }
+    if (startPosition_) {
+        start = *startPosition_;
+        startPosition_.reset();
+    }
     if (file->mediaType == MediaTypeVideo) {
         mediaPlayer_->setCurrentAudioTrack(static_cast<unsigned>(file->audioTrack));
-        mediaPlayer_->setCurrentSubtitleStream(file->subtitleStream);
+        mediaPlayer_->setCurrentSubtitleStream(
+            subtitleStreamOverride_.value_or(file->subtitleStream));
         mediaPlayer_->setFullscreen(file->fullscreen);
     }
     mediaPlayer_->setPosition(safeFraction(start));
@@ -125,11 +130,7 @@ void PlayerSession::mediaPlayerStateChanged(int state) {
         file->position = 0;
         store(file);
     }
-    if (playlist_->nextItem()) {
-        loadMediaFile();
-    } else {
-        dismiss(false);
-    }
+    moveTo(playlist_->nextItem());
 }
 
 void PlayerSession::mediaPlayerSetPositionFeedback(double position) {
@@ -167,6 +168,9 @@ void PlayerSession::togglePlayPause() {
 
 void PlayerSession::moveTo(const std::shared_ptr<MediaFile>& file) {
     if (!file) {
+        if (listener_) {
+            listener_->playlistFinished();
+        }
         dismiss(false);
         return;
     }

@@ -29,6 +29,8 @@ class PlayerSessionListener {
     virtual void previewSaved(const MediaFile& file) {}
     // The stored state of a record changed; whoever shows it refreshes.
     virtual void updateMediaFile(const std::shared_ptr<MediaFile>& file) {}
+    // Stepping went past the end (or the start) of the playlist; dismiss follows.
+    virtual void playlistFinished() {}
     // The playlist ended, or the user went back: the player is to close.
     virtual void dismiss() {}
 };
@@ -48,6 +50,12 @@ class PlayerSession : public MediaPlayerDelegate {
     ~PlayerSession() override;
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
+
+    // For the command line: where the first file starts instead of its stored position, and
+    // which subtitle stream every video shows instead of its stored choice (the records keep
+    // theirs).
+    void setStartPosition(double position) { startPosition_ = position; }
+    void setSubtitleStreamOverride(int index) { subtitleStreamOverride_ = index; }
 
     // The player has appeared: load the current file and play it once loaded.
     void start();
@@ -114,6 +122,8 @@ class PlayerSession : public MediaPlayerDelegate {
     bool mediaFileLoaded_ = false;
     bool viewDismissed_ = false;
     int state_ = -1;
+    std::optional<double> startPosition_;
+    std::optional<int> subtitleStreamOverride_;
     // The newest capture asked for each record: an older one that finishes late is dropped.
     std::map<const MediaFile*, int> captureGeneration_;
     int nextCapture_ = 0;

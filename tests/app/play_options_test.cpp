@@ -13,7 +13,7 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     const auto options =
         PlayOptions::parse({"--audio-out=out.wav", "song.mp3", "--eq=Jazz"}, error);
     ASSERT_TRUE(options) << error;
-    EXPECT_EQ(options->source, "song.mp3");
+    EXPECT_EQ(options->sources, (std::vector<std::string>{"song.mp3"}));
     EXPECT_EQ(options->audioOut, "out.wav");
     EXPECT_EQ(*options->gains,
               (std::vector<float>{0, 0, 0, 3.6f, 3.6f, 3.6f, 0, 2.4f, 4.8f, 4.8f}));
@@ -31,11 +31,28 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     EXPECT_FALSE(defaults->gains);
     EXPECT_TRUE(defaults->videoOut.empty());
     EXPECT_FALSE(defaults->start);
+    EXPECT_FALSE(defaults->repeat);
+    EXPECT_FALSE(defaults->shuffle);
+    EXPECT_EQ(defaults->current, 0);
+
+    const auto list = PlayOptions::parse(
+        {"a.mp3", "b.mp3", "--repeat=all", "--shuffle", "c.mp3", "--current=2", "--home=h",
+         "--events=e.json"},
+        error);
+    ASSERT_TRUE(list) << error;
+    EXPECT_EQ(list->sources, (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}));
+    EXPECT_EQ(list->repeat, 1);
+    EXPECT_EQ(list->shuffle, true);
+    EXPECT_EQ(list->current, 2);
+    EXPECT_EQ(list->home, "h");
+    EXPECT_EQ(list->events, "e.json");
 }
 
 TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
-                                                      {"a.mp3", "b.mp3"},
+                                                      {"a.mp3", "--current=1"},
+                                                      {"a.mp3", "--repeat=twice"},
+                                                      {"a.mp3", "--home="},
                                                       {"a.mp3", "--volume=3"},
                                                       {"a.mp3", "--audio-out="},
                                                       {"a.mp3", "--eq=1,2,3"},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,28 +51,40 @@ std::vector<float> readRaw(const fs::path& path) {
     return samples;
 }
 
-TEST(WavOutputTest, AMovieGivesItsOwnLengthOfItsOwnSound) {
+struct Case {
+    const char* name;
+    double seconds;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WavOutputTest : public testing::TestWithParam<Case> {};
+
+// A movie is written at the pictures' pace, sound alone as fast as it decodes; either way the
+// file holds the source's own sound from its first sample to its last, and nothing else but the
+// few milliseconds of silence before a movie's first picture.
+TEST_P(WavOutputTest, GivesTheSourcesLengthOfItsOwnSound) {
     const fs::path folder = test::scratchFolder("wav");
-    const std::string movie = test::mediaPath("movie_10s.mkv");
+    const std::string source = test::mediaPath(GetParam().name);
     const fs::path out = folder / "out.wav";
-    const std::string play = std::string(LORVANE_EXECUTABLE) + " play '" + movie +
+    const std::string play = std::string(LORVANE_EXECUTABLE) + " play '" + source +
                              "' --video-out=null --audio-out='" + out.string() + "'";
     ASSERT_EQ(std::system(play.c_str()), 0) << play;
     const Wav wav = readWav(out);
     ASSERT_GT(wav.channels, 0);
     ASSERT_GT(wav.rate, 0);
     const std::size_t frames = wav.samples.size() / wav.channels;
-    EXPECT_NEAR(static_cast<double>(frames) / wav.rate, 10.0, 0.1);
+    EXPECT_NEAR(static_cast<double>(frames) / wav.rate, GetParam().seconds, 0.1);
 
-    // The same sound as FFmpeg's own decoding, after the few milliseconds of silence before the
-    // first picture.
     const fs::path reference = folder / "reference.f32";
-    const std::string decode = "ffmpeg -nostdin -loglevel error -y -i '" + movie +
+    const std::string decode = "ffmpeg -nostdin -loglevel error -y -i '" + source +
                                "' -f f32le -ac " + std::to_string(wav.channels) + " -ar " +
                                std::to_string(wav.rate) + " '" + reference.string() + "'";
     ASSERT_EQ(std::system(decode.c_str()), 0) << decode;
     const auto expected = readRaw(reference);
-    ASSERT_GT(expected.size(), 48000u);
+    ASSERT_GT(expected.size(), 4800u);
     const std::size_t window = 4800;
     std::size_t offset = 0;
     double best = std::numeric_limits<double>::max();
@@ -92,8 +105,16 @@ TEST(WavOutputTest, AMovieGivesItsOwnLengthOfItsOwnSound) {
         worst = std::max(worst, std::abs(wav.samples[offset + i] - expected[i]));
     }
     EXPECT_LT(worst, 1e-3) << "offset " << offset;
-    EXPECT_GE(overlap, expected.size() - wav.rate / 10 * wav.channels);
+    EXPECT_EQ(overlap, expected.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(MovieAndSound, WavOutputTest,
+                         testing::Values(Case{"movie_10s.mkv", 10.0},
+                                         Case{"float_interleaved.wav", 1.0}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
 }  // namespace lorvane

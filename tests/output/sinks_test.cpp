@@ -22,6 +22,7 @@ struct PullCounter {
         return [this](float* samples, int frames) {
             std::fill(samples, samples + frames * 2, 0.0f);
             frames_ += frames;
+            return frames;
         };
     }
     std::atomic<long> frames_ = 0;

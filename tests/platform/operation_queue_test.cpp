@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "support/wait.h"
 
 namespace lorvane {
@@ -140,8 +141,12 @@ TEST(OperationQueueTest, DestructionWaitsForTheRunningOperationAndDropsTheQueued
             log.entry("running")();
         });
         ASSERT_TRUE(gate.waitUntilEntered());
-        queue.addOperation(log.entry("queued"));
-        opener = std::thread([&] { gate.open(); });
+        const auto queued = queue.addOperation(log.entry("queued"));
+        // Let the running operation finish only once destruction has dropped the queued one.
+        opener = std::thread([&, queued] {
+            test::eventually([&] { return queued->isCancelled(); });
+            gate.open();
+        });
     }
     opener.join();
     EXPECT_EQ(log.entries(), (std::vector<std::string>{"running"}));
