@@ -10,24 +10,28 @@ class CreateDirectoryRequestHandler : public FileRequestHandler {
     using FileRequestHandler::FileRequestHandler;
     void handle(const RequestParameters&, Poco::Net::HTTPServerRequest&,
                 Poco::Net::HTTPServerResponse&) override;
+    bool changesDocuments() const override { return true; }
 };
 
 class CreateFileRequestHandler : public FileRequestHandler {
     using FileRequestHandler::FileRequestHandler;
     void handle(const RequestParameters&, Poco::Net::HTTPServerRequest&,
                 Poco::Net::HTTPServerResponse&) override;
+    bool changesDocuments() const override { return true; }
 };
 
 class RenameRequestHandler : public FileRequestHandler {
     using FileRequestHandler::FileRequestHandler;
     void handle(const RequestParameters&, Poco::Net::HTTPServerRequest&,
                 Poco::Net::HTTPServerResponse&) override;
+    bool changesDocuments() const override { return true; }
 };
 
 class DeleteRequestHandler : public FileRequestHandler {
     using FileRequestHandler::FileRequestHandler;
     void handle(const RequestParameters&, Poco::Net::HTTPServerRequest&,
                 Poco::Net::HTTPServerResponse&) override;
+    bool changesDocuments() const override { return true; }
 };
 
 class GetContentRequestHandler : public FileRequestHandler {

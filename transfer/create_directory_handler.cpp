@@ -1,5 +1,6 @@
-#include <Poco/Exception.h>
-#include <Poco/File.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "transfer/command_handlers.h"
 
@@ -8,21 +9,20 @@ namespace lorvane {
 void CreateDirectoryRequestHandler::handle(const RequestParameters& parameters,
                                            Poco::Net::HTTPServerRequest&,
                                            Poco::Net::HTTPServerResponse& response) {
-    const auto path = requirePath(parameters, "path", response);
+    const auto path = requirePath(parameters, "path", response, "File/Directory create error");
     if (!path) {
         return;
     }
-    Poco::File folder(*path);
-    if (folder.exists()) {
+    if (itemExists(*path)) {
         return refuse(response, "File/Directory already exists");
     }
-    try {
-        folder.createDirectory();  // the parent must exist
-    } catch (const Poco::Exception&) {
-        return refuse(response, "File/Directory create error");
+    if (mkdir(path->path().c_str(), 0777) != 0) {  // never through a link made meanwhile
+        return refuse(response, errno == EEXIST
+                                    ? "File/Directory already exists"
+                                    : failureMessage(errno, "File/Directory create error"));
     }
     if (context_.onUploaded) {
-        context_.onUploaded(*path);
+        context_.onUploaded(path->reported);
     }
     reply(response, true);
 }

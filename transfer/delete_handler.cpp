@@ -1,6 +1,5 @@
-#include <Poco/File.h>
-
 #include "transfer/command_handlers.h"
+#include "transfer/file_operations.h"
 
 namespace lorvane {
 
@@ -11,9 +10,15 @@ void DeleteRequestHandler::handle(const RequestParameters& parameters,
     if (!path) {
         return;
     }
-    Poco::File(*path).remove(true);  // a folder goes with everything in it
+    if (path->isDocuments()) {
+        return refuse(response, "Invalid path");
+    }
+    // A link goes, not what it leads to; a folder goes with everything in it.
+    if (removeItem(path->path()) != 0) {
+        return refuse(response, "File/Directory delete error");
+    }
     if (context_.onDeleted) {
-        context_.onDeleted(*path);
+        context_.onDeleted(path->reported);
     }
     reply(response, true);
 }

@@ -1,9 +1,8 @@
-#include <Poco/File.h>
-
 #include "transfer/command_handlers.h"
 
 namespace lorvane {
 
+// Whether a name is taken: a link counts, wherever it leads.
 void FileExistsRequestHandler::handle(const RequestParameters& parameters,
                                       Poco::Net::HTTPServerRequest&,
                                       Poco::Net::HTTPServerResponse& response) {

@@ -1,22 +1,52 @@
-#include <Poco/DirectoryIterator.h>
-#include <Poco/File.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
 
 #include "transfer/command_handlers.h"
+#include "transfer/display_name.h"
 #include "transfer/json_reply.h"
 
 namespace lorvane {
 
 namespace {
 
+// What the listing shows of an entry: a regular file, or anything else (a folder, a link that
+// leads outside Documents or nowhere, an entry that cannot be looked at) with no size.
+struct EntryKind {
+    bool file = false;
+    off_t size = 0;
+};
+
+// A link counts as what it leads to when that is inside Documents.
+EntryKind entryKind(int folder, const std::string& folderPath, const std::string& name,
+                    const std::string& documents) {
+    struct stat status;
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {};
+    }
+    if (S_ISLNK(status.st_mode)) {
+        DocumentPath link{documents, folderPath, name, {}};
+        std::string target;
+        if (followInside(link, target) != FollowResult::inside ||
+            stat(target.c_str(), &status) != 0) {
+            return {};
+        }
+    }
+    return S_ISREG(status.st_mode) ? EntryKind{true, status.st_size} : EntryKind{};
+}
+
 // {"name":...,"ext":...,"size":...}: files split at their last dot, folders with ext "dir".
-std::string listingEntry(const Poco::DirectoryIterator& entry) {
-    const std::string name = entry.name();
+std::string listingEntry(const std::string& storedName, const EntryKind& kind) {
+    const std::string name = displayName(storedName);
     std::string base = name, extension = "dir", size;
-    if (entry->isFile()) {
+    if (kind.file) {
         const auto dot = name.rfind('.');
         base = dot == std::string::npos ? name : name.substr(0, dot);
         extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-        size = std::to_string(entry->getSize());
+        size = std::to_string(kind.size);
     }
     return "{\"name\":\"" + jsonEscaped(base) + "\",\"ext\":\"" + jsonEscaped(extension) +
            "\",\"size\":\"" + size + "\"}";
@@ -27,16 +57,29 @@ std::string listingEntry(const Poco::DirectoryIterator& entry) {
 void GetContentRequestHandler::handle(const RequestParameters& parameters,
                                       Poco::Net::HTTPServerRequest&,
                                       Poco::Net::HTTPServerResponse& response) {
-    const auto path = requireExistingPath(parameters, "path", response);
-    if (!path) {
+    DocumentPath item;
+    const auto folder = requireFollowedPath(parameters, "path", item, response);
+    if (!folder) {
         return;
     }
-    if (!Poco::File(*path).isDirectory()) {
-        return refuse(response, "File/Directory not found");
+    const int descriptor = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return refuse(response,
+                      errno == ENOTDIR ? "File/Directory not found" : "File/Directory read error");
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(fdopendir(descriptor), closedir);
+    if (!entries) {
+        close(descriptor);
+        return refuse(response, "File/Directory read error");
     }
     std::string listing = "[";
-    for (Poco::DirectoryIterator entry(*path), end; entry != end; ++entry) {
-        listing += (listing.size() > 1 ? "," : "") + listingEntry(entry);
+    while (const dirent* entry = readdir(entries.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const auto kind = entryKind(descriptor, *folder, name, item.documents);
+        listing += (listing.size() > 1 ? "," : "") + listingEntry(name, kind);
     }
     reply(response, true, std::nullopt, listing + "]");
 }

@@ -1,12 +1,16 @@
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <Poco/File.h>
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
 #include <Poco/Net/HTTPServerResponse.h>
-#include <Poco/Path.h>
-#include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
 #include "transfer/command_handlers.h"
+#include "transfer/display_name.h"
 
 namespace lorvane {
 
@@ -30,18 +34,49 @@ std::string contentDisposition(const std::string& name) {
 void GetFileRequestHandler::handle(const RequestParameters& parameters,
                                    Poco::Net::HTTPServerRequest&,
                                    Poco::Net::HTTPServerResponse& response) {
-    const auto path = requireExistingPath(parameters, "path", response);
-    if (!path) {
+    DocumentPath item;
+    const auto target = requireFollowedPath(parameters, "path", item, response);
+    if (!target) {
         return;
     }
-    Poco::File file(*path);
-    if (!file.isFile()) {
+    // Not blocking on open: what is a regular file at the check may be a pipe by now.
+    const int file = open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0) {
+        return refuse(response, errno == ENOENT || errno == ELOOP ? "File/Directory not found"
+                                                                  : "File/Directory read error");
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{file};
+    struct stat status;
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
         return refuse(response, "File/Directory not found");
     }
-    std::ifstream content(*path, std::ios::binary);
-    response.set("Content-Disposition", contentDisposition(Poco::Path(*path).getFileName()));
-    response.setContentLength64(static_cast<Poco::Int64>(file.getSize()));
-    Poco::StreamCopier::copyStream64(content, response.send(), 65536);
+    // The name the client asked for (a link's own name), shown as UTF-8.
+    response.set("Content-Disposition",
+                 contentDisposition(displayName(item.isDocuments() ? "Documents" : item.name)));
+    response.setContentLength64(static_cast<Poco::Int64>(status.st_size));
+    std::ostream& out = response.send();
+    std::vector<char> block(65536);
+    for (off_t left = status.st_size; left > 0;) {
+        const auto count =
+            read(file, block.data(),
+                 std::min<std::size_t>(block.size(), static_cast<std::size_t>(left)));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count > 0) {
+            out.write(block.data(), count);
+            left -= count;
+        }
+        if (count <= 0 || !out) {
+            // The file shrank or cannot be read, or the client is gone: the declared length
+            // cannot be met, and only closing the connection tells the client.
+            response.setKeepAlive(false);
+            return;
+        }
+    }
 }
 
 }  // namespace lorvane

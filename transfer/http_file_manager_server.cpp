@@ -1,10 +1,11 @@
 #include "transfer/http_file_manager_server.h"
 
-#include <Poco/Net/HTTPServer.h>
-#include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/ServerSocket.h>
 
 #include "transfer/file_server_request_handler_factory.h"
+#include "transfer/json_reply.h"
+#include "transfer/limited_http_server.h"
+#include "transfer/message_table.h"
 
 namespace lorvane {
 
@@ -12,17 +13,20 @@ HTTPFileManagerServer::HTTPFileManagerServer(const ServerContext& context) {
     Poco::Net::ServerSocket socket;
     socket.bind(Poco::Net::SocketAddress("0.0.0.0", context.port), true);
     socket.listen(64);
-    server_ = std::make_unique<Poco::Net::HTTPServer>(new FileServerRequestHandlerFactory(context),
-                                                      socket, new Poco::Net::HTTPServerParams);
-    server_->start();
+    const auto messages = MessageTable::load(context.resourceDirectory);
+    server_ = std::make_unique<LimitedHTTPServer>(
+        socket, new FileServerRequestHandlerFactory(context), context.limits,
+        jsonReply(false, messages.text("Too many connections"), std::nullopt));
 }
 
-HTTPFileManagerServer::~HTTPFileManagerServer() {
-    server_->stopAll(true);
-}
+HTTPFileManagerServer::~HTTPFileManagerServer() = default;
 
 uint16_t HTTPFileManagerServer::port() const {
     return server_->port();
+}
+
+int HTTPFileManagerServer::connectionCount() const {
+    return server_->connectionCount();
 }
 
 }  // namespace lorvane

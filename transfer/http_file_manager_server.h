@@ -5,11 +5,9 @@
 
 #include "transfer/server_context.h"
 
-namespace Poco::Net {
-class HTTPServer;
-}
-
 namespace lorvane {
+
+class LimitedHTTPServer;
 
 // The Wi-Fi file manager: serves the Documents folder's JSON interface and its web page while it
 // exists. Construction throws when the port cannot be had.
@@ -23,9 +21,11 @@ class HTTPFileManagerServer {
 
     // The port listened on (the chosen one when the context asked for 0).
     uint16_t port() const;
+    // The connections being served now.
+    int connectionCount() const;
 
   private:
-    std::unique_ptr<Poco::Net::HTTPServer> server_;
+    std::unique_ptr<LimitedHTTPServer> server_;
 };
 
 }  // namespace lorvane

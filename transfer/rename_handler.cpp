@@ -1,6 +1,7 @@
-#include <Poco/File.h>
+#include <cerrno>
 
 #include "transfer/command_handlers.h"
+#include "transfer/file_operations.h"
 
 namespace lorvane {
 
@@ -11,16 +12,24 @@ void RenameRequestHandler::handle(const RequestParameters& parameters,
     if (!path) {
         return;
     }
+    if (path->isDocuments()) {
+        return refuse(response, "Invalid path");
+    }
     const auto newPath = requirePath(parameters, "newpath", response);
     if (!newPath) {
         return;
     }
-    if (Poco::File(*newPath).exists()) {
+    if (newPath->isDocuments() || itemExists(*newPath)) {
         return refuse(response, "File/Directory already exists");
     }
-    Poco::File(*path).renameTo(*newPath);
+    // A link moves itself; nothing that appeared at the new path meanwhile is replaced.
+    if (const int error = moveWithoutReplacing(path->path(), newPath->path())) {
+        return refuse(response, error == EEXIST   ? "File/Directory already exists"
+                                : error == ENOENT ? "File/Directory not found"
+                                                  : "File/Directory rename error");
+    }
     if (context_.onMoved) {
-        context_.onMoved(*path, *newPath);
+        context_.onMoved(path->reported, newPath->reported);
     }
     reply(response, true);
 }

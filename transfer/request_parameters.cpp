@@ -3,17 +3,52 @@
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/URI.h>
 
 namespace lorvane {
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// `text` with each %XY replaced by its byte; nothing when an escape is malformed.
+std::optional<std::string> percentDecoded(const std::string& text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        const int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
+}  // namespace
 
 RequestParameters::RequestParameters(const std::string& target) {
     const auto question = target.find('?');
     if (question == std::string::npos) {
         return;
     }
-    std::string query;
-    Poco::URI::decode(target.substr(question + 1), query);
+    const std::string query = target.substr(question + 1);
     std::size_t start = 0;
     while (start <= query.size()) {
         auto end = query.find('&', start);
@@ -21,13 +56,17 @@ RequestParameters::RequestParameters(const std::string& target) {
             end = query.size();
         }
         const std::string pair = query.substr(start, end - start);
-        if (!pair.empty()) {
-            const auto equals = pair.find('=');
-            const std::string name = pair.substr(0, equals);
-            const std::string value = equals == std::string::npos ? "" : pair.substr(equals + 1);
-            values_.emplace(name, value);  // the first value of a name stays
-        }
         start = end + 1;
+        if (pair.empty()) {
+            continue;
+        }
+        const auto equals = pair.find('=');
+        const auto name = percentDecoded(pair.substr(0, equals));
+        const auto value =
+            percentDecoded(equals == std::string::npos ? "" : pair.substr(equals + 1));
+        if (name && value) {
+            values_.emplace(*name, *value);  // the first value of a name stays
+        }
     }
 }
 

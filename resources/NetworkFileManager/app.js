@@ -15,15 +15,6 @@ function showMessage(text, info) {
   box.hidden = !text;
 }
 
-// The server decodes a query as a whole before splitting it, so '&' and '=' cannot be in a name.
-function transferable(name) {
-  if (/[&=]/.test(name)) {
-    showMessage('Names with "&" or "=" cannot be transferred: ' + name);
-    return false;
-  }
-  return true;
-}
-
 async function command(route, params) {
   const query = Object.entries(params)
     .map(([key, value]) => key + '=' + encodeURIComponent(value)).join('&');
@@ -135,7 +126,7 @@ async function refresh() {
 
 async function createFolder() {
   const name = window.prompt('Name of the new folder');
-  if (!name || !transferable(name)) {
+  if (!name) {
     return;
   }
   const reply = await command('/createdir', { path: joinPath(currentPath, name) });
@@ -148,7 +139,7 @@ async function createFolder() {
 // A new name, or a path such as /Movies/name.avi to move the item into another folder.
 async function rename(path, name) {
   const answer = window.prompt('New name (or a path from Documents, such as /Movies/' + name + ')', name);
-  if (!answer || answer === name || !transferable(answer)) {
+  if (!answer || answer === name) {
     return;
   }
   const newpath = answer.startsWith('/') ? answer : joinPath(currentPath, answer);
@@ -203,7 +194,7 @@ async function freeName(name) {
       return candidate;
     }
     candidate = window.prompt('"' + candidate + '" is already here. Upload it under another name?', 'Copy of ' + candidate);
-    if (!candidate || !transferable(candidate)) {
+    if (!candidate) {
       return null;
     }
   }
@@ -216,9 +207,6 @@ async function upload(files) {
   for (const file of files) {
     if (file.size === 0) {
       showMessage('Empty files cannot be uploaded: ' + file.name);
-      continue;
-    }
-    if (!transferable(file.name)) {
       continue;
     }
     const name = await freeName(file.name);

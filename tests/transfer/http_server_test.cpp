@@ -1,98 +1,13 @@
-// The file-manager server in this process on a free port, spoken to by a real HTTP client.
-#include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <sstream>
+// The file-manager server's seven commands, its page resources and its replies, through a real
+// HTTP client.
 #include <thread>
 
-#include <Poco/Net/HTMLForm.h>
-#include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/HTTPResponse.h>
-#include <Poco/Net/StringPartSource.h>
-#include <Poco/StreamCopier.h>
-#include <gtest/gtest.h>
-
-#include "support/test_media.h"
-#include "transfer/http_file_manager_server.h"
+#include "http_test_fixture.h"
 
 namespace lorvane {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Answer {
-    int status;
-    std::string body;
-    Poco::Net::HTTPResponse response;
-};
-
-class HttpServerTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        base_ = test::scratchFolder("server");
-        root_ = base_ / "Documents";
-        temporary_ = base_ / "tmp";
-        resources_ = base_ / "resources";
-        for (const auto& folder : {root_, temporary_, resources_}) {
-            fs::create_directories(folder);
-        }
-        std::ofstream(resources_ / "index.html") << "<html>page</html>";
-        ServerContext context;
-        context.root = root_.string();
-        context.temporaryDirectory = temporary_.string();
-        context.resourceDirectory = resources_.string();
-        context.onDeleted = [this](const std::string& path) { record("deleted " + path); };
-        context.onUploaded = [this](const std::string& path) { record("uploaded " + path); };
-        context.onMoved = [this](const std::string& from, const std::string& to) {
-            record("moved " + from + " " + to);
-        };
-        server_ = std::make_unique<HTTPFileManagerServer>(context);
-    }
-    void record(const std::string& event) {
-        std::lock_guard guard(lock_);
-        events_.push_back(event);
-    }
-    std::vector<std::string> events() {
-        std::lock_guard guard(lock_);
-        return events_;
-    }
-    Answer get(const std::string& target) {
-        Poco::Net::HTTPClientSession session("127.0.0.1", server_->port());
-        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target,
-                                       Poco::Net::HTTPMessage::HTTP_1_1);
-        session.sendRequest(request);
-        Answer answer;
-        std::istream& body = session.receiveResponse(answer.response);
-        Poco::StreamCopier::copyToString(body, answer.body);
-        answer.status = answer.response.getStatus();
-        return answer;
-    }
-    Answer upload(const std::string& target, const std::string& content) {
-        Poco::Net::HTTPClientSession session("127.0.0.1", server_->port());
-        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_POST, target,
-                                       Poco::Net::HTTPMessage::HTTP_1_1);
-        Poco::Net::HTMLForm form(Poco::Net::HTMLForm::ENCODING_MULTIPART);
-        form.addPart("file", new Poco::Net::StringPartSource(content, "application/octet-stream",
-                                                             "upload.bin"));
-        form.prepareSubmit(request);
-        form.write(session.sendRequest(request));
-        Answer answer;
-        std::istream& body = session.receiveResponse(answer.response);
-        Poco::StreamCopier::copyToString(body, answer.body);
-        answer.status = answer.response.getStatus();
-        return answer;
-    }
-    static std::string ok() { return "{\"result\":true,\"message\": null,\"data\":null}"; }
-    static std::string refused(const std::string& message) {
-        return "{\"result\":false,\"message\":\"" + message + "\",\"data\":null}";
-    }
-
-    fs::path base_, root_, temporary_, resources_;
-    std::mutex lock_;
-    std::vector<std::string> events_;
-    std::unique_ptr<HTTPFileManagerServer> server_;
-};
+using namespace test;
 
 TEST_F(HttpServerTest, RootRedirectsToThePage) {
     const auto answer = get("/");
@@ -161,8 +76,9 @@ TEST_F(HttpServerTest, PathsOutsideTheRootAreRefusedAndTouchNothing) {
 }
 
 TEST_F(HttpServerTest, UploadsAndTheirFailures) {
+    // A refused upload says why.
     EXPECT_EQ(upload("/createfile?path=/x.avi&size=100", std::string(99, 'x')).body,
-              "{\"result\":false,\"message\": null,\"data\":null}");
+              refused("The upload did not arrive complete"));
     EXPECT_FALSE(fs::exists(root_ / "x.avi"));
     EXPECT_TRUE(fs::is_empty(temporary_));
 

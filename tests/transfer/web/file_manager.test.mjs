@@ -2,7 +2,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, writeFileSync, existsSync, readFileSync, mkdirSync } from 'node:fs';
+import {
+  mkdtempSync, writeFileSync, existsSync, readFileSync, mkdirSync, readdirSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -119,4 +121,49 @@ test('file names are shown as text, never as markup', async () => {
   assert.ok(cells.includes(name), cells.join(' | '));
   assert.equal(await page.locator('#listing img').count(), 0);
   assert.ok(!dialogs.some((d) => d.startsWith('alert')), dialogs.join(' | '));
+});
+
+test('names with "&" and "=" are uploaded, made, moved and deleted as they are', async () => {
+  await page.goto(base + '/index.html');
+  await page.setInputFiles('#picker', [
+    { name: 'a&b=c.txt', mimeType: 'text/plain', buffer: Buffer.from('amp') },
+  ]);
+  await row('a&b=c.txt').waitFor();
+  assert.equal(readFileSync(join(documents, 'a&b=c.txt'), 'utf8'), 'amp');
+
+  answers.push('x=y&z');
+  await page.click('#new-folder');
+  await row('x=y&z').waitFor();
+  assert.ok(existsSync(join(documents, 'x=y&z')));
+
+  answers.push('/x=y&z/d&e=f.txt');
+  await row('a&b=c.txt').getByRole('button', { name: 'Rename' }).click();
+  await row('a&b=c.txt').waitFor({ state: 'detached' });
+  assert.equal(readFileSync(join(documents, 'x=y&z', 'd&e=f.txt'), 'utf8'), 'amp');
+
+  answers.push(undefined);  // confirm the deletion
+  await row('x=y&z').getByRole('button', { name: 'Delete' }).click();
+  await row('x=y&z').waitFor({ state: 'detached' });
+  assert.ok(!existsSync(join(documents, 'x=y&z')));
+});
+
+test('a name that is not UTF-8 is shown and can be downloaded and deleted', async () => {
+  // "caf\xE9.txt": Latin-1, as old systems wrote it.
+  const stored = Buffer.concat([Buffer.from(documents + '/caf'), Buffer.from([0xe9]),
+                                Buffer.from('.txt')]);
+  writeFileSync(stored, 'latin');
+  await page.goto(base + '/index.html');
+  await row('caf\u00e9.txt').waitFor();
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    row('caf\u00e9.txt').getByRole('button', { name: 'Download' }).click(),
+  ]);
+  assert.equal(download.suggestedFilename(), 'caf\u00e9.txt');
+  assert.equal(readFileSync(await download.path(), 'utf8'), 'latin');
+
+  answers.push(undefined);  // confirm the deletion
+  await row('caf\u00e9.txt').getByRole('button', { name: 'Delete' }).click();
+  await row('caf\u00e9.txt').waitFor({ state: 'detached' });
+  const left = readdirSync(documents, { encoding: 'buffer' });
+  assert.ok(!left.some((name) => name.includes(0xe9)), left.join(' | '));
 });

@@ -1,0 +1,257 @@
+#include "transfer/limited_http_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
+#include <Poco/Net/HTTPServerResponseImpl.h>
+#include <Poco/Net/HTTPServerSession.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Timestamp.h>
+
+#include "transfer/deadline_socket.h"
+
+namespace lorvane {
+
+namespace {
+
+Poco::Timespan timespan(std::chrono::milliseconds duration) {
+    return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(duration.count()) * 1000);
+}
+
+std::string addressText(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text,
+                  sizeof text);
+    } else if (address.ss_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text,
+                  sizeof text);
+    }
+    return text;
+}
+
+void sendStatus(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPResponse::HTTPStatus status) {
+    Poco::Net::HTTPServerResponseImpl response(session);
+    response.setVersion(Poco::Net::HTTPMessage::HTTP_1_1);
+    response.setStatusAndReason(status);
+    response.setKeepAlive(false);
+    response.setContentLength(0);
+    response.send();
+    session.setKeepAlive(false);
+}
+
+}  // namespace
+
+LimitedHTTPServer::LimitedHTTPServer(Poco::Net::ServerSocket socket,
+                                     Poco::Net::HTTPRequestHandlerFactory::Ptr factory,
+                                     const ConnectionLimits& limits, std::string refusal)
+    : limits_(limits),
+      refusal_(std::move(refusal)),
+      listener_(std::move(socket)),
+      factory_(std::move(factory)),
+      parameters_(new Poco::Net::HTTPServerParams) {
+    parameters_->setTimeout(timespan(limits.idleTimeout));
+    parameters_->setKeepAlive(true);
+    parameters_->setKeepAliveTimeout(timespan(limits.keepAliveTimeout));
+    listener_.setBlocking(false);  // a connection gone between poll and accept blocks nothing
+    if (pipe2(wake_, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot make the server's wake-up pipe");
+    }
+    acceptor_ = std::thread([this] { acceptConnections(); });
+}
+
+LimitedHTTPServer::~LimitedHTTPServer() {
+    stopping_ = true;
+    const char stop = 0;
+    while (write(wake_[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    acceptor_.join();
+    listener_.close();
+    {
+        std::unique_lock lock(mutex_);
+        for (auto& [id, connection] : connections_) {
+            if (connection.open) {
+                try {
+                    connection.socket.shutdown();  // wakes its thread from any receive or send
+                } catch (const Poco::Exception&) {
+                }
+            }
+        }
+        changed_.wait(lock, [this] { return connections_.empty(); });
+    }
+    joinFinished();
+    close(wake_[0]);
+    close(wake_[1]);
+}
+
+uint16_t LimitedHTTPServer::port() const {
+    return listener_.address().port();
+}
+
+int LimitedHTTPServer::connectionCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(connections_.size());
+}
+
+void LimitedHTTPServer::acceptConnections() {
+    const int listening = listener_.impl()->sockfd();
+    while (!stopping_) {
+        pollfd watched[2] = {{listening, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        const int ready = poll(watched, 2, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0 || watched[1].revents != 0) {
+            break;
+        }
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        const int socket =
+            accept4(listening, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors or memory: give the open connections a moment to end
+                // instead of spinning on the waiting one.
+                pollfd wake{wake_[0], POLLIN, 0};
+                poll(&wake, 1, 100);
+            }
+            continue;
+        }
+        admit(socket, addressText(address));
+        joinFinished();
+    }
+}
+
+void LimitedHTTPServer::admit(int socket, const std::string& address) {
+    std::unique_lock lock(mutex_);
+    const auto fromAddress = perAddress_.find(address);
+    if (static_cast<int>(connections_.size()) >= limits_.maxConnections ||
+        (fromAddress != perAddress_.end() &&
+         fromAddress->second >= limits_.maxConnectionsPerAddress)) {
+        lock.unlock();
+        return refuse(socket);
+    }
+    auto* deadline = new DeadlineSocketImpl(socket);
+    const Poco::Net::StreamSocket stream(deadline);  // owns the descriptor from here
+    const uint64_t id = nextId_++;
+    Connection& connection = connections_[id];
+    connection.address = address;
+    connection.socket = stream;
+    ++perAddress_[address];
+    try {
+        connection.thread =
+            std::thread([this, id, stream, deadline] { serve(id, stream, *deadline); });
+    } catch (const std::system_error&) {
+        connections_.erase(id);
+        if (--perAddress_[address] == 0) {
+            perAddress_.erase(address);
+        }
+    }
+}
+
+void LimitedHTTPServer::serve(uint64_t id, Poco::Net::StreamSocket socket,
+                              DeadlineSocketImpl& deadline) {
+    try {
+        Poco::Net::HTTPServerSession session(socket, parameters_);
+        // The session closes the socket when it goes; from then on stopping must leave it be.
+        struct Closing {
+            LimitedHTTPServer& server;
+            uint64_t id;
+            ~Closing() {
+                std::lock_guard lock(server.mutex_);
+                server.connections_.at(id).open = false;
+            }
+        } closing{*this, id};
+        socket.setSendTimeout(timespan(limits_.idleTimeout));
+        socket.setNoDelay(true);
+        serveRequests(session, deadline);
+    } catch (const std::exception&) {
+        // A connection that broke: it ends here, the server goes on.
+    }
+    std::lock_guard lock(mutex_);
+    const auto connection = connections_.find(id);
+    finished_.push_back(std::move(connection->second.thread));
+    const auto fromAddress = perAddress_.find(connection->second.address);
+    if (--fromAddress->second == 0) {
+        perAddress_.erase(fromAddress);
+    }
+    connections_.erase(connection);
+    changed_.notify_all();
+}
+
+void LimitedHTTPServer::serveRequests(Poco::Net::HTTPServerSession& session,
+                                      DeadlineSocketImpl& deadline) {
+    // Waiting for a request (60 s for the first, the keep-alive time-out for later ones) is
+    // cheap; once its first byte is there, the whole head must follow within the head time-out.
+    while (!stopping_ && session.hasMoreRequests()) {
+        deadline.setDeadline(DeadlineSocketImpl::Clock::now() + limits_.headTimeout);
+        try {
+            Poco::Net::HTTPServerResponseImpl response(session);
+            Poco::Net::HTTPServerRequestImpl request(response, session, parameters_.get());
+            deadline.setDeadline(std::nullopt);
+            response.setDate(Poco::Timestamp());
+            response.setVersion(request.getVersion());
+            response.setKeepAlive(parameters_->getKeepAlive() && request.getKeepAlive() &&
+                                  session.canKeepAlive());
+            std::unique_ptr<Poco::Net::HTTPRequestHandler> handler(
+                factory_->createRequestHandler(request));
+            if (request.getExpectContinue() &&
+                response.getStatus() == Poco::Net::HTTPResponse::HTTP_OK) {
+                response.sendContinue();
+            }
+            handler->handleRequest(request, response);
+            session.setKeepAlive(parameters_->getKeepAlive() && response.getKeepAlive() &&
+                                 session.canKeepAlive());
+            if (!response.sent()) {
+                sendStatus(session, Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
+            }
+        } catch (const Poco::Net::NoMessageException&) {
+            break;
+        } catch (const Poco::Net::MessageException&) {
+            // A malformed head is answered; one that broke off or came too slowly is not.
+            if (!session.networkException()) {
+                sendStatus(session, Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
+            }
+            break;
+        }
+    }
+}
+
+void LimitedHTTPServer::refuse(int socket) const {
+    const std::string answer =
+        "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\n"
+        "Content-Length: " +
+        std::to_string(refusal_.size()) + "\r\n\r\n" + refusal_;
+    // Never waits: a client that does not read gets nothing. What it sent already is read, so
+    // that closing does not reset the connection before it reads the answer.
+    send(socket, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    shutdown(socket, SHUT_WR);
+    char ignored[4096];
+    for (int block = 0; block < 16 && recv(socket, ignored, sizeof ignored, MSG_DONTWAIT) > 0;
+         ++block) {
+    }
+    close(socket);
+}
+
+void LimitedHTTPServer::joinFinished() {
+    std::vector<std::thread> finished;
+    {
+        std::lock_guard lock(mutex_);
+        finished.swap(finished_);
+    }
+    for (auto& thread : finished) {
+        thread.join();
+    }
+}
+
+}  // namespace lorvane
