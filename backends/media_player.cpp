@@ -78,6 +78,7 @@ void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     mediaType_ = file->mediaType;
     audioRender_ = outputs_->createAudioRender();
     updateEqualizerSettings();
+    audioRender_->setVolume(volume_);
     if (mediaType_ == MediaTypeVideo) {
         try {
             videoRender_ = outputs_->createVideoRender();
@@ -336,6 +337,13 @@ bool MediaPlayer::hasChapters() {
 void MediaPlayer::updateEqualizerSettings() {
     if (audioRender_) {
         audioRender_->setEqualizerGains(outputs_->equalizerGains().value_or(equalizerGains()));
+    }
+}
+
+void MediaPlayer::setVolume(float volume) {
+    volume_ = volume;
+    if (audioRender_) {
+        audioRender_->setVolume(volume);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -62,6 +63,7 @@ class GatedAudioRender : public AudioRender {
     void setEqualizerGains(const std::vector<float>& gains) override {
         graph_.setEqualizerGains(gains);
     }
+    void setVolume(float volume) override { this->volume = volume; }
     void close() {
         std::lock_guard guard(lock_);
         open_ = false;
@@ -76,6 +78,8 @@ class GatedAudioRender : public AudioRender {
         open_ = true;
         signal_.notify_all();
     }
+
+    std::atomic<float> volume = 1.0f;
 
   private:
     AudioGraph graph_{std::make_unique<NullAudioSink>()};
@@ -163,6 +167,17 @@ TEST_F(MediaPlayerTest, OpensPlaysAndPauses) {
     player->pause();
     EXPECT_FALSE(player->isPlaying());
     EXPECT_TRUE(statesAre({0, 1}));
+}
+
+TEST_F(MediaPlayerTest, TheVolumeReachesTheOutputMadeLaterAndTheOneThatPlays) {
+    player = MediaPlayer::create(outputs);
+    player->setDelegate(&delegate);
+    player->setVolume(0.5f);
+    player->openMediaFile(record(test::mediaPath("adts.aac"), MediaTypeAudio));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.loaded == 1; }));
+    EXPECT_EQ(outputs->audio->volume, 0.5f);
+    player->setVolume(0.25f);
+    EXPECT_EQ(outputs->audio->volume, 0.25f);
 }
 
 TEST_F(MediaPlayerTest, OnlyTheNewestOfQueuedSeeksIsPerformed) {
