@@ -365,6 +365,11 @@ std::optional<Image> MediaPlayer::coverImage() {
     }
     const auto folder = std::filesystem::path(path_).parent_path();
     for (const char* name : {"Cover.jpg", "cover.jpg", "Front.jpg", "front.jpg"}) {
+        // Opening a missing file would say so on standard error.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(folder / name, error)) {
+            continue;
+        }
         if (auto image = loadImageFile((folder / name).string())) {
             return image;
         }

@@ -260,6 +260,15 @@ TEST_F(MediaPlayerTest, AudioItemsFindSideCoversVideoItemsDoNot) {
     EXPECT_FALSE(player->coverImage());
 }
 
+TEST_F(MediaPlayerTest, AnAudioItemWithoutACoverHasNoneAndSaysNothing) {
+    const fs::path folder = test::scratchFolder("no-cover");
+    fs::copy_file(test::mediaPath("tagged.mp3"), folder / "song.mp3");
+    open((folder / "song.mp3").string(), MediaTypeAudio);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(player->coverImage());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(MediaPlayerTest, AVideoStreamOfAnItemNotTypedAsVideoGoesNowhere) {
     open(test::mediaPath("audio_video.mkv"), MediaTypeAudio);
     EXPECT_EQ(outputs->videoOutputs, 0);
