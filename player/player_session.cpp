@@ -215,15 +215,21 @@ void PlayerSession::step(int seconds) {
     if (!mediaPlayer_ || !mediaFileLoaded_) {
         return;
     }
+    const double duration = mediaPlayer_->duration();
+    jumpTo(mediaPlayer_->position() +
+           (duration > 0 ? seconds / duration : (seconds < 0 ? -1.0 : 1.0)));
+}
+
+// The engine moves only while paused: pause without telling anyone, move, and play on.
+void PlayerSession::jumpTo(double position) {
+    if (!mediaPlayer_ || !mediaFileLoaded_) {
+        return;
+    }
     const bool playing = mediaPlayer_->isPlaying();
     if (playing) {
         mediaPlayer_->pauseWithoutStateChangeEvent();
     }
-    const double duration = mediaPlayer_->duration();
-    const double target =
-        safeFraction(mediaPlayer_->position() +
-                     (duration > 0 ? seconds / duration : (seconds < 0 ? -1.0 : 1.0)));
-    mediaPlayer_->setPosition(target);
+    mediaPlayer_->setPosition(safeFraction(position));
     if (playing) {
         mediaPlayer_->play();
     }

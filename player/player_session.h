@@ -77,6 +77,9 @@ class PlayerSession : public MediaPlayerDelegate {
     void rewind() { step(-10); }
     void forward() { step(10); }
     void setPosition(double position);
+    // Moves to `position` (a fraction) while playing or paused, with no state report on the way;
+    // for the ten-second steps and remote controls.
+    void jumpTo(double position);
     // Leaves the player: pauses and, when `store`, saves the position and the preview.
     void dismiss(bool store = true);
     // Waits for the preview captures under way and stores what they made.
