@@ -35,6 +35,7 @@
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/paths.h"
+#include "player/mpris_service.h"
 #include "player/player_session.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_log.h"
@@ -326,6 +327,10 @@ int playCommand(const std::vector<std::string>& arguments) {
     if (options->subtitle) {
         session.setSubtitleStreamOverride(*options->subtitle);
     }
+    // Media keys and the desktop's "now playing" panel reach the session here, when there is a
+    // session bus; without one the command plays all the same.
+    MprisService remoteControl(session);
+    remoteControl.publish();
 
     std::unique_ptr<PlayWindow> playWindow;
     if (window && files[static_cast<std::size_t>(options->current)]->mediaType == MediaTypeVideo) {
