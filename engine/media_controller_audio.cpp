@@ -219,8 +219,10 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
     for (int i = 0; i < planes; ++i) {
         audioBuffer_[i].assign(sources[i], sources[i] + blockBytes);
     }
+    // A device plays what it takes only after its own delay: the clock takes that off.
+    const int64_t latency = audioRender_->outputLatencyNanoseconds();
     std::lock_guard guard(synchronizer_->lock);
-    synchronizer_->audioClock = audioStream_->position();
+    synchronizer_->audioClock = audioStream_->position() - latency;
     return true;
 }
 
