@@ -188,6 +188,9 @@ TEST_F(MediaPlayerTest, APauseWithoutStateChangeEventReportsNothing) {
     player->play();
     ASSERT_TRUE(statesAre({0}));
     player->pauseWithoutStateChangeEvent();
+    // Its pause has run and the main thread has taken back the lock on reports.
+    EXPECT_FALSE(player->isPlaying());
+    QCoreApplication::processEvents();
     player->play();
     player->pause();
     EXPECT_TRUE(statesAre({0, 0, 1}));
