@@ -24,6 +24,7 @@
 #include "output/null_video_render.h"
 #include "subtitles/null_subtitle_render.h"
 #include "support/qt_arguments.h"
+#include "support/qt_events.h"
 #include "support/test_media.h"
 
 namespace lorvane {
@@ -31,17 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the event loop until `condition` holds or a generous time-out passes.
-bool processEventsUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+using test::processEventsUntil;
 
 // An audio output at a device's pace whose stop can be held, so that the bridge's queue stays
 // busy inside a pause while the test queues more work behind it.
