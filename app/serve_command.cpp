@@ -170,8 +170,7 @@ int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     if (options->ftp) {
         ftp = std::make_unique<FTPServer>(documents, static_cast<uint16_t>(*options->ftp), events);
         if (ftp->port() == 0) {
-            std::cerr << "lorvane serve: cannot listen on FTP port " << *options->ftp << ": "
-                      << ftp->failure() << std::endl;
+            std::cerr << "lorvane serve: FTP server: " << ftp->failure() << std::endl;
             return 1;
         }
     }

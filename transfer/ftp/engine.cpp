@@ -105,7 +105,7 @@ bool Engine::run(const std::vector<std::string>& arguments, const std::string& r
         listener->setBlocking(false);
     } catch (const Poco::Exception& error) {
         return fail("Cannot listen on port " + std::to_string(options.port) + ": " +
-                    error.displayText());
+                    error.message());
     }
     {
         std::lock_guard guard(lock_);

@@ -215,11 +215,13 @@ class ServeLifecycleTest(unittest.TestCase):
         with socket.socket() as taken:
             taken.bind(("0.0.0.0", 0))
             taken.listen()
-            result = subprocess.run([LORVANE, "serve", f"--ftp={taken.getsockname()[1]}",
+            port = taken.getsockname()[1]
+            result = subprocess.run([LORVANE, "serve", f"--ftp={port}",
                                      "--home", home], capture_output=True, timeout=PATIENCE)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(len(result.stderr.decode().splitlines()), 1, result.stderr)
-        self.assertIn("cannot listen on FTP port", result.stderr.decode())
+        self.assertIn(f"FTP server: Cannot listen on port {port}: Address already in use",
+                      result.stderr.decode())
         self.assertEqual(result.stdout, b"")
 
     def test_sigterm_closes_both_servers_and_exits_0(self):
