@@ -17,6 +17,7 @@ import subprocess
 import sys
 import threading
 import unittest
+import urllib.request
 
 LORVANE = os.path.abspath(sys.argv[1])
 SCRATCH = os.path.abspath(sys.argv[2])
@@ -38,11 +39,14 @@ class Server:
             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # "• http://ADDRESS:PORT" comes first when both servers run.
         address = ""
+        self.http_port = None
         while "ftp://" not in address:
             address = self.process.stdout.readline().decode()
             if not address:
                 self.process.wait(timeout=PATIENCE)
                 raise RuntimeError("no address: " + self.process.stderr.read().decode())
+            if "http://" in address:
+                self.http_port = int(address.rsplit(":", 1)[1])
         self.port = int(address.rsplit(":", 1)[1])
         self.events = []
         self.changed = threading.Condition()
@@ -72,6 +76,12 @@ class Server:
         return os.path.join(self.documents, *parts)
 
 
+def fresh(name):
+    folder = os.path.join(SCRATCH, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    return folder
+
+
 def records(home):
     with sqlite3.connect(os.path.join(home, "Library", "Database.sqlite")) as database:
         return sorted(row[0] for row in database.execute("SELECT filename FROM MediaFile"))
@@ -87,8 +97,7 @@ def refused(port):
 
 class FtpClientsTest(unittest.TestCase):
     def setUp(self):
-        self.work = os.path.join(SCRATCH, self.id().rsplit(".", 1)[1])
-        shutil.rmtree(self.work, ignore_errors=True)
+        self.work = fresh(self.id().rsplit(".", 1)[1])
         os.makedirs(self.work)
         self.server = Server(os.path.join(self.work, "home"))
 
@@ -209,9 +218,25 @@ class FtpClientsTest(unittest.TestCase):
                                          for relative in files))
 
 
+class HttpEventsTest(unittest.TestCase):
+    def test_http_changes_are_reported_with_single_slashes(self):
+        server = Server(fresh("http-events"), "--http=0")
+        base = f"http://127.0.0.1:{server.http_port}"
+        for target in ("/createdir?path=/Films", "/rename?path=/Films&newpath=/Movies",
+                       "/delete?path=/Movies"):
+            with urllib.request.urlopen(base + target, timeout=PATIENCE) as reply:
+                self.assertIn(b'"result":true', reply.read())
+        self.assertEqual(server.wait_for_events(3), [
+            "upload\t" + server.path("Films"),
+            "move\t" + server.path("Films") + "\t" + server.path("Movies"),
+            "delete\t" + server.path("Movies"),
+        ])
+        self.assertEqual(server.stop(), 0)
+
+
 class ServeLifecycleTest(unittest.TestCase):
     def test_a_taken_port_gives_one_line_and_status_1(self):
-        home = os.path.join(SCRATCH, "taken")
+        home = fresh("taken")
         with socket.socket() as taken:
             taken.bind(("0.0.0.0", 0))
             taken.listen()
@@ -225,7 +250,7 @@ class ServeLifecycleTest(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
 
     def test_sigterm_closes_both_servers_and_exits_0(self):
-        home = os.path.join(SCRATCH, "sigterm")
+        home = fresh("sigterm")
         server = Server(home, "--http=0")
         ftp = ftplib.FTP()
         ftp.connect("127.0.0.1", server.port, timeout=PATIENCE)
