@@ -43,6 +43,10 @@ class FtpEngineFixture : public testing::Test {
                                               "-S",
                                               "0"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
+        startWith(arguments);
+    }
+    // Only the options given.
+    void startWith(const std::vector<std::string>& arguments) {
         runner_ = std::thread([this, arguments] { engine_.run(arguments, root_.string()); });
         port_ = engine_.waitUntilListening();
         ASSERT_NE(port_, 0) << engine_.failure();

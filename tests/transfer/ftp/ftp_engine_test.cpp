@@ -142,6 +142,22 @@ TEST_F(FtpEngineTest, PassivePortsAcceptOnlyTheClientsAddress) {
     EXPECT_EQ(got, 0);
 }
 
+TEST_F(FtpEngineTest, WithoutTheOptionsClientsMayDoLess) {
+    write(root_ / "a.txt", "a");
+    write(root_ / ".hidden", "h");
+    startWith({"ftpd", "-S", "0"});
+    FtpControlClient client(port_);
+    client.login();
+    EXPECT_EQ(client.command("MKD new").code, 550);
+    EXPECT_EQ(client.command("SIZE .hidden").code, 550);
+    EXPECT_EQ(client.command("STOR .profile").code, 550);
+    EXPECT_EQ(client.command("SITE CHMOD 000 a.txt").code, 200);
+    auto data = client.passiveData();
+    EXPECT_EQ(client.command("NLST -a").code, 150);
+    EXPECT_EQ(FtpControlClient::readAll(data), "a.txt\r\n");
+    EXPECT_EQ(client.read().code, 226);
+}
+
 TEST_F(FtpEngineTest, OverlongLinesGet500AndTheConnectionCloses) {
     start();
     FtpControlClient client(port_);
