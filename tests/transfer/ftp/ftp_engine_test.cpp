@@ -117,7 +117,7 @@ TEST_F(FtpEngineTest, AnActiveConnectionThatIsRefusedGets425) {
 }
 
 TEST_F(FtpEngineTest, PassivePortsAcceptOnlyTheClientsAddress) {
-    start({"--passivetimeout=2"});
+    start();
     write(root_ / "a.txt", "abc");
     FtpControlClient client(port_);
     client.login();
