@@ -56,16 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string name = lineFeed == std::string::npos ? "path" : input.substr(0, lineFeed);
     const std::string target = lineFeed == std::string::npos ? input : input.substr(lineFeed + 1);
 
-    std::optional<lorvane::RequestParameters> parameters;
-    try {
-        parameters.emplace(target);
-    } catch (const Poco::SyntaxException&) {
-        // A malformed percent escape; the request handler turns it into no reply.
-        return 0;
-    }
+    // Names and values are decoded after the split, so an encoded '&' may stand in a value; a
+    // malformed escape drops its pair and never throws.
+    const lorvane::RequestParameters parameters(target);
     for (const auto& key : {name, std::string("path"), std::string("newpath")}) {
-        if (const auto value = parameters->get(key)) {
-            require(value->find('&') == std::string::npos, "values hold no '&'");
+        if (const auto value = parameters.get(key)) {
             checkPath(*value);
         }
     }
