@@ -177,6 +177,15 @@ TEST_F(DirectoryWatcherTest, FilesCreatedAndDeletedAtOnceAreReportedOnlyAsRemove
     EXPECT_EQ(reports_.lines(), expected);
 }
 
+TEST_F(DirectoryWatcherTest, WatchedFolderDeletedWhileAFileIsPending) {
+    auto watcher = watchFolder(kShortInterval);
+    writeFile(folder_ / "pending.mp4");
+    fs::remove_all(folder_);
+    ASSERT_TRUE(waitFor("-pending.mp4"));
+    watcher.reset();
+    EXPECT_EQ(reports_.lines(), (Lines{"-pending.mp4"}));
+}
+
 struct RenameCase {
     const char* name;
     std::vector<std::string> filesBefore;    // relative to the scratch folders' parent
