@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "transfer/ftp/commands.h"
 #include "transfer/ftp/session.h"
@@ -130,18 +131,30 @@ void sendListing(Session& session, const std::string& text) {
     session.finishTransfer(transfer, outcome);
 }
 
-// LIST and NLST: ls's view, long or names only.
-void list(Session& session, const std::string& argument, bool names) {
+// The entries a LIST, NLST or STAT argument names; nothing, with the reply sent, when the path
+// is refused or missing.
+std::optional<std::vector<ListingEntry>> listedEntries(Session& session,
+                                                       const std::string& argument) {
     const auto request = parseListArgument(argument);
     const auto path = session.resolve(request.path, PathResolver::Links::Follow);
     if (!path) {
-        return;
+        return std::nullopt;
     }
     std::vector<ListingEntry> entries;
     if (collect(session, *path, request.all, entries) == Listed::Missing) {
         session.reply(550, "No such file or directory.");
+        return std::nullopt;
+    }
+    return entries;
+}
+
+// LIST and NLST: ls's view, long or names only.
+void list(Session& session, const std::string& argument, bool names) {
+    const auto listed = listedEntries(session, argument);
+    if (!listed) {
         return;
     }
+    const std::vector<ListingEntry>& entries = *listed;
     std::string text;
     const std::time_t now = std::time(nullptr);
     for (const auto& entry : entries) {
@@ -205,16 +218,11 @@ void statCommand(Session& session, const std::string& argument) {
         session.reply(211, "End of status");
         return;
     }
-    const auto request = parseListArgument(argument);
-    const auto path = session.resolve(request.path, PathResolver::Links::Follow);
-    if (!path) {
+    const auto listed = listedEntries(session, argument);
+    if (!listed) {
         return;
     }
-    std::vector<ListingEntry> entries;
-    if (collect(session, *path, request.all, entries) == Listed::Missing) {
-        session.reply(550, "No such file or directory.");
-        return;
-    }
+    const std::vector<ListingEntry>& entries = *listed;
     session.send("213-Status follows:\r\n");
     const std::time_t now = std::time(nullptr);
     for (const auto& entry : entries) {
