@@ -10,6 +10,7 @@
 
 #include "app/transfer_events.h"
 #include "library/database.h"
+#include "platform/paths.h"
 #include "transfer/ftp/ftp_server.h"
 #include "transfer/http_file_manager_server.h"
 #include "transfer/wifi_address.h"
@@ -19,16 +20,6 @@ namespace lorvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string defaultHome() {
-    if (const char* home = std::getenv("LORVANE_HOME")) {
-        return home;
-    }
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    const fs::path base = data ? fs::path(data) : fs::path(home ? home : "/tmp") / ".local/share";
-    return (base / "lorvane").string();
-}
 
 std::string resourceDirectory() {
     if (const char* resources = std::getenv("LORVANE_RESOURCES")) {
@@ -105,12 +96,12 @@ std::optional<ServeOptions> parseServeOptions(const std::vector<std::string>& ar
 
 // The library's store in the home's Library folder; none when only --documents names where
 // the files are, since that folder belongs to no home.
-std::shared_ptr<Database> openDatabase(const ServeOptions& options, const std::string& home) {
+std::shared_ptr<Database> openDatabase(const ServeOptions& options, const Paths& paths) {
     if (!options.documents.empty() && options.home.empty()) {
         return nullptr;
     }
-    fs::create_directories(fs::path(home) / "Library");
-    return std::make_shared<Database>((fs::path(home) / "Library" / "Database.sqlite").string());
+    fs::create_directories(paths.library());
+    return std::make_shared<Database>(paths.database());
 }
 
 }  // namespace
@@ -120,9 +111,8 @@ int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     if (!options) {
         return 2;
     }
-    const std::string home = fs::absolute(options->home.empty() ? defaultHome() : options->home)
-                                 .lexically_normal()
-                                 .string();
+    const Paths paths(options->home);
+    const std::string& home = paths.home();
     std::string documents = options->documents;
     if (documents.empty()) {
         documents = (fs::path(home) / "Documents").string();
@@ -141,7 +131,7 @@ int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     const auto events = std::make_shared<TransferEvents>(options->events ? &out : nullptr,
-                                                         openDatabase(*options, home));
+                                                         openDatabase(*options, paths));
     std::unique_ptr<HTTPFileManagerServer> http;
     if (options->http) {
         ServerContext context;
