@@ -17,7 +17,8 @@ namespace {
 void printUsage() {
     std::cerr << "usage: lorvane probe FILE\n"
                  "       lorvane analyze [--preview=DIR] FILE|URL...\n"
-                 "       lorvane serve [--http=PORT] [--documents=DIR]\n"
+                 "       lorvane serve [--http=PORT] [--ftp=PORT] [--documents=DIR] [--home DIR]"
+                 " [--events]\n"
                  "       lorvane preview FILE --position=FRACTION --out=PNG\n"
                  "       lorvane play FILE|URL... [--audio-out=device|null|PATH.wav]"
                  " [--video-out=window|null]\n"

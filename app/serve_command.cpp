@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "app/transfer_events.h"
+#include "library/database.h"
+#include "platform/paths.h"
+#include "transfer/ftp/ftp_server.h"
 #include "transfer/http_file_manager_server.h"
 #include "transfer/wifi_address.h"
 
@@ -14,16 +19,7 @@ namespace lorvane {
 
 namespace {
 
-std::string defaultDocuments() {
-    namespace fs = std::filesystem;
-    if (const char* home = std::getenv("LORVANE_HOME")) {
-        return (fs::path(home) / "Documents").string();
-    }
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    const fs::path base = data ? fs::path(data) : fs::path(home ? home : "/tmp") / ".local/share";
-    return (base / "lorvane" / "Documents").string();
-}
+namespace fs = std::filesystem;
 
 std::string resourceDirectory() {
     if (const char* resources = std::getenv("LORVANE_RESOURCES")) {
@@ -32,65 +28,159 @@ std::string resourceDirectory() {
     return LORVANE_RESOURCE_DIR "/NetworkFileManager";
 }
 
+// The HTTP server names items as root + "/" + the client's path, which itself starts with "/";
+// the library keys them with single slashes.
+std::string singleSlashes(std::string path) {
+    for (size_t at; (at = path.find("//")) != std::string::npos;) {
+        path.erase(at, 1);
+    }
+    return path;
+}
+
+struct ServeOptions {
+    std::optional<long> http;
+    std::optional<long> ftp;
+    std::string documents;
+    std::string home;
+    bool events = false;
+};
+
+bool parsePort(const std::string& argument, const std::string& name, std::optional<long>& port) {
+    char* end = nullptr;
+    const char* text = argument.c_str() + name.size() + 1;
+    const long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < 0 || value > 65535) {
+        std::cerr << "lorvane serve: " << name << " needs a port from 0 to 65535" << std::endl;
+        return false;
+    }
+    port = value;
+    return true;
+}
+
+std::optional<ServeOptions> parseServeOptions(const std::vector<std::string>& arguments) {
+    ServeOptions options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.rfind("--http=", 0) == 0) {
+            if (!parsePort(argument, "--http", options.http)) {
+                return std::nullopt;
+            }
+        } else if (argument.rfind("--ftp=", 0) == 0) {
+            if (!parsePort(argument, "--ftp", options.ftp)) {
+                return std::nullopt;
+            }
+        } else if (argument.rfind("--documents=", 0) == 0) {
+            options.documents = argument.substr(12);
+            if (!fs::is_directory(options.documents)) {
+                std::cerr << "lorvane serve: no such folder: " << options.documents << std::endl;
+                return std::nullopt;
+            }
+        } else if (argument == "--home" || argument.rfind("--home=", 0) == 0) {
+            if (argument == "--home" && i + 1 == arguments.size()) {
+                std::cerr << "lorvane serve: --home needs a folder" << std::endl;
+                return std::nullopt;
+            }
+            options.home = argument == "--home" ? arguments[++i] : argument.substr(7);
+        } else if (argument == "--events") {
+            options.events = true;
+        } else {
+            std::cerr << "lorvane serve: unknown argument " << argument << std::endl;
+            return std::nullopt;
+        }
+    }
+    if (!options.http && !options.ftp) {
+        options.http = 0;
+    }
+    return options;
+}
+
+// The library's store in the home's Library folder; none when only --documents names where
+// the files are, since that folder belongs to no home.
+std::shared_ptr<Database> openDatabase(const ServeOptions& options, const Paths& paths) {
+    if (!options.documents.empty() && options.home.empty()) {
+        return nullptr;
+    }
+    fs::create_directories(paths.library());
+    return std::make_shared<Database>(paths.database());
+}
+
 }  // namespace
 
 int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
-    long port = 0;
-    std::string documents;
-    for (const auto& argument : arguments) {
-        if (argument.rfind("--http=", 0) == 0) {
-            char* end = nullptr;
-            port = std::strtol(argument.c_str() + 7, &end, 10);
-            if (argument.size() == 7 || *end != '\0' || port < 0 || port > 65535) {
-                std::cerr << "lorvane serve: --http needs a port from 0 to 65535" << std::endl;
-                return 2;
-            }
-        } else if (argument.rfind("--documents=", 0) == 0) {
-            documents = argument.substr(12);
-            if (!std::filesystem::is_directory(documents)) {
-                std::cerr << "lorvane serve: no such folder: " << documents << std::endl;
-                return 2;
-            }
-        } else {
-            std::cerr << "lorvane serve: unknown argument " << argument << std::endl;
-            return 2;
-        }
+    const auto options = parseServeOptions(arguments);
+    if (!options) {
+        return 2;
     }
+    const Paths paths(options->home);
+    const std::string& home = paths.home();
+    std::string documents = options->documents;
     if (documents.empty()) {
-        documents = defaultDocuments();
-        std::filesystem::create_directories(documents);
+        documents = (fs::path(home) / "Documents").string();
+        fs::create_directories(documents);
     }
-    ServerContext context;
-    context.root = std::filesystem::absolute(documents).string();
-    context.temporaryDirectory = std::filesystem::temp_directory_path().string();
-    context.port = static_cast<uint16_t>(port);
-    context.resourceDirectory = resourceDirectory();
+    documents = fs::absolute(documents).lexically_normal().string();
+    if (documents.size() > 1 && documents.back() == '/') {
+        documents.pop_back();
+    }
 
-    // The server's threads inherit this mask, so the signals reach only the wait below.
+    // The servers' threads inherit this mask, so the signals reach only the wait below.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    std::unique_ptr<HTTPFileManagerServer> server;
-    try {
-        server = std::make_unique<HTTPFileManagerServer>(context);
-    } catch (const std::exception& error) {
-        std::cerr << "lorvane serve: cannot listen on port " << port << ": " << error.what()
-                  << std::endl;
-        return 1;
+    const auto events = std::make_shared<TransferEvents>(options->events ? &out : nullptr,
+                                                         openDatabase(*options, paths));
+    std::unique_ptr<HTTPFileManagerServer> http;
+    if (options->http) {
+        ServerContext context;
+        context.root = documents;
+        context.temporaryDirectory = fs::temp_directory_path().string();
+        context.port = static_cast<uint16_t>(*options->http);
+        context.resourceDirectory = resourceDirectory();
+        context.onDeleted = [events](const std::string& path) {
+            events->deleted(singleSlashes(path));
+        };
+        context.onUploaded = [events](const std::string& path) {
+            events->uploaded(singleSlashes(path));
+        };
+        context.onMoved = [events](const std::string& path, const std::string& toPath) {
+            events->moved(singleSlashes(path), singleSlashes(toPath));
+        };
+        try {
+            http = std::make_unique<HTTPFileManagerServer>(context);
+        } catch (const std::exception& error) {
+            std::cerr << "lorvane serve: cannot listen on port " << *options->http << ": "
+                      << error.what() << std::endl;
+            return 1;
+        }
+    }
+    std::unique_ptr<FTPServer> ftp;
+    if (options->ftp) {
+        ftp = std::make_unique<FTPServer>(documents, static_cast<uint16_t>(*options->ftp), events);
+        if (ftp->port() == 0) {
+            std::cerr << "lorvane serve: FTP server: " << ftp->failure() << std::endl;
+            return 1;
+        }
     }
     std::string address = wifiAddress();
     if (address.empty()) {
         address = "127.0.0.1";
     }
     char line[128];
-    std::snprintf(line, sizeof line, "• http://%s:%u", address.c_str(), server->port());
-    out << line << std::endl;
+    if (http) {
+        std::snprintf(line, sizeof line, "• http://%s:%u", address.c_str(), http->port());
+        out << line << std::endl;
+    }
+    if (ftp) {
+        std::snprintf(line, sizeof line, "• ftp://%s:%u", address.c_str(), ftp->port());
+        out << line << std::endl;
+    }
     int received = 0;
     sigwait(&stopSignals, &received);
-    server.reset();
+    ftp.reset();
+    http.reset();
     return 0;
 }
 

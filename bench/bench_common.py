@@ -1,8 +1,10 @@
 """What the benchmarks share: where the build and the media are, and how CPU time is taken."""
 import os
 import resource
+import socket
 import subprocess
 import sys
+import tempfile
 
 
 def build_folder():
@@ -34,3 +36,22 @@ def cpu_seconds(command):
 
 def ffmpeg_decode_seconds(clip):
     return cpu_seconds(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", clip, "-f", "null", "-"])
+
+
+def transfer_work(prefix, size):
+    """A fresh folder in BUILD/bench holding `big.bin` of `size` random bytes; (folder, file)."""
+    os.makedirs(os.path.join(build_folder(), "bench"), exist_ok=True)
+    work = os.path.abspath(tempfile.mkdtemp(prefix=prefix,
+                                            dir=os.path.join(build_folder(), "bench")))
+    source = os.path.join(work, "big.bin")
+    with open(source, "wb") as out:
+        block = os.urandom(1 << 20)
+        for _ in range(size >> 20):
+            out.write(block)
+    return work, source
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]

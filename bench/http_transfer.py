@@ -16,23 +16,10 @@ import tempfile
 import threading
 import time
 
-from bench_common import build_folder, lorvane
+from bench_common import build_folder, free_port, lorvane, transfer_work
 
 SIZE = 1 << 30
-os.makedirs(os.path.join(build_folder(), "bench"), exist_ok=True)
-work = os.path.abspath(tempfile.mkdtemp(prefix="lorvane-http-",
-                                        dir=os.path.join(build_folder(), "bench")))
-source = os.path.join(work, "big.bin")
-with open(source, "wb") as out:
-    block = os.urandom(1 << 20)
-    for _ in range(SIZE >> 20):
-        out.write(block)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+work, source = transfer_work("lorvane-http-", SIZE)
 
 
 def curl(*arguments):

@@ -35,6 +35,9 @@ class AudioRender {
     // Returns once the output has played what was handed to it (or after a time-out), so that
     // the end of a source is heard whole before the output stops.
     virtual void drain() {}
+    // How long (ns) a block takes from being handed over to being heard, as far as the device
+    // adds to it: the clock subtracts it, so that pictures meet the sound that is heard.
+    virtual int64_t outputLatencyNanoseconds() const { return 0; }
     // How much handed-over audio (ns) the output still holds before it is heard. For measuring.
     virtual int64_t heldNanoseconds() const { return 0; }
 };

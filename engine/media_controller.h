@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,6 +127,8 @@ class MediaController {
     bool subtitleDecoderWorkerFunction();
     bool videoSchedulerWorkerFunction();
     bool positionWatcherWorkerFunction();
+    bool positionWatcherStopping();
+    void setPositionWatcherStopping(bool stopping);
 
     static void reportWorkerError(const std::thread::id& thread, const std::string& text);
     template <typename Role>
@@ -158,6 +161,10 @@ class MediaController {
     bool videoQueued_ = false;
     bool audioOutputOpened_ = false;
     int32_t positionCounter_ = 0;
+    // Wakes the position watcher's sleep when a pause stops it.
+    std::mutex positionLock_;
+    std::condition_variable positionSignal_;
+    bool positionWatcherStopping_ = false;  // guarded by positionLock_
     std::vector<std::vector<uint8_t>> audioBuffer_;
     std::thread audioStartThread_;
     // The block the output took last: its timestamp and length (ns), for audioPlayingNanoseconds.

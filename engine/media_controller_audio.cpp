@@ -219,8 +219,10 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
     for (int i = 0; i < planes; ++i) {
         audioBuffer_[i].assign(sources[i], sources[i] + blockBytes);
     }
+    // A device plays what it takes only after its own delay: the clock takes that off.
+    const int64_t latency = audioRender_->outputLatencyNanoseconds();
     std::lock_guard guard(synchronizer_->lock);
-    synchronizer_->audioClock = audioStream_->position();
+    synchronizer_->audioClock = audioStream_->position() - latency;
     return true;
 }
 
@@ -271,26 +273,45 @@ int64_t MediaController::audioPlayingNanoseconds() {
     return handedOutTimestamp_ + handedOutDuration_ - held;
 }
 
+// Reports at once after play, then once a second. It sleeps on a condition that a pause wakes,
+// so a second's sleep never holds a pause up and playback costs one wake-up a second.
 bool MediaController::positionWatcherWorkerFunction() {
-    if (positionCounter_++ % 100 == 0) {
-        // A pause that holds the lock may be stopping this worker and waiting for it: never block
-        // on the lock, give up once stopped.
-        std::unique_lock guard(lock_, std::try_to_lock);
-        while (!guard.owns_lock()) {
-            if (positionWatcher_.isStopped()) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            guard.try_lock();
-        }
-        const double fraction = unlockedPosition();
-        guard.unlock();
-        if (positionCallback_) {
-            positionCallback_(fraction);
+    if (positionCounter_++ > 0) {
+        std::unique_lock sleep(positionLock_);
+        if (positionSignal_.wait_for(sleep, std::chrono::seconds(1),
+                                     [this] { return positionWatcherStopping_; })) {
+            return false;
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A pause that holds the lock may be stopping this worker and waiting for it: never block
+    // on the lock, give up once stopped.
+    std::unique_lock guard(lock_, std::try_to_lock);
+    while (!guard.owns_lock()) {
+        if (positionWatcher_.isStopped() || positionWatcherStopping()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        guard.try_lock();
+    }
+    const double fraction = unlockedPosition();
+    guard.unlock();
+    if (positionCallback_) {
+        positionCallback_(fraction);
+    }
     return true;
+}
+
+bool MediaController::positionWatcherStopping() {
+    std::lock_guard guard(positionLock_);
+    return positionWatcherStopping_;
+}
+
+void MediaController::setPositionWatcherStopping(bool stopping) {
+    {
+        std::lock_guard guard(positionLock_);
+        positionWatcherStopping_ = stopping;
+    }
+    positionSignal_.notify_all();
 }
 
 }  // namespace lorvane

@@ -44,6 +44,7 @@ void MediaController::play() {
     videoScheduler_.start();
     packetizer_.start();
     positionCounter_ = 0;
+    setPositionWatcherStopping(false);
     positionWatcher_.start();
 }
 
@@ -60,6 +61,7 @@ void MediaController::stopPlayback() {
     if (!state_.compare_exchange_strong(expected, Paused)) {
         return;
     }
+    setPositionWatcherStopping(true);
     positionWatcher_.stop();
     videoQueue_.abort();
     audioQueue_.abort();

@@ -126,7 +126,7 @@ std::shared_ptr<Subtitle> MediaStream::decodeSubtitle(const Packet& packet, bool
     if (!gotSubtitle) {
         return {};
     }
-    position_ = subtitle->subtitle().pts * 1000;
+    position_ = subtitle->presentationTime();
     return subtitle;
 }
 

@@ -121,14 +121,7 @@ const uint8_t* attachedPictureImage(FormatContext& context, int& width, int& hei
             return nullptr;
         }
         const AVFrame* picture = frame->get();
-        const auto scaler = Scaler::create(picture->width, picture->height,
-                                           static_cast<AVPixelFormat>(picture->format),
-                                           picture->width, picture->height, AV_PIX_FMT_RGBA);
-        if (!scaler) {
-            return nullptr;
-        }
-        context.coverPixels =
-            scaler->convertPacked(picture->data, picture->linesize, picture->height);
+        context.coverPixels = Scaler::rgbaPixels(*frame);
         if (context.coverPixels.empty()) {
             return nullptr;
         }

@@ -29,6 +29,15 @@ std::shared_ptr<Scaler> Scaler::create(int sourceWidth, int sourceHeight,
     return std::shared_ptr<Scaler>(new Scaler(context, targetWidth, targetHeight, targetFormat));
 }
 
+std::vector<uint8_t> Scaler::rgbaPixels(const Frame& frame) {
+    const AVFrame* picture = frame.get();
+    const auto scaler =
+        create(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+               picture->width, picture->height, AV_PIX_FMT_RGBA);
+    return scaler ? scaler->convertPacked(picture->data, picture->linesize, picture->height)
+                  : std::vector<uint8_t>{};
+}
+
 Scaler::~Scaler() {
     sws_freeContext(context_);
 }

@@ -34,6 +34,10 @@ class Scaler {
 
     SwsContext* get() const { return context_; }
 
+    // A decoded picture as RGBA rows at its own size (four bytes a pixel); empty when it cannot
+    // be converted.
+    static std::vector<uint8_t> rgbaPixels(const Frame& picture);
+
     // Converts the source rows into `target`, (re)allocating its buffers when they do not have
     // the target's size and format. False on failure.
     bool convert(const uint8_t* const sources[4], const int sourceStrides[4], int sourceHeight,

@@ -124,6 +124,9 @@ bool Database::openStore() {
     if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) {
         return false;
     }
+    // Another process (a second instance, the command line) may hold the file for a moment: wait
+    // for it rather than take a locked store for a damaged one.
+    sqlite3_busy_timeout(db_, 10'000);
     // A damaged file shows itself at the first read.
     return runSql(db_, "SELECT count(*) FROM sqlite_master") && migrate();
 }

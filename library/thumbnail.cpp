@@ -85,17 +85,10 @@ std::optional<Image> loadImageFile(const std::string& path) {
         if (!frame) {
             return std::nullopt;
         }
-        const AVFrame* picture = frame->get();
-        const auto scaler = Scaler::create(picture->width, picture->height,
-                                           static_cast<AVPixelFormat>(picture->format),
-                                           picture->width, picture->height, AV_PIX_FMT_RGBA);
-        if (!scaler) {
-            return std::nullopt;
-        }
         Image image;
-        image.width = picture->width;
-        image.height = picture->height;
-        image.rgba = scaler->convertPacked(picture->data, picture->linesize, picture->height);
+        image.width = frame->get()->width;
+        image.height = frame->get()->height;
+        image.rgba = Scaler::rgbaPixels(*frame);
         if (image.rgba.empty()) {
             return std::nullopt;
         }

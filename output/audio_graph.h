@@ -28,6 +28,7 @@ class AudioGraph final : public AudioRender {
     void setVolume(float volume) override;
     void drain() override;
     int64_t heldNanoseconds() const override;
+    int64_t outputLatencyNanoseconds() const override { return sink_->deviceLatencyNanoseconds(); }
 
     // The render step: fills `frames` interleaved frames (on the sink's thread) and returns how
     // many came from the source before silence filled the rest.

@@ -22,6 +22,9 @@ class AudioSink {
     virtual void close() = 0;
     // How long (ns) the audio pulled last takes until it has all been heard.
     virtual int64_t latencyNanoseconds() const { return 0; }
+    // The fixed delay of a real device between pulling audio and it being heard; 0 for outputs
+    // nobody hears.
+    virtual int64_t deviceLatencyNanoseconds() const { return 0; }
 };
 
 }  // namespace lorvane

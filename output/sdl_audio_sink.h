@@ -20,6 +20,7 @@ class SdlAudioSink : public AudioSink {
     int stop() override;
     void close() override;
     int64_t latencyNanoseconds() const override;
+    int64_t deviceLatencyNanoseconds() const override { return latencyNanoseconds(); }
 
   private:
     static void callback(void* context, uint8_t* stream, int length);

@@ -173,6 +173,14 @@ void PlayerSession::moveTo(const std::shared_ptr<MediaFile>& file) {
 }
 
 void PlayerSession::nextTrack() {
+    stepTrack(true);
+}
+
+void PlayerSession::prevTrack() {
+    stepTrack(false);
+}
+
+void PlayerSession::stepTrack(bool forward) {
     if (loadingInProgress_) {
         return;
     }
@@ -182,19 +190,7 @@ void PlayerSession::nextTrack() {
     }
     pause();
     savePreviewImage();
-    moveTo(playlist_->nextItem());
-}
-
-void PlayerSession::prevTrack() {
-    if (loadingInProgress_) {
-        return;
-    }
-    if (mediaPlayer_) {
-        startPlaying_ = mediaPlayer_->isPlaying();
-    }
-    pause();
-    savePreviewImage();
-    moveTo(playlist_->prevItem());
+    moveTo(forward ? playlist_->nextItem() : playlist_->prevItem());
 }
 
 void PlayerSession::selectTrack(const std::shared_ptr<MediaFile>& file) {

@@ -118,6 +118,7 @@ class PlayerSession : public MediaPlayerDelegate {
   private:
     void loadMediaFile();
     void releaseMediaPlayer();
+    void stepTrack(bool forward);
     void moveTo(const std::shared_ptr<MediaFile>& file);
     void step(int seconds);
     void saveMediaFilePosition();

@@ -69,18 +69,11 @@ std::optional<Image> capturePreview(const std::string& source, double position, 
         if (!frame) {
             continue;
         }
-        const AVFrame* picture = frame->get();
-        const auto scaler = Scaler::create(picture->width, picture->height,
-                                           static_cast<AVPixelFormat>(picture->format),
-                                           picture->width, picture->height, AV_PIX_FMT_RGBA);
-        if (!scaler) {
-            return std::nullopt;
-        }
-        const auto rgba = scaler->convertPacked(picture->data, picture->linesize, picture->height);
+        const auto rgba = Scaler::rgbaPixels(*frame);
         if (rgba.empty()) {
             return std::nullopt;
         }
-        return makeThumbnail(rgba.data(), picture->width, picture->height);
+        return makeThumbnail(rgba.data(), frame->get()->width, frame->get()->height);
     }
 }
 

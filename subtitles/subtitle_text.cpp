@@ -35,7 +35,7 @@ std::string displayText(const Subtitle& subtitle) {
 std::shared_ptr<SubtitleMessage> makeSubtitleMessage(const Subtitle& subtitle) {
     auto message = std::make_shared<SubtitleMessage>();
     message->text = displayText(subtitle);
-    message->start = subtitle.subtitle().pts * 1000;
+    message->start = subtitle.presentationTime();
     message->duration = static_cast<int64_t>(subtitle.subtitle().end_display_time) * 1'000'000;
     return message;
 }

@@ -11,7 +11,8 @@ namespace lorvane {
 
 HTTPFileManagerServer::HTTPFileManagerServer(const ServerContext& context) {
     Poco::Net::ServerSocket socket;
-    socket.bind(Poco::Net::SocketAddress("0.0.0.0", context.port), true);
+    // Address reuse, never port reuse: a taken port must fail, not be shared.
+    socket.bind(Poco::Net::SocketAddress("0.0.0.0", context.port), true, false);
     socket.listen(64);
     const auto messages = MessageTable::load(context.resourceDirectory);
     server_ = std::make_unique<LimitedHTTPServer>(

@@ -25,6 +25,7 @@
 #include "output/null_video_render.h"
 #include "subtitles/null_subtitle_render.h"
 #include "support/qt_arguments.h"
+#include "support/qt_events.h"
 #include "support/test_media.h"
 
 namespace lorvane {
@@ -32,17 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the event loop until `condition` holds or a generous time-out passes.
-bool processEventsUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+using test::processEventsUntil;
 
 // An audio output at a device's pace whose stop can be held, so that the bridge's queue stays
 // busy inside a pause while the test queues more work behind it.
@@ -203,6 +194,9 @@ TEST_F(MediaPlayerTest, APauseWithoutStateChangeEventReportsNothing) {
     player->play();
     ASSERT_TRUE(statesAre({0}));
     player->pauseWithoutStateChangeEvent();
+    // Its pause has run and the main thread has taken back the lock on reports.
+    EXPECT_FALSE(player->isPlaying());
+    QCoreApplication::processEvents();
     player->play();
     player->pause();
     EXPECT_TRUE(statesAre({0, 0, 1}));

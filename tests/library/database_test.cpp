@@ -1,8 +1,10 @@
 #include "library/database.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <Poco/SHA2Engine.h>
 #include <gtest/gtest.h>
@@ -234,6 +236,29 @@ TEST_F(DatabaseTest, ACorruptStoreIsReplacedByAnEmptyOne) {
     EXPECT_EQ(written.rfind("unable to add persistent store: ", 0), 0u) << written;
     const auto file = db->mediaFileWithFilename("/x.mp3", false);
     EXPECT_GT(file.objectID, 0);
+}
+
+// Another process holding the store for a moment is waited for: the store is neither taken for
+// a damaged one and replaced, nor is a write lost.
+TEST_F(DatabaseTest, AStoreHeldByAnotherProcessIsWaitedFor) {
+    {
+        auto db = open();
+        db->setPassword("1234");
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    testing::internal::CaptureStderr();
+    std::thread release([&] {
+        // Held a while, so that opening runs into the lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto db = open();
+    EXPECT_TRUE(db->checkPassword("1234"));
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(DatabaseTest, AnOlderStoreIsUpgraded) {

@@ -22,6 +22,7 @@
 #include "library/png_codec.h"
 #include "platform/defaults.h"
 #include "support/qt_arguments.h"
+#include "support/qt_events.h"
 #include "support/scripted_player.h"
 #include "support/test_media.h"
 
@@ -31,16 +32,7 @@ namespace {
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 
-bool processEventsUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+using test::processEventsUntil;
 
 // A map as it comes off the bus: inside a variant it is still marshalled.
 QVariantMap asMap(const QVariant& value) {

@@ -19,6 +19,7 @@
 #include "platform/defaults.h"
 #include "subtitles/null_subtitle_render.h"
 #include "support/qt_arguments.h"
+#include "support/qt_events.h"
 #include "support/scripted_player.h"
 #include "support/test_media.h"
 
@@ -27,16 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool processEventsUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+using test::processEventsUntil;
 
 class Recorder : public PlayerSessionListener {
   public:

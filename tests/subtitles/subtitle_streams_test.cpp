@@ -79,6 +79,12 @@ TEST(DisplayTextTest, MessageTimes) {
     const auto message = makeSubtitleMessage(s.subtitle);
     EXPECT_EQ(message->start, 2'500'000'000);
     EXPECT_EQ(message->duration, 1'500'000'000);
+
+    // A subtitle without a time starts at 0, which is never shown; an absurd time wraps around.
+    s.subtitle.get()->pts = AV_NOPTS_VALUE;
+    EXPECT_EQ(makeSubtitleMessage(s.subtitle)->start, 0);
+    s.subtitle.get()->pts = INT64_MAX;
+    EXPECT_EQ(makeSubtitleMessage(s.subtitle)->start, -1000);
 }
 
 std::vector<std::string> names(MediaController& controller) {

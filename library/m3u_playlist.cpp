@@ -1,0 +1,39 @@
+#include "library/m3u_playlist.h"
+
+#include "subtitles/charset.h"
+
+namespace lorvane {
+
+std::vector<std::string> readM3uEntries(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    std::string joined;
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        auto end = bytes.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        std::string_view line = bytes.substr(start, end - start);
+        // The carriage return goes first, so that a CRLF file's blank lines are blank too.
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!line.empty() && line.front() != '#') {
+            lines.push_back(line);
+            joined += line;
+        }
+        start = end + 1;
+    }
+    const std::string charset = detectCharset(joined);
+    std::vector<std::string> entries;
+    for (const auto line : lines) {
+        std::string entry = convertToUTF8(line, charset);
+        // A line that converts to nothing names no file.
+        if (!entry.empty()) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,172 @@
+// The engine's life: starting on a port, its limits and time-outs, and stopping.
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/ServerSocket.h>
+#include <gtest/gtest.h>
+
+#include "transfer/ftp/ftp_engine_fixture.h"
+
+namespace lorvane::test {
+namespace {
+
+using FtpEngineTest = FtpEngineFixture;
+
+bool refused(uint16_t port) {
+    try {
+        Poco::Net::StreamSocket socket(Poco::Net::SocketAddress("127.0.0.1", port));
+        return false;
+    } catch (const Poco::Net::ConnectionRefusedException&) {
+        return true;
+    }
+}
+
+TEST_F(FtpEngineTest, StoppingClosesTheListeningSocketAtOnceAndEndsSessions) {
+    start();
+    FtpControlClient client(port_);
+    ASSERT_EQ(client.login().code, 230);
+    engine_.stop();
+    // No wait: the port refuses from the moment stop() returns.
+    EXPECT_TRUE(refused(port_));
+    EXPECT_TRUE(client.closedByServer());
+    runner_.join();
+}
+
+TEST_F(FtpEngineTest, StopBeforeRunEndsTheRunAtOnce) {
+    engine_.stop();
+    EXPECT_TRUE(engine_.run({"ftpd", "-S", "0"}, root_.string()));
+    EXPECT_EQ(engine_.waitUntilListening(), 0);
+}
+
+TEST_F(FtpEngineTest, ATakenPortOrBadOptionsFailTheRun) {
+    Poco::Net::ServerSocket taken(Poco::Net::SocketAddress("0.0.0.0", 0));
+    const auto port = std::to_string(taken.address().port());
+    EXPECT_FALSE(engine_.run({"ftpd", "-S", port}, root_.string()));
+    EXPECT_EQ(engine_.waitUntilListening(), 0);
+    EXPECT_NE(engine_.failure().find("Cannot listen on port " + port), std::string::npos);
+    EXPECT_TRUE(logged("3 Cannot listen on port " + port));
+
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"ftpd", "--bogus"}, {"ftpd", "-S"}, {"ftpd", "-S", "70000"}, {"ftpd", "-S", "x"}}) {
+        ftp::Engine engine;
+        EXPECT_FALSE(engine.run(arguments, root_.string())) << arguments.back();
+    }
+    ftp::Engine engine;
+    EXPECT_FALSE(engine.run({"ftpd", "-S", "0"}, (root_ / "missing").string()));
+}
+
+TEST_F(FtpEngineTest, ClientsPastTheLimitGet421) {
+    start({"--maxclients=2"});
+    auto first = std::make_unique<FtpControlClient>(port_);
+    FtpControlClient second(port_);
+    EXPECT_EQ(first->read().code, 220);
+    EXPECT_EQ(second.read().code, 220);
+    FtpControlClient third(port_);
+    EXPECT_EQ(third.read().code, 421);
+    EXPECT_TRUE(third.closedByServer());
+    EXPECT_EQ(first->command("QUIT").code, 221);
+    first.reset();
+    // The first one's place frees once its session has ended.
+    EXPECT_TRUE(eventually([this] { return FtpControlClient(port_).read().code == 220; }));
+}
+
+TEST_F(FtpEngineTest, IdleClientsGet421) {
+    start();
+    FtpControlClient client(port_);
+    client.login();
+    EXPECT_EQ(client.command("SITE IDLE 1").code, 200);
+    EXPECT_EQ(client.read().code, 421);
+    EXPECT_TRUE(client.closedByServer());
+}
+
+TEST_F(FtpEngineTest, IdleTimeOutOption) {
+    start({"--idletimeout=1"});
+    FtpControlClient client(port_);
+    EXPECT_EQ(client.read().code, 220);
+    EXPECT_EQ(client.read().code, 421);
+}
+
+TEST_F(FtpEngineTest, APassiveConnectionNeverMadeGets425) {
+    start({"--passivetimeout=1"});
+    write(root_ / "a.txt", "a");
+    FtpControlClient client(port_);
+    client.login();
+    EXPECT_EQ(client.command("EPSV").code, 229);
+    EXPECT_EQ(client.command("RETR a.txt").code, 150);
+    EXPECT_EQ(client.read().code, 425);
+    // A transfer command without any PORT or PASV before it.
+    EXPECT_EQ(client.command("RETR a.txt").code, 425);
+}
+
+TEST_F(FtpEngineTest, AnActiveConnectionThatIsRefusedGets425) {
+    start();
+    write(root_ / "a.txt", "a");
+    // A port that nobody listens on any more.
+    uint16_t closed = 0;
+    {
+        Poco::Net::ServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
+        closed = socket.address().port();
+    }
+    FtpControlClient client(port_);
+    client.login();
+    EXPECT_EQ(client
+                  .command("PORT 127,0,0,1," + std::to_string(closed / 256) + "," +
+                           std::to_string(closed % 256))
+                  .code,
+              200);
+    EXPECT_EQ(client.command("RETR a.txt").code, 150);
+    EXPECT_EQ(client.read().code, 425);
+}
+
+TEST_F(FtpEngineTest, PassivePortsAcceptOnlyTheClientsAddress) {
+    start();
+    write(root_ / "a.txt", "abc");
+    FtpControlClient client(port_);
+    client.login();
+    const auto reply = client.command("EPSV");
+    const int port = std::stoi(reply.text.substr(reply.text.find("(|||") + 4));
+    // Another local address of this machine comes first and is turned away.
+    Poco::Net::StreamSocket stranger;
+    stranger.impl()->bind(Poco::Net::SocketAddress("127.0.0.2", 0));
+    stranger.connect(Poco::Net::SocketAddress("127.0.0.1", port));
+    stranger.setReceiveTimeout(Poco::Timespan(60, 0));
+    Poco::Net::StreamSocket data(Poco::Net::SocketAddress("127.0.0.1", port));
+    data.setReceiveTimeout(Poco::Timespan(60, 0));
+    EXPECT_EQ(client.command("RETR a.txt").code, 150);
+    EXPECT_EQ(FtpControlClient::readAll(data), "abc");
+    EXPECT_EQ(client.read().code, 226);
+    char byte;
+    int got = 0;
+    try {
+        got = stranger.receiveBytes(&byte, 1);
+    } catch (const Poco::Exception&) {
+    }
+    EXPECT_EQ(got, 0);
+}
+
+TEST_F(FtpEngineTest, WithoutTheOptionsClientsMayDoLess) {
+    write(root_ / "a.txt", "a");
+    write(root_ / ".hidden", "h");
+    startWith({"ftpd", "-S", "0"});
+    FtpControlClient client(port_);
+    client.login();
+    EXPECT_EQ(client.command("MKD new").code, 550);
+    EXPECT_EQ(client.command("SIZE .hidden").code, 550);
+    EXPECT_EQ(client.command("STOR .profile").code, 550);
+    EXPECT_EQ(client.command("SITE CHMOD 000 a.txt").code, 200);
+    auto data = client.passiveData();
+    EXPECT_EQ(client.command("NLST -a").code, 150);
+    EXPECT_EQ(FtpControlClient::readAll(data), "a.txt\r\n");
+    EXPECT_EQ(client.read().code, 226);
+}
+
+TEST_F(FtpEngineTest, OverlongLinesGet500AndTheConnectionCloses) {
+    start();
+    FtpControlClient client(port_);
+    client.login();
+    EXPECT_EQ(client.command("NOOP " + std::string(4090, 'a')).code, 200);  // 4095 bytes
+    client.sendRaw("NOOP " + std::string(5000, 'a') + "\r\n");
+    EXPECT_EQ(client.read().code, 500);
+    EXPECT_TRUE(client.closedByServer());
+}
+
+}  // namespace
+}  // namespace lorvane::test

@@ -1,0 +1,111 @@
+#include "transfer/ftp/data_transfer.h"
+
+#include <poll.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace lorvane::ftp {
+
+namespace {
+
+constexpr size_t kBlock = 256 * 1024;
+
+}  // namespace
+
+DataTransfer::DataTransfer(ControlChannel& control, Poco::Net::StreamSocket& data,
+                           std::chrono::seconds stall)
+    : control_(control), fd_(data.impl()->sockfd()), stall_(stall) {}
+
+DataTransfer::Outcome DataTransfer::wait(short events) {
+    const auto status = [this] {
+        return "Status: " + std::to_string(bytes_) + " bytes transferred";
+    };
+    switch (control_.waitFor(fd_, events, ControlChannel::Clock::now() + stall_, status)) {
+        case ControlChannel::Wake::Ready:
+            return Outcome::Complete;
+        case ControlChannel::Wake::Abort:
+            return Outcome::Aborted;
+        case ControlChannel::Wake::TimedOut:
+            return Outcome::Stalled;
+        case ControlChannel::Wake::Closed:
+            break;
+    }
+    return Outcome::ControlClosed;
+}
+
+DataTransfer::Outcome DataTransfer::sendFile(int file, uint64_t offset) {
+    off_t position = static_cast<off_t>(offset);
+    while (true) {
+        if (const auto waited = wait(POLLOUT); waited != Outcome::Complete) {
+            return waited;
+        }
+        const ssize_t sent = ::sendfile(fd_, file, &position, kBlock);
+        if (sent > 0) {
+            bytes_ += static_cast<uint64_t>(sent);
+        } else if (sent == 0) {
+            return Outcome::Complete;
+        } else if (errno == EAGAIN || errno == EINTR) {
+            continue;
+        } else if (errno == EPIPE || errno == ECONNRESET) {
+            return Outcome::ConnectionLost;
+        } else {
+            error_ = errno;
+            return Outcome::LocalError;
+        }
+    }
+}
+
+DataTransfer::Outcome DataTransfer::sendText(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        if (const auto waited = wait(POLLOUT); waited != Outcome::Complete) {
+            return waited;
+        }
+        const ssize_t sent =
+            ::send(fd_, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            done += static_cast<size_t>(sent);
+            bytes_ += static_cast<uint64_t>(sent);
+        } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+            return Outcome::ConnectionLost;
+        }
+    }
+    return Outcome::Complete;
+}
+
+DataTransfer::Outcome DataTransfer::receiveFile(int file) {
+    buffer_.resize(kBlock);
+    while (true) {
+        if (const auto waited = wait(POLLIN); waited != Outcome::Complete) {
+            return waited;
+        }
+        const ssize_t got = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+        if (got == 0) {
+            return Outcome::Complete;
+        }
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EINTR) {
+                continue;
+            }
+            return Outcome::ConnectionLost;
+        }
+        size_t written = 0;
+        while (written < static_cast<size_t>(got)) {
+            const ssize_t put = ::write(file, buffer_.data() + written, got - written);
+            if (put < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                error_ = errno;
+                return Outcome::LocalError;
+            }
+            written += static_cast<size_t>(put);
+            bytes_ += static_cast<uint64_t>(put);
+        }
+    }
+}
+
+}  // namespace lorvane::ftp

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Poco::Net {
+class ServerSocket;
+class StreamSocket;
+}  // namespace Poco::Net
+
+namespace lorvane::ftp {
+
+class Session;
+struct SessionConfig;
+
+// The FTP engine: serves a folder to anonymous clients on one port, one thread per client up
+// to a limit, and logs what clients change. `run` blocks its caller's thread until `stop` is
+// called from another; that closes the listening socket at once and ends every session.
+class Engine {
+  public:
+    using LogCallback = std::function<void(int level, const std::string& message)>;
+
+    Engine();
+    // `run` must have returned.
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Receives every message the engine logs, on the thread that logs it.
+    void setLogCallback(LogCallback callback);
+
+    // Parses the options ("ftpd", then the options), then serves `root` until stopped. False
+    // when the options, the folder or the port could not be used (see failure()).
+    bool run(const std::vector<std::string>& arguments, const std::string& root);
+    // From any thread, also before `run` started: that run then ends at once.
+    void stop();
+
+    // The port once listening; 0 when the run failed or was stopped before it listened.
+    uint16_t waitUntilListening();
+    std::string failure() const;
+
+    // The root of the client connection served on the calling thread.
+    static const std::string& currentConnectionRoot();
+
+  private:
+    struct Slot {
+        std::unique_ptr<Session> session;
+        std::thread thread;
+        bool finished = false;
+    };
+
+    void log(int level, const std::string& message);
+    bool fail(const std::string& message);
+    void serve(const SessionConfig& config);
+    void admit(const SessionConfig& config, Poco::Net::StreamSocket socket);
+    // Joins the sessions that ended (all of them with `all`).
+    void reap(bool all);
+    void wake();
+
+    const int wakeFd_;  // eventfd: stop() and ending sessions wake the accept loop
+
+    mutable std::mutex lock_;  // guards everything below
+    std::condition_variable stateChanged_;
+    enum class State { Idle, Listening, Failed, Ended } state_ = State::Idle;
+    bool stopRequested_ = false;
+    uint16_t port_ = 0;
+    std::string failure_;
+    LogCallback log_;
+    std::unique_ptr<Poco::Net::ServerSocket> listener_;
+    std::list<Slot> sessions_;
+};
+
+}  // namespace lorvane::ftp

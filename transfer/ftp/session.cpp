@@ -1,0 +1,152 @@
+#include "transfer/ftp/session.h"
+
+#include <cerrno>
+
+#include "transfer/ftp/command_table.h"
+
+namespace lorvane::ftp {
+
+namespace {
+
+thread_local const std::string* runningRoot = nullptr;
+
+}  // namespace
+
+Session::Session(const SessionConfig& config, Poco::Net::StreamSocket socket)
+    : config_(config), control_(std::move(socket)) {
+    state_.idleTimeout = config.options.idleTimeout;
+}
+
+const std::string& Session::currentRoot() {
+    static const std::string none;
+    return runningRoot ? *runningRoot : none;
+}
+
+void Session::log(int level, const std::string& message) const {
+    if (config_.log) {
+        config_.log(level, message);
+    }
+}
+
+void Session::run() {
+    runningRoot = &config_.root;
+    reply(220, "Lorvane FTP server ready.");
+    std::string line;
+    while (!state_.quitting) {
+        const auto status = control_.nextLine(line, state_.idleTimeout);
+        if (status == ControlChannel::Status::TimedOut) {
+            reply(421, "Timeout: closing control connection.");
+            break;
+        }
+        if (status == ControlChannel::Status::TooLong) {
+            reply(500, "Command line too long.");
+            break;
+        }
+        if (status == ControlChannel::Status::Closed) {
+            break;
+        }
+        execute(line);
+    }
+    control_.interrupt();
+    runningRoot = nullptr;
+}
+
+void Session::execute(const std::string& line) {
+    const std::string verb = ControlLineReader::verbOf(line);
+    const std::string argument = line.size() > verb.size() ? line.substr(verb.size() + 1) : "";
+    // RNTO must come right after its RNFR.
+    if (verb != "RNTO" && verb != "RNFR") {
+        state_.renameFrom.reset();
+    }
+    const Command* command = CommandTable::find(verb);
+    if (command == nullptr) {
+        reply(500, "Unknown command.");
+        return;
+    }
+    if (command->needsLogin && !state_.loggedIn) {
+        reply(530, "Please login with USER and PASS.");
+        return;
+    }
+    if (command->needsArgument && argument.empty()) {
+        reply(501, "Syntax error in parameters or arguments.");
+        return;
+    }
+    command->handler(*this, argument);
+}
+
+std::optional<PathResolver::Result> Session::resolve(std::string_view name,
+                                                     PathResolver::Links links) {
+    auto result = config_.resolver.resolve(state_.workingDirectory, name, links);
+    switch (result.problem) {
+        case PathResolver::Problem::None:
+            return result;
+        case PathResolver::Problem::BadName:
+            reply(553, "File name not allowed.");
+            break;
+        case PathResolver::Problem::DotFile:
+        case PathResolver::Problem::Outside:
+            reply(550, "Permission denied.");
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string Session::reportedPath(const std::string& virtualPath) const {
+    return virtualPath == "/" ? config_.root : config_.root + virtualPath;
+}
+
+std::optional<Poco::Net::StreamSocket> Session::openData(std::string_view preliminary) {
+    if (!data_.prepared()) {
+        reply(425, "Use PORT, PASV, EPRT or EPSV first.");
+        return std::nullopt;
+    }
+    reply(150, preliminary);
+    DataChannel::Failure failure;
+    auto socket = data_.open(control_, config_.options.passiveTimeout, failure);
+    if (socket) {
+        return socket;
+    }
+    switch (failure) {
+        case DataChannel::Failure::Aborted:
+            reply(426, "Connection closed; transfer aborted.");
+            reply(226, "ABOR command successful.");
+            break;
+        case DataChannel::Failure::ControlClosed:
+            break;
+        default:
+            reply(425, "Can't open data connection.");
+            break;
+    }
+    return std::nullopt;
+}
+
+void Session::finishTransfer(const DataTransfer& transfer, DataTransfer::Outcome outcome) {
+    switch (outcome) {
+        case DataTransfer::Outcome::Complete:
+            reply(226, "Transfer complete.");
+            break;
+        case DataTransfer::Outcome::Aborted:
+            reply(426, "Connection closed; transfer aborted.");
+            reply(226, "ABOR command successful.");
+            break;
+        case DataTransfer::Outcome::ConnectionLost:
+            reply(426, "Connection closed; transfer aborted.");
+            break;
+        case DataTransfer::Outcome::Stalled:
+            reply(426, "Data connection stalled; transfer aborted.");
+            break;
+        case DataTransfer::Outcome::LocalError:
+            if (transfer.error() == ENOSPC) {
+                reply(452, "Insufficient storage space; transfer aborted.");
+            } else if (transfer.error() == EFBIG || transfer.error() == EDQUOT) {
+                reply(552, "Exceeded storage allocation; transfer aborted.");
+            } else {
+                reply(451, "Local error in processing; transfer aborted.");
+            }
+            break;
+        case DataTransfer::Outcome::ControlClosed:
+            break;  // the next read of the control channel ends the session
+    }
+}
+
+}  // namespace lorvane::ftp

@@ -1,0 +1,183 @@
+// Files over the data connection: downloads, uploads, appends and restarts.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#include "transfer/ftp/commands.h"
+#include "transfer/ftp/session.h"
+
+namespace lorvane::ftp {
+
+namespace {
+
+// Closes a file descriptor when it goes.
+class FileHandle {
+  public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::string baseName(const std::string& virtualPath) {
+    return virtualPath.substr(virtualPath.rfind('/') + 1);
+}
+
+uint64_t takeRestart(Session& session) {
+    const uint64_t offset = session.state().restartOffset;
+    session.state().restartOffset = 0;
+    return offset;
+}
+
+std::string modeName(Session& session) {
+    return session.state().binary ? "BINARY" : "ASCII";
+}
+
+// Receives into `file` (already positioned) and reports a complete upload of `path`.
+void receive(Session& session, int file, const PathResolver::Result& path,
+             const std::string& preliminary) {
+    auto socket = session.openData(preliminary);
+    if (!socket) {
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    DataTransfer transfer(session.control(), *socket, session.state().idleTimeout);
+    const auto outcome = transfer.receiveFile(file);
+    socket->close();
+    if (outcome == DataTransfer::Outcome::Complete) {
+        const double seconds = std::max(
+            1e-3,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        char statistics[96];
+        std::snprintf(statistics, sizeof statistics, "%llu bytes, %.2fKB/sec)",
+                      static_cast<unsigned long long>(transfer.bytes()),
+                      static_cast<double>(transfer.bytes()) / 1024.0 / seconds);
+        session.log(kLogNotice,
+                    session.reportedPath(path.virtualPath) + " uploaded  (" + statistics);
+    }
+    session.finishTransfer(transfer, outcome);
+}
+
+// Opens an upload's destination: never through a link, and only a plain file.
+int openForUpload(Session& session, const PathResolver::Result& path, int flags) {
+    if (path.virtualPath == "/") {
+        session.reply(553, "Could not create file.");
+        return -1;
+    }
+    const int file = ::open(path.realPath.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat status;
+    if (file >= 0 && ::fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+        return file;
+    }
+    if (file >= 0) {
+        ::close(file);
+    }
+    session.reply(553, "Could not create file.");
+    return -1;
+}
+
+void store(Session& session, const std::string& argument, bool append) {
+    const uint64_t offset = takeRestart(session);
+    const auto path = session.resolve(argument, PathResolver::Links::KeepLast);
+    if (!path) {
+        return;
+    }
+    const int flags = O_CREAT | (append ? O_APPEND : offset == 0 ? O_TRUNC : 0);
+    FileHandle file(openForUpload(session, *path, flags));
+    if (file.get() < 0) {
+        return;
+    }
+    if (!append && offset > 0 && ::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+        session.reply(554, "Invalid REST parameter.");
+        return;
+    }
+    receive(session, file.get(), *path, "Ok to send data.");
+}
+
+}  // namespace
+
+void restCommand(Session& session, const std::string& argument) {
+    uint64_t offset = 0;
+    const auto [end, error] =
+        std::from_chars(argument.data(), argument.data() + argument.size(), offset);
+    if (error != std::errc() || end != argument.data() + argument.size()) {
+        session.reply(501, "REST needs a byte offset.");
+        return;
+    }
+    session.state().restartOffset = offset;
+    session.reply(350, "Restart position accepted (" + std::to_string(offset) + ").");
+}
+
+void retrCommand(Session& session, const std::string& argument) {
+    const uint64_t offset = takeRestart(session);
+    const auto path = session.resolve(argument, PathResolver::Links::Follow);
+    if (!path) {
+        return;
+    }
+    FileHandle file(::open(path->realPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status;
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        session.reply(550, "Failed to open file.");
+        return;
+    }
+    auto socket = session.openData("Opening " + modeName(session) + " mode data connection for " +
+                                   baseName(path->virtualPath) + " (" +
+                                   std::to_string(status.st_size) + " bytes).");
+    if (!socket) {
+        return;
+    }
+    DataTransfer transfer(session.control(), *socket, session.state().idleTimeout);
+    const auto outcome = transfer.sendFile(file.get(), offset);
+    socket->close();
+    session.finishTransfer(transfer, outcome);
+}
+
+void storCommand(Session& session, const std::string& argument) {
+    store(session, argument, false);
+}
+
+void appeCommand(Session& session, const std::string& argument) {
+    store(session, argument, true);
+}
+
+void stouCommand(Session& session, const std::string& argument) {
+    takeRestart(session);
+    const auto base =
+        session.resolve(argument.empty() ? "file" : argument, PathResolver::Links::KeepLast);
+    if (!base) {
+        return;
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        PathResolver::Result path = *base;
+        if (attempt > 0) {
+            path.virtualPath += "." + std::to_string(attempt);
+            path.realPath += "." + std::to_string(attempt);
+        }
+        const int fd = ::open(path.realPath.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            FileHandle file(fd);
+            receive(session, file.get(), path, "FILE: " + baseName(path.virtualPath));
+            return;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    session.reply(553, "Could not create a unique file.");
+}
+
+}  // namespace lorvane::ftp
