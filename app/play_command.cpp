@@ -35,6 +35,7 @@
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/paths.h"
+#include "platform/theme.h"
 #include "player/mpris_service.h"
 #include "player/player_session.h"
 #include "subtitles/null_subtitle_render.h"
@@ -245,7 +246,9 @@ int playCommand(const std::vector<std::string>& arguments) {
     char* argv[] = {name, nullptr};
     std::unique_ptr<QCoreApplication> application;
     if (window) {
-        application = std::make_unique<QApplication>(argc, argv);
+        auto widgets = std::make_unique<QApplication>(argc, argv);
+        theme::apply(*widgets);
+        application = std::move(widgets);
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
