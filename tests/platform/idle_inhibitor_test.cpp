@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QObject>
+#include <QThread>
 
 #include "support/qt_arguments.h"
 
@@ -44,10 +45,14 @@ class IdleInhibitorTest : public testing::Test {
 };
 
 TEST_F(IdleInhibitorTest, InhibitsOnceAndReleasesTheGrantedCookie) {
-    // The service lives on a second connection, as the desktop's would.
+    // The service lives on a second connection, as the desktop's would, and answers on a thread
+    // of its own: the inhibitor's calls block until they have the reply.
     QDBusConnection desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop");
     ASSERT_TRUE(desktop.isConnected()) << "no session bus";
+    QThread service;
+    service.start();
     FakeScreenSaver saver;
+    saver.moveToThread(&service);
     ASSERT_TRUE(desktop.registerObject("/org/freedesktop/ScreenSaver", &saver,
                                        QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(desktop.registerService("org.freedesktop.ScreenSaver"));
@@ -71,7 +76,10 @@ TEST_F(IdleInhibitorTest, InhibitsOnceAndReleasesTheGrantedCookie) {
     EXPECT_EQ(saver.released, (QList<uint>{41, 42}));
 
     desktop.unregisterService("org.freedesktop.ScreenSaver");
+    desktop.unregisterObject("/org/freedesktop/ScreenSaver");
     QDBusConnection::disconnectFromBus("desktop");
+    service.quit();
+    service.wait();
 }
 
 TEST_F(IdleInhibitorTest, WithoutTheServiceNothingIsHeldAndNothingFails) {
