@@ -11,6 +11,7 @@
 #include "platform/idle_inhibitor.h"
 #include "player/media_player_control_view.h"
 #include "player/player_session.h"
+#include "player/selection_list.h"
 
 class QLabel;
 class QScreen;
@@ -19,7 +20,6 @@ namespace lorvane {
 
 class Database;
 class MprisService;
-class SelectionList;
 
 // The player screen: the video (or the song's cover, titles and playlist) under the control
 // overlay, driving one player session. A click shows or hides the overlay during a video (after

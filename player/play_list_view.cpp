@@ -23,6 +23,10 @@ PlayListView::PlayListView(QWidget* parent) : QTreeWidget(parent) {
     setAlternatingRowColors(true);
     setFocusPolicy(Qt::NoFocus);
     setIconSize(QSize(17, 17));
+    setStyleSheet("QTreeView::item { padding: 9px 6px; }");
+    QFont rowFont = font();
+    rowFont.setPointSize(rowFont.pointSize() + 2);
+    setFont(rowFont);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,7 +18,19 @@ SelectionList::SelectionList(const QString& title, const std::vector<SelectionRo
     setWindowTitle(title);
     setAccessibleName(title);
     setWindowModality(Qt::WindowModal);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName("selectionTitle");
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSize(headingFont.pointSize() + 3);
+    heading->setFont(headingFont);
     list_->setObjectName("selectionRows");
+    // Rows big enough to aim at, in the lists' bold face.
+    list_->setStyleSheet("QTreeView::item { padding: 7px 4px; }");
+    QFont rowFont = list_->font();
+    rowFont.setBold(true);
+    rowFont.setPointSize(rowFont.pointSize() + 1);
+    list_->setFont(rowFont);
     list_->setAccessibleName(title);
     list_->setColumnCount(2);
     list_->setHeaderHidden(true);
@@ -45,6 +58,7 @@ SelectionList::SelectionList(const QString& title, const std::vector<SelectionRo
             [this](QTreeWidgetItem* item) { choose(list_->indexOfTopLevelItem(item)); });
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
     layout->addWidget(list_);
     layout->addWidget(buttons);
     resize(420, 360);

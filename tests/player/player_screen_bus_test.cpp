@@ -5,9 +5,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QMutex>
 #include <QObject>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 
 #include "fake_screen_player.h"
@@ -24,15 +27,32 @@ class FakeScreenSaver : public QObject {
 
   public slots:
     uint Inhibit(const QString&, const QString&) {
-        held.append(++next);
-        return next;
+        QMutexLocker locker(&lock_);
+        held_.append(++next_);
+        return next_;
     }
-    void UnInhibit(uint cookie) { released.append(cookie); }
+    void UnInhibit(uint cookie) {
+        QMutexLocker locker(&lock_);
+        released_.append(cookie);
+    }
 
   public:
-    uint next = 7;
-    QList<uint> held;
-    QList<uint> released;
+    QList<uint> held() {
+        QMutexLocker locker(&lock_);
+        return held_;
+    }
+    QList<uint> released() {
+        QMutexLocker locker(&lock_);
+        return released_;
+    }
+
+  private:
+    // The service answers on a thread of its own, as the desktop would from its own process:
+    // the screen's calls block until they are answered.
+    QMutex lock_;
+    uint next_ = 7;
+    QList<uint> held_;
+    QList<uint> released_;
 };
 
 TEST(PlayerScreenBusTest, MediaKeysDriveTheScreenAndAPlayingVideoInhibitsIdling) {
@@ -40,7 +60,14 @@ TEST(PlayerScreenBusTest, MediaKeysDriveTheScreenAndAPlayingVideoInhibitsIdling)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
     QDBusConnection desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop");
     ASSERT_TRUE(desktop.isConnected()) << "no session bus";
+    QThread desktopThread;
+    desktopThread.start();
     FakeScreenSaver saver;
+    saver.moveToThread(&desktopThread);
+    const auto stop = qScopeGuard([&] {
+        desktopThread.quit();
+        desktopThread.wait();
+    });
     ASSERT_TRUE(desktop.registerObject("/org/freedesktop/ScreenSaver", &saver,
                                        QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(desktop.registerService("org.freedesktop.ScreenSaver"));
@@ -62,8 +89,8 @@ TEST(PlayerScreenBusTest, MediaKeysDriveTheScreenAndAPlayingVideoInhibitsIdling)
     ASSERT_TRUE(player);
     player->delegate->mediaPlayerFileLoaded();
     ASSERT_TRUE(player->playing);
-    EXPECT_EQ(saver.held, QList<uint>{8});
-    EXPECT_TRUE(saver.released.isEmpty());
+    EXPECT_EQ(saver.held(), QList<uint>{8});
+    EXPECT_TRUE(saver.released().isEmpty());
 
     ASSERT_TRUE(screen.remoteControl());
     const QString service = screen.remoteControl()->serviceName();
@@ -75,7 +102,7 @@ TEST(PlayerScreenBusTest, MediaKeysDriveTheScreenAndAPlayingVideoInhibitsIdling)
     auto pause = press("PlayPause");
     ASSERT_TRUE(test::processEventsUntil([&] { return pause.isFinished(); }));
     EXPECT_FALSE(player->playing);
-    EXPECT_EQ(saver.released, QList<uint>{8}) << "the cookie that was granted";
+    EXPECT_EQ(saver.released(), QList<uint>{8}) << "the cookie that was granted";
     EXPECT_EQ(screen.controlView()
                   ->findChild<QToolButton*>("playPauseButton")
                   ->property("image")
@@ -85,7 +112,7 @@ TEST(PlayerScreenBusTest, MediaKeysDriveTheScreenAndAPlayingVideoInhibitsIdling)
     auto play = press("Play");
     ASSERT_TRUE(test::processEventsUntil([&] { return play.isFinished(); }));
     EXPECT_TRUE(player->playing);
-    EXPECT_EQ(saver.held, (QList<uint>{8, 9}));
+    EXPECT_EQ(saver.held(), (QList<uint>{8, 9}));
 }
 
 }  // namespace

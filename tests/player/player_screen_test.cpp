@@ -21,6 +21,7 @@
 #include "platform/images.h"
 #include "player/equalizer_slider_view.h"
 #include "player/equalizer_view.h"
+#include "player/marquee_label.h"
 #include "player/media_player_controller.h"
 #include "player/play_list_view.h"
 #include "player/position_slider.h"
@@ -300,6 +301,7 @@ TEST_F(PlayerScreenTest, DisabledButtonsIgnoreTheirKeys) {
 TEST_F(PlayerScreenTest, SubtitleListMarksTheCurrentStream) {
     configure = [](FakeScreenPlayer& fake) { fake.subtitles = {"English", ""}; };
     auto movie = record("movie.mkv", MediaTypeVideo, 100);
+    movie->subtitleStream = -1;  // the file's stored choice: none
     open({movie});
     key(Qt::Key_S);
     SelectionList* list = screen->presentedList();
