@@ -402,6 +402,18 @@ TEST_F(PlayerScreenTest, DoubleClickTogglesTheVideoFill) {
     EXPECT_FALSE(movie->fullscreen);
 }
 
+TEST_F(PlayerScreenTest, HelpShowsTheKeysAndEscapeClosesItFirst) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    QSignalSpy dismissed(screen.get(), &MediaPlayerController::dismissed);
+    QTest::keyClick(screen.get(), Qt::Key_Question, Qt::ShiftModifier);
+    ASSERT_TRUE(screen->helpOverlay()->isVisible());
+    EXPECT_TRUE(qobject_cast<QLabel*>(screen->helpOverlay())->text().contains("Space"));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(screen->helpOverlay()->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dismissed.isEmpty()) << "Escape closed the help, not the player";
+}
+
 TEST_F(PlayerScreenTest, EscapeStoresThePositionAndCloses) {
     auto movie = record("movie.mkv", MediaTypeVideo, 100);
     open({movie});
