@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -412,6 +413,26 @@ TEST_F(PlayerScreenTest, HelpShowsTheKeysAndEscapeClosesItFirst) {
     EXPECT_TRUE(screen->helpOverlay()->isHidden());
     QCoreApplication::processEvents();
     EXPECT_TRUE(dismissed.isEmpty()) << "Escape closed the help, not the player";
+}
+
+TEST_F(PlayerScreenTest, AnotherScreenTakesTheVideoAndGivesItBack) {
+    open({record("song.mp3", MediaTypeAudio, 100)});
+    screen->connectExternalScreen(QGuiApplication::primaryScreen());
+    EXPECT_EQ(screen->externalScreenWindow(), nullptr) << "a song keeps no second window";
+
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    QWidget* video = screen->videoView();
+    screen->connectExternalScreen(QGuiApplication::primaryScreen());
+    ASSERT_TRUE(screen->externalScreenWindow());
+    EXPECT_EQ(video->window(), screen->externalScreenWindow());
+    EXPECT_TRUE(screen->externalScreenWindow()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(screen->externalScreenView()->isVisible()) << "the placeholder in the window";
+
+    screen->disconnectExternalScreen();
+    EXPECT_EQ(screen->externalScreenWindow(), nullptr);
+    EXPECT_EQ(video->parentWidget(), screen.get());
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_TRUE(screen->externalScreenView()->isHidden());
 }
 
 TEST_F(PlayerScreenTest, EscapeStoresThePositionAndCloses) {
