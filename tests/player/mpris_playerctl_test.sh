@@ -97,4 +97,28 @@ trap - EXIT
 [ "$code" -eq 143 ] || fail "exit status after SIGTERM is $code, not 143"
 [ ! -s "$work/stderr" ] || fail "lorvane play wrote to standard error"
 grep -q '"event":"position","name":"minute_b.mp3"' "$events" || fail "no resume point stored"
+
+# A shuffled ring: `next` steps through the three songs in some order, each once, and then on
+# around the ring.
+events="$work/shuffled.jsonl"
+rm -f "$events"
+"$lorvane" play "$media/minute_a.mp3" "$media/minute_b.mp3" "$media/minute_c.mp3" \
+    --audio-out=null --video-out=null --repeat=all --shuffle --events="$events" \
+    2> "$work/stderr" &
+pid=$!
+trap 'kill "$pid" 2> /dev/null || true' EXIT
+loads() { grep -c '"event":"loaded"' "$events" 2> /dev/null || true; }
+loads_reach() { [ "$(loads)" -ge "$1" ]; }
+wait_for "the player on the bus" on_bus
+for count in 1 2 3 4; do
+    wait_for "song $count to load" loads_reach "$count"
+    wait_for "song $count to play" status_is Playing
+    [ "$count" -eq 4 ] || ctl next
+done
+names=$(grep '"event":"loaded"' "$events" | sed 's/.*"name":"\([^"]*\)".*/\1/')
+[ "$(echo "$names" | head -3 | sort -u | wc -l)" -eq 3 ] ||
+    fail "the first three songs of the ring are not the three songs: $names"
+kill -TERM "$pid"
+wait "$pid" || true
+trap - EXIT
 echo "passed"
