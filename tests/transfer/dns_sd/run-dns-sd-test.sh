@@ -66,6 +66,10 @@ trap cleanup EXIT
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/run/test/system_bus_socket
 dbus-daemon --config-file=/run/test/bus.conf --nofork --nopidfile 2> /run/test/bus.log &
 pids+=($!)
+for _ in $(seq 600); do
+    [ -S /run/test/system_bus_socket ] && break
+    sleep 0.1
+done
 avahi-daemon -f /run/test/avahi-daemon.conf --no-drop-root --no-chroot --no-rlimits \
     > /run/test/avahi.log 2>&1 &
 pids+=($!)
@@ -81,7 +85,8 @@ for _ in $(seq 600); do
 done
 daemon_ready || { cat /run/test/avahi.log; echo "the private avahi-daemon did not start"; exit 1; }
 
-LORVANE_DNS_SD_DAEMON=1 "$publisher_test"
+# (Not the test without a daemon: D-Bus keeps the first system bus address it read.)
+LORVANE_DNS_SD_DAEMON=1 "$publisher_test" --gtest_filter="WithDaemon.*"
 
 # lorvane serve --publish prints both address lines of each server and is seen by clients.
 home=/run/test/home
@@ -102,7 +107,7 @@ found=no
 for _ in $(seq 60); do
     services=$(avahi-browse --resolve --terminate --parsable _netclass._tcp 2> /dev/null)
     if grep -q "^=;lo;IPv4;lorvane-dns-sd;_netclass._tcp;local;lorvane-dns-sd.local;127.0.0.1;$http_port;" <<< "$services" &&
-        grep -q "^=;lo;IPv4;lorvane-dns-sd #2;_netclass._tcp;local;lorvane-dns-sd.local;127.0.0.1;$ftp_port;" <<< "$services"; then
+        grep -q "^=;lo;IPv4;lorvane-dns-sd\\\\032\\\\0352;_netclass._tcp;local;lorvane-dns-sd.local;127.0.0.1;$ftp_port;" <<< "$services"; then
         found=yes
         break
     fi

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,6 +45,13 @@ std::vector<std::string> browse() {
             next = text.find(';', at);
             next = next == std::string::npos ? text.size() : next;
             fields.push_back(text.substr(at, next - at));
+        }
+        // Names come escaped as DNS writes them: "\\032" for a space, "\\035" for "#".
+        for (auto& field : fields) {
+            for (std::size_t at; (at = field.find('\\')) != std::string::npos &&
+                                 at + 3 < field.size() && std::isdigit(field[at + 1]);) {
+                field.replace(at, 4, 1, static_cast<char>(std::stoi(field.substr(at + 1, 3))));
+            }
         }
         if (fields.size() >= 9 && fields[0] == "=") {
             services.push_back(fields[3] + ";" + fields[6] + ";" + fields[8]);
