@@ -36,6 +36,7 @@
 #include "platform/dispatch.h"
 #include "platform/paths.h"
 #include "platform/theme.h"
+#include "player/mpris_service.h"
 #include "player/player_session.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_log.h"
@@ -329,6 +330,10 @@ int playCommand(const std::vector<std::string>& arguments) {
     if (options->subtitle) {
         session.setSubtitleStreamOverride(*options->subtitle);
     }
+    // Media keys and the desktop's "now playing" panel reach the session here, when there is a
+    // session bus; without one the command plays all the same.
+    MprisService remoteControl(session);
+    remoteControl.publish();
 
     std::unique_ptr<PlayWindow> playWindow;
     if (window && files[static_cast<std::size_t>(options->current)]->mediaType == MediaTypeVideo) {

@@ -78,6 +78,7 @@ void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     mediaType_ = file->mediaType;
     audioRender_ = outputs_->createAudioRender();
     updateEqualizerSettings();
+    audioRender_->setVolume(volume_);
     if (mediaType_ == MediaTypeVideo) {
         try {
             videoRender_ = outputs_->createVideoRender();
@@ -339,6 +340,13 @@ void MediaPlayer::updateEqualizerSettings() {
     }
 }
 
+void MediaPlayer::setVolume(float volume) {
+    volume_ = volume;
+    if (audioRender_) {
+        audioRender_->setVolume(volume);
+    }
+}
+
 std::optional<Image> MediaPlayer::coverImage() {
     if (const auto controller = mediaController()) {
         int width = 0;
@@ -357,6 +365,11 @@ std::optional<Image> MediaPlayer::coverImage() {
     }
     const auto folder = std::filesystem::path(path_).parent_path();
     for (const char* name : {"Cover.jpg", "cover.jpg", "Front.jpg", "front.jpg"}) {
+        // Opening a missing file would say so on standard error.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(folder / name, error)) {
+            continue;
+        }
         if (auto image = loadImageFile((folder / name).string())) {
             return image;
         }

@@ -47,6 +47,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     std::vector<Chapter> chapters() override;
     bool hasChapters() override;
     void updateEqualizerSettings() override;
+    void setVolume(float volume) override;
     std::optional<Image> coverImage() override;
     std::optional<std::string> lyrics() override;
     std::optional<std::string> title() override;
@@ -80,6 +81,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     std::mutex controllerLock_;
     std::shared_ptr<MediaController> mediaController_;
     int32_t mediaType_ = MediaTypeUnknown;
+    float volume_ = 1.0f;  // main thread; handed to each new audio output
     std::string path_;
     // Read by the engine's threads, which may outlive this object while the engine stops.
     struct Flags {

@@ -70,6 +70,8 @@ class MediaPlayerProtocol {
     virtual std::vector<Chapter> chapters() = 0;
     virtual bool hasChapters() = 0;
     virtual void updateEqualizerSettings() = 0;
+    // Output gain after the equalizer, 0.0 to 1.0; kept for the rest of this back end's file.
+    virtual void setVolume(float volume) {}
     virtual std::optional<Image> coverImage() = 0;
     virtual std::optional<std::string> lyrics() = 0;
     virtual std::optional<std::string> title() = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,8 +105,11 @@ class MediaController {
     // The timestamp (ns) of the audio the output is playing now: the block last handed out, less
     // what the output still holds of it. For measuring sync.
     int64_t audioPlayingNanoseconds();
+    // The same, or nothing before the output took its first block after play.
+    std::optional<int64_t> heardAudio();
 
   private:
+    std::optional<int64_t> heardAudioLocked(int64_t held) const;
     void loadSubtitleStreams();
     void stopPlayback();
     int64_t unlockedPositionNanoseconds() const;
@@ -167,9 +171,6 @@ class MediaController {
     bool positionWatcherStopping_ = false;  // guarded by positionLock_
     std::vector<std::vector<uint8_t>> audioBuffer_;
     std::thread audioStartThread_;
-    // The block the output took last: its timestamp and length (ns), for audioPlayingNanoseconds.
-    std::atomic<int64_t> handedOutTimestamp_ = 0;
-    std::atomic<int64_t> handedOutDuration_ = 0;
     // The picture in the video hand-over: written by the pre-render's step, read by the
     // scheduler's step, both under the hand-over's lock.
     int64_t drawnPicture_ = 0;

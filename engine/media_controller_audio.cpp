@@ -222,7 +222,8 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
     // A device plays what it takes only after its own delay: the clock takes that off.
     const int64_t latency = audioRender_->outputLatencyNanoseconds();
     std::lock_guard guard(synchronizer_->lock);
-    synchronizer_->audioClock = audioStream_->position() - latency;
+    synchronizer_->stagedAudio = audioStream_->position();
+    synchronizer_->audioClock = synchronizer_->stagedAudio - latency;
     return true;
 }
 
@@ -254,6 +255,11 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
         for (auto& plane : planes) {
             plane.assign(bytes, 0);
         }
+        // The silence stands for the stretch of the time line the pictures still have to cover
+        // before the sound that waits in the hand-over.
+        std::lock_guard guard(synchronizer_->lock);
+        synchronizer_->handedOutEnd = synchronizer_->stagedAudio;
+        synchronizer_->handedOut = true;
         return true;
     }
     return audioHandOver_.second([&] {
@@ -262,15 +268,30 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
         const int frameBytes =
             planeBytes(decoder->ch_layout.nb_channels, 1, audioStream_->outputSampleFormat(), 1);
         const auto frames = planes.empty() || frameBytes == 0 ? 0 : planes[0].size() / frameBytes;
-        handedOutDuration_ = static_cast<int64_t>(frames * 1'000'000'000 / decoder->sample_rate);
-        handedOutTimestamp_ = audioStream_->position();
+        const auto duration = static_cast<int64_t>(frames * 1'000'000'000 / decoder->sample_rate);
+        std::lock_guard guard(synchronizer_->lock);
+        synchronizer_->handedOutEnd = synchronizer_->stagedAudio + duration;
+        synchronizer_->handedOut = true;
         return true;
     });
 }
 
 int64_t MediaController::audioPlayingNanoseconds() {
+    return heardAudio().value_or(0);
+}
+
+std::optional<int64_t> MediaController::heardAudio() {
     const int64_t held = audioRender_ ? audioRender_->heldNanoseconds() : 0;
-    return handedOutTimestamp_ + handedOutDuration_ - held;
+    std::lock_guard guard(synchronizer_->lock);
+    return heardAudioLocked(held);
+}
+
+// The sound being heard now: the end of what the output took, less what it still holds.
+std::optional<int64_t> MediaController::heardAudioLocked(int64_t held) const {
+    if (!synchronizer_->handedOut) {
+        return std::nullopt;
+    }
+    return synchronizer_->handedOutEnd - held;
 }
 
 // Reports at once after play, then once a second. It sleeps on a condition that a pause wakes,

@@ -1,8 +1,10 @@
 // Pictures and subtitles on the clock: the video pre-render, the scheduler's present step, the
 // subtitle decoder and redraw of MediaController.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "engine/audio_render.h"
 #include "engine/frame.h"
 #include "engine/media_controller.h"
 #include "engine/media_stream.h"
@@ -20,6 +22,12 @@ extern "C" {
 }
 
 namespace lorvane {
+namespace {
+
+// How much longer than its own pace a picture may wait for the sound.
+constexpr int64_t kLongestHold = 100'000'000;
+
+}  // namespace
 
 bool MediaController::videoPrerenderWorkerFunction() {
     if (!videoStream_) {
@@ -68,8 +76,7 @@ bool MediaController::videoSchedulerWorkerFunction() {
     }
     if (!videoHandOver_.second([this] { return presentPicture(); })) {
         synchronizer_->subtitleSlot.abort();
-        std::lock_guard guard(synchronizer_->lock);
-        synchronizer_->videoClock = MediaSynchronizer::kMaximum;
+        synchronizer_->endVideo();
         return false;
     }
     return true;
@@ -79,6 +86,7 @@ bool MediaController::videoSchedulerWorkerFunction() {
 bool MediaController::presentPicture() {
     MediaSynchronizer& clock = *synchronizer_;
     const int64_t picture = drawnPicture_;
+    const int64_t held = audioRender_ ? audioRender_->heldNanoseconds() : 0;
     const int64_t now = steadyNanoseconds();
     int64_t delay = 0;
     {
@@ -86,10 +94,16 @@ bool MediaController::presentPicture() {
         if (clock.lastPresentation == 0) {
             clock.lastPresentation = now;
         } else {
+            // The pictures' own pace since the last one.
             const int64_t base = (picture - clock.videoClock) - (now - clock.lastPresentation);
             delay = base;
-            // Audio that has passed this picture shortens the wait by its lead.
-            if (clock.audioClock != MediaSynchronizer::kMaximum && clock.audioClock >= picture) {
+            const bool sounding = clock.audioClock != MediaSynchronizer::kMaximum;
+            if (const auto heard = heardAudioLocked(held); sounding && heard) {
+                // The sound is the master: show the picture when its moment is heard. A stalled
+                // output holds a picture only so long past its own pace.
+                delay = std::min(picture - *heard, base + kLongestHold);
+            } else if (sounding && clock.audioClock >= picture) {
+                // Audio that has passed this picture shortens the wait by its lead.
                 delay = base - (clock.audioClock - picture);
             }
             delay = std::max<int64_t>(delay, 0);

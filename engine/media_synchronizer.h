@@ -37,6 +37,7 @@ class MediaSynchronizer {
             videoReady = !hasVideo;
             videoWaiting = false;
             released = false;
+            handedOut = false;
         }
         subtitleSlot.reset();
     }
@@ -47,6 +48,15 @@ class MediaSynchronizer {
         std::lock_guard guard(lock);
         audioClock = kMaximum;
         audioReady = true;
+        signal.notify_all();
+    }
+
+    // The pictures have ended (or none ever decoded): the sound no longer waits for a first
+    // picture nor for pictures to catch up.
+    void endVideo() {
+        std::lock_guard guard(lock);
+        videoClock = kMaximum;
+        videoReady = true;
         signal.notify_all();
     }
 
@@ -65,8 +75,16 @@ class MediaSynchronizer {
     int64_t videoClock = kMaximum;  // timestamp of the picture shown last
     int64_t lastPresentation = 0;   // when the last picture was due; 0 before the first
     int64_t audioClock = kMaximum;  // timestamp of the newest audio block; maximum once ended
-    SubtitleSlot subtitleSlot;      // has its own lock
-    int64_t subtitleHideTime = 0;   // end of the subtitle on screen; 0 when none is
+    // The end of the last block (sound or inserted silence) the output took, on the stream's
+    // time line, and whether it took one since play: with what the output still holds, this
+    // gives the sound being heard.
+    int64_t handedOutEnd = 0;
+    bool handedOut = false;
+    // Timestamp of the block waiting in the audio hand-over. (The stream's own position may
+    // already have moved on to the next block.)
+    int64_t stagedAudio = 0;
+    SubtitleSlot subtitleSlot;     // has its own lock
+    int64_t subtitleHideTime = 0;  // end of the subtitle on screen; 0 when none is
     bool audioReady = false;
     bool videoReady = false;
     bool videoWaiting = false;  // the scheduler waits for the audio clock

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,7 @@ void AudioGraph::open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
     }
     opened_ = true;
     sampleRate_ = sampleRate;
+    channels_ = channels;
     heldFrames_ = 0;
     dataCallback_ = std::move(dataCallback);
     planes_.resize(channels);
@@ -76,6 +78,10 @@ void AudioGraph::setEqualizerGains(const std::vector<float>& gains) {
     if (opened_) {
         equalizer_.setGains(gains_);
     }
+}
+
+void AudioGraph::setVolume(float volume) {
+    volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
 int64_t AudioGraph::heldNanoseconds() const {
@@ -122,6 +128,13 @@ int AudioGraph::render(float* samples, int frames) {
                       : static_cast<int64_t>(planes_[0].size()) / converter_.bytesPerPlaneFrame();
     converter_.convert(staging_, frames, samples);
     equalizer_.process(samples, frames);
+    // Full volume leaves the samples exactly as the equalizer made them.
+    if (const float volume = volume_; volume != 1.0f) {
+        const std::size_t count = static_cast<std::size_t>(frames) * channels_;
+        for (std::size_t i = 0; i < count; ++i) {
+            samples[i] *= volume;
+        }
+    }
     {
         std::lock_guard guard(drainLock_);
         ++renders_;

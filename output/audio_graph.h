@@ -25,6 +25,7 @@ class AudioGraph final : public AudioRender {
     void start() override;
     void stop() override;
     void setEqualizerGains(const std::vector<float>& gains) override;
+    void setVolume(float volume) override;
     void drain() override;
     int64_t heldNanoseconds() const override;
     int64_t outputLatencyNanoseconds() const override { return sink_->deviceLatencyNanoseconds(); }
@@ -44,11 +45,13 @@ class AudioGraph final : public AudioRender {
     // Replaced by open and emptied by stop while the sink is not pulling; used by render.
     DataCallback dataCallback_;
     std::vector<std::vector<uint8_t>> planes_;
+    uint32_t channels_ = 0;
     AudioConverter converter_;
     Equalizer equalizer_;
     std::vector<std::vector<uint8_t>> staging_;  // render's converter input, reused
     std::atomic<int64_t> heldFrames_ = 0;        // of the plane list, after the last render
     std::atomic<uint32_t> sampleRate_ = 0;       // read by heldNanoseconds on other threads
+    std::atomic<float> volume_ = 1.0f;           // set on any thread, read by render
     // Counts finished renders, so that drain can wait for one that emptied the plane list.
     std::mutex drainLock_;
     std::condition_variable rendered_;

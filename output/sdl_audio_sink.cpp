@@ -1,5 +1,6 @@
 #include "output/sdl_audio_sink.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -7,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <alsa/asoundlib.h>
 
+#include "engine/steady_clock.h"
 #include "output/route_change.h"
 
 namespace lorvane {
@@ -92,12 +94,23 @@ void SdlAudioSink::close() {
 }
 
 // The device plays the buffer it pulled last: about one buffer of latency.
-int64_t SdlAudioSink::latencyNanoseconds() const {
+int64_t SdlAudioSink::deviceLatencyNanoseconds() const {
     return sampleRate_ > 0 ? kBufferFrames * 1'000'000'000LL / sampleRate_ : 0;
+}
+
+// What is left of the buffer pulled last, as time goes by since it started playing.
+int64_t SdlAudioSink::latencyNanoseconds() const {
+    const int64_t buffer = deviceLatencyNanoseconds();
+    const int64_t pulled = lastPull_;
+    if (pulled == 0) {
+        return buffer;
+    }
+    return std::clamp<int64_t>(buffer - (steadyNanoseconds() - pulled), 0, buffer);
 }
 
 void SdlAudioSink::callback(void* context, uint8_t* stream, int length) {
     auto* sink = static_cast<SdlAudioSink*>(context);
+    sink->lastPull_ = steadyNanoseconds();
     const int frames = length / static_cast<int>(sizeof(float) * sink->channels_);
     sink->pull_(reinterpret_cast<float*>(stream), frames);
 }

@@ -20,7 +20,7 @@ class SdlAudioSink : public AudioSink {
     int stop() override;
     void close() override;
     int64_t latencyNanoseconds() const override;
-    int64_t deviceLatencyNanoseconds() const override { return latencyNanoseconds(); }
+    int64_t deviceLatencyNanoseconds() const override;
 
   private:
     static void callback(void* context, uint8_t* stream, int length);
@@ -29,6 +29,8 @@ class SdlAudioSink : public AudioSink {
     uint32_t device_ = 0;
     int channels_ = 0;
     std::atomic<int> sampleRate_ = 0;  // read by latencyNanoseconds on other threads
+    // Steady-clock ns of the last pull: the buffer it filled starts playing then. 0 before one.
+    std::atomic<int64_t> lastPull_ = 0;
     Pull pull_;
 };
 

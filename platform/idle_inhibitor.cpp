@@ -1,42 +1,52 @@
 #include "platform/idle_inhibitor.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
 namespace lorvane {
-
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-// A desktop that does not answer soon is as good as none.
-constexpr int kCallTimeout = 2000;
+// A desktop answers at once; a hung one must not freeze the screen that asked.
+constexpr int kReplyTimeoutMs = 1000;
+
+QDBusMessage call(const QString& method, const QVariantList& arguments) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return {};
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kService, method);
+    message.setArguments(arguments);
+    return bus.call(message, QDBus::Block, kReplyTimeoutMs);
+}
 
 }  // namespace
 
-IdleInhibitor::IdleInhibitor(const QString& reason) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kService)) {
-        return;
-    }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
-    call << QStringLiteral("lorvane") << reason;
-    const QDBusMessage answer = bus.call(call, QDBus::Block, kCallTimeout);
-    if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()) {
-        cookie_ = answer.arguments().first().toUInt();
-    }
-}
+IdleInhibitor::IdleInhibitor(QString reason) : reason_(std::move(reason)) {}
 
 IdleInhibitor::~IdleInhibitor() {
-    if (!cookie_) {
+    setInhibited(false);
+}
+
+void IdleInhibitor::setInhibited(bool inhibited) {
+    if (inhibited == cookie_.has_value()) {
         return;
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("UnInhibit"));
-    call << *cookie_;
-    QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeout);
+    if (!inhibited) {
+        call(QStringLiteral("UnInhibit"), {*cookie_});
+        cookie_.reset();
+        return;
+    }
+    const QString application =
+        QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    const QDBusMessage reply =
+        call(QStringLiteral("Inhibit"),
+             {application.isEmpty() ? QStringLiteral("lorvane") : application, reason_});
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        cookie_ = reply.arguments().first().toUInt();
+    }
 }
 
 }  // namespace lorvane

@@ -6,21 +6,25 @@
 
 namespace lorvane {
 
-// Keeps the desktop from going idle (screen saver, screen lock) while it exists, through the
-// session's org.freedesktop.ScreenSaver service. Without a session bus or that service it does
-// nothing, silently. Main thread only.
+// Keeps the desktop from going idle (screen saver, blanking, suspend on idle) while inhibited:
+// org.freedesktop.ScreenSaver's Inhibit and UnInhibit on the session bus. Without a session bus
+// or without that service it does nothing and says nothing, as a player must still play.
 class IdleInhibitor {
   public:
-    explicit IdleInhibitor(const QString& reason);
+    // `reason` is shown by desktops that list what keeps them awake.
+    explicit IdleInhibitor(QString reason);
     ~IdleInhibitor();
     IdleInhibitor(const IdleInhibitor&) = delete;
     IdleInhibitor& operator=(const IdleInhibitor&) = delete;
 
-    // The desktop granted the inhibition.
-    bool active() const { return cookie_.has_value(); }
+    // Takes or releases the inhibition; asking for the state already held sends nothing.
+    void setInhibited(bool inhibited);
+    // Whether the desktop granted an inhibition that is still held.
+    bool isInhibited() const { return cookie_.has_value(); }
 
   private:
-    std::optional<uint> cookie_;
+    QString reason_;
+    std::optional<unsigned> cookie_;
 };
 
 }  // namespace lorvane

@@ -1,6 +1,7 @@
 #include "player/player_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <QCoreApplication>
@@ -18,8 +19,10 @@ PlayerSession::PlayerSession(std::shared_ptr<PlayList> playlist, BackendFactory 
     : playlist_(std::move(playlist)),
       backends_(std::move(backends)),
       database_(std::move(database)),
-      listener_(listener),
       self_(std::make_shared<PlayerSession*>(this)) {
+    if (listener) {
+        listeners_.push_back(listener);
+    }
     // Previews are small work that must never compete with playback.
     previewPool_.setMaxThreadCount(1);
     previewPool_.setThreadPriority(QThread::LowPriority);
@@ -64,6 +67,7 @@ void PlayerSession::loadMediaFile() {
     releaseMediaPlayer();
     mediaPlayer_ = backends_(*file);
     mediaPlayer_->setDelegate(this);
+    mediaPlayer_->setVolume(volume_);
     try {
         mediaPlayer_->openMediaFile(file);
     } catch (const std::exception&) {
@@ -97,26 +101,23 @@ void PlayerSession::mediaPlayerFileLoaded() {
         play();
     }
     loadingInProgress_ = false;
-    if (listener_) {
-        listener_->fileLoaded(*file, currentIndex(), mediaPlayer_->duration());
-    }
+    const int index = currentIndex();
+    const double duration = mediaPlayer_->duration();
+    tell([&](PlayerSessionListener& listener) { listener.fileLoaded(*file, index, duration); });
 }
 
 void PlayerSession::mediaPlayerLoadingFailed() {
     loadingInProgress_ = false;
     releaseMediaPlayer();
-    if (listener_) {
-        if (const auto file = currentItem()) {
-            listener_->loadFailed(*file, loadFailureText(file->filename));
-        }
+    if (const auto file = currentItem()) {
+        const std::string text = loadFailureText(file->filename);
+        tell([&](PlayerSessionListener& listener) { listener.loadFailed(*file, text); });
     }
 }
 
 void PlayerSession::mediaPlayerStateChanged(int state) {
     state_ = state;
-    if (listener_) {
-        listener_->stateChanged(state);
-    }
+    tell([&](PlayerSessionListener& listener) { listener.stateChanged(state); });
     if (state != 2) {
         return;
     }
@@ -134,15 +135,11 @@ void PlayerSession::mediaPlayerStateChanged(int state) {
 }
 
 void PlayerSession::mediaPlayerSetPositionFeedback(double position) {
-    if (listener_) {
-        listener_->positionChanged(position);
-    }
+    tell([&](PlayerSessionListener& listener) { listener.positionChanged(position); });
 }
 
 void PlayerSession::mediaPlayerPositionChanged(double position, bool) {
-    if (listener_) {
-        listener_->positionChanged(position);
-    }
+    tell([&](PlayerSessionListener& listener) { listener.positionChanged(position); });
 }
 
 void PlayerSession::play() {
@@ -168,9 +165,7 @@ void PlayerSession::togglePlayPause() {
 
 void PlayerSession::moveTo(const std::shared_ptr<MediaFile>& file) {
     if (!file) {
-        if (listener_) {
-            listener_->playlistFinished();
-        }
+        tell([&](PlayerSessionListener& listener) { listener.playlistFinished(); });
         dismiss(false);
         return;
     }
@@ -216,15 +211,21 @@ void PlayerSession::step(int seconds) {
     if (!mediaPlayer_ || !mediaFileLoaded_) {
         return;
     }
+    const double duration = mediaPlayer_->duration();
+    jumpTo(mediaPlayer_->position() +
+           (duration > 0 ? seconds / duration : (seconds < 0 ? -1.0 : 1.0)));
+}
+
+// The engine moves only while paused: pause without telling anyone, move, and play on.
+void PlayerSession::jumpTo(double position) {
+    if (!mediaPlayer_ || !mediaFileLoaded_) {
+        return;
+    }
     const bool playing = mediaPlayer_->isPlaying();
     if (playing) {
         mediaPlayer_->pauseWithoutStateChangeEvent();
     }
-    const double duration = mediaPlayer_->duration();
-    const double target =
-        safeFraction(mediaPlayer_->position() +
-                     (duration > 0 ? seconds / duration : (seconds < 0 ? -1.0 : 1.0)));
-    mediaPlayer_->setPosition(target);
+    mediaPlayer_->setPosition(safeFraction(position));
     if (playing) {
         mediaPlayer_->play();
     }
@@ -249,9 +250,7 @@ void PlayerSession::dismiss(bool store) {
         savePreviewImage();
     }
     releaseMediaPlayer();
-    if (listener_) {
-        listener_->dismiss();
-    }
+    tell([&](PlayerSessionListener& listener) { listener.dismiss(); });
 }
 
 void PlayerSession::finishPendingWork() {
@@ -298,13 +297,23 @@ void PlayerSession::updateEqualizerGains() {
     }
 }
 
+void PlayerSession::setVolume(float volume) {
+    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (volume == volume_) {
+        return;
+    }
+    volume_ = volume;
+    if (mediaPlayer_) {
+        mediaPlayer_->setVolume(volume_);
+    }
+    tell([&](PlayerSessionListener& listener) { listener.volumeChanged(volume_); });
+}
+
 void PlayerSession::store(const std::shared_ptr<MediaFile>& file) {
     if (database_) {
         database_->updateMediaFile(*file);
     }
-    if (listener_) {
-        listener_->updateMediaFile(file);
-    }
+    tell([&](PlayerSessionListener& listener) { listener.updateMediaFile(file); });
 }
 
 // Only while a file is loaded: a file that failed to load keeps its old resume point.
@@ -315,9 +324,7 @@ void PlayerSession::saveMediaFilePosition() {
     }
     file->position = safeFraction(mediaPlayer_->position());
     store(file);
-    if (listener_) {
-        listener_->positionSaved(*file);
-    }
+    tell([&](PlayerSessionListener& listener) { listener.positionSaved(*file); });
 }
 
 void PlayerSession::savePreviewImage() {
@@ -342,11 +349,26 @@ void PlayerSession::savePreviewImage() {
             }
             file->previewImage = image;
             self->store(file);
-            if (self->listener_) {
-                self->listener_->previewSaved(*file);
-            }
+            self->tell([&](PlayerSessionListener& listener) { listener.previewSaved(*file); });
         });
     });
+}
+
+void PlayerSession::addListener(PlayerSessionListener* listener) {
+    listeners_.push_back(listener);
+}
+
+void PlayerSession::removeListener(PlayerSessionListener* listener) {
+    std::erase(listeners_, listener);
+}
+
+void PlayerSession::tell(const std::function<void(PlayerSessionListener&)>& call) {
+    const auto listeners = listeners_;
+    for (auto* listener : listeners) {
+        if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
+            call(*listener);
+        }
+    }
 }
 
 int PlayerSession::currentIndex() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QThreadPool>
 
@@ -33,6 +34,7 @@ class PlayerSessionListener {
     virtual void playlistFinished() {}
     // The playlist ended, or the user went back: the player is to close.
     virtual void dismiss() {}
+    virtual void volumeChanged(float volume) {}
 };
 
 // The player's logic without its screen: one visit of the player playing a playlist through a
@@ -44,7 +46,7 @@ class PlayerSession : public MediaPlayerDelegate {
     using BackendFactory =
         std::function<std::shared_ptr<MediaPlayerProtocol>(const MediaFile& file)>;
 
-    // `database` may be null: nothing is then stored.
+    // `database` may be null: nothing is then stored. `listener` may be null.
     PlayerSession(std::shared_ptr<PlayList> playlist, BackendFactory backends,
                   std::shared_ptr<Database> database, PlayerSessionListener* listener);
     ~PlayerSession() override;
@@ -56,6 +58,11 @@ class PlayerSession : public MediaPlayerDelegate {
     // theirs).
     void setStartPosition(double position) { startPosition_ = position; }
     void setSubtitleStreamOverride(int index) { subtitleStreamOverride_ = index; }
+
+    // More listeners (remote controls): told after the constructor's, in the order added. Not
+    // owned; remove one before it goes.
+    void addListener(PlayerSessionListener* listener);
+    void removeListener(PlayerSessionListener* listener);
 
     // The player has appeared: load the current file and play it once loaded.
     void start();
@@ -70,6 +77,9 @@ class PlayerSession : public MediaPlayerDelegate {
     void rewind() { step(-10); }
     void forward() { step(10); }
     void setPosition(double position);
+    // Moves to `position` (a fraction) while playing or paused, with no state report on the way;
+    // for the ten-second steps and remote controls.
+    void jumpTo(double position);
     // Leaves the player: pauses and, when `store`, saves the position and the preview.
     void dismiss(bool store = true);
     // Waits for the preview captures under way and stores what they made.
@@ -81,6 +91,9 @@ class PlayerSession : public MediaPlayerDelegate {
     void setCurrentSubtitleStream(int index);
     void setFullscreen(bool fullscreen);
     void updateEqualizerGains();
+    // The output gain after the equalizer, 0.0 to 1.0, kept from file to file; not stored.
+    void setVolume(float volume);
+    float volume() const { return volume_; }
 
     const std::shared_ptr<PlayList>& playlist() const { return playlist_; }
     std::shared_ptr<MediaFile> currentItem() const { return playlist_->currentItem(); }
@@ -112,17 +125,20 @@ class PlayerSession : public MediaPlayerDelegate {
     void savePreviewImage();
     void store(const std::shared_ptr<MediaFile>& file);
     int currentIndex() const;
+    // Calls `call` on every listener; one removed meanwhile is skipped.
+    void tell(const std::function<void(PlayerSessionListener&)>& call);
 
     const std::shared_ptr<PlayList> playlist_;
     const BackendFactory backends_;
     const std::shared_ptr<Database> database_;
-    PlayerSessionListener* const listener_;
+    std::vector<PlayerSessionListener*> listeners_;
     std::shared_ptr<MediaPlayerProtocol> mediaPlayer_;
     bool loadingInProgress_ = false;
     bool startPlaying_ = true;
     bool mediaFileLoaded_ = false;
     bool viewDismissed_ = false;
     int state_ = -1;
+    float volume_ = 1.0f;
     std::optional<double> startPosition_;
     std::optional<int> subtitleStreamOverride_;
     // The newest capture asked for each record: an older one that finishes late is dropped.

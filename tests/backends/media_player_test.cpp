@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -53,6 +54,7 @@ class GatedAudioRender : public AudioRender {
     void setEqualizerGains(const std::vector<float>& gains) override {
         graph_.setEqualizerGains(gains);
     }
+    void setVolume(float volume) override { this->volume = volume; }
     void close() {
         std::lock_guard guard(lock_);
         open_ = false;
@@ -67,6 +69,8 @@ class GatedAudioRender : public AudioRender {
         open_ = true;
         signal_.notify_all();
     }
+
+    std::atomic<float> volume = 1.0f;
 
   private:
     AudioGraph graph_{std::make_unique<NullAudioSink>()};
@@ -156,6 +160,17 @@ TEST_F(MediaPlayerTest, OpensPlaysAndPauses) {
     EXPECT_TRUE(statesAre({0, 1}));
 }
 
+TEST_F(MediaPlayerTest, TheVolumeReachesTheOutputMadeLaterAndTheOneThatPlays) {
+    player = MediaPlayer::create(outputs);
+    player->setDelegate(&delegate);
+    player->setVolume(0.5f);
+    player->openMediaFile(record(test::mediaPath("adts.aac"), MediaTypeAudio));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.loaded == 1; }));
+    EXPECT_EQ(outputs->audio->volume, 0.5f);
+    player->setVolume(0.25f);
+    EXPECT_EQ(outputs->audio->volume, 0.25f);
+}
+
 TEST_F(MediaPlayerTest, OnlyTheNewestOfQueuedSeeksIsPerformed) {
     open(test::mediaPath("sync_clip.mkv"), MediaTypeVideo);
     player->play();
@@ -237,6 +252,15 @@ TEST_F(MediaPlayerTest, AudioItemsFindSideCoversVideoItemsDoNot) {
     delegate = {};
     open((folder / "movie.mkv").string(), MediaTypeVideo);
     EXPECT_FALSE(player->coverImage());
+}
+
+TEST_F(MediaPlayerTest, AnAudioItemWithoutACoverHasNoneAndSaysNothing) {
+    const fs::path folder = test::scratchFolder("no-cover");
+    fs::copy_file(test::mediaPath("tagged.mp3"), folder / "song.mp3");
+    open((folder / "song.mp3").string(), MediaTypeAudio);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(player->coverImage());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(MediaPlayerTest, AVideoStreamOfAnItemNotTypedAsVideoGoesNowhere) {

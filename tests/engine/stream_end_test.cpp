@@ -100,5 +100,15 @@ TEST(StreamEndControlTest, SeekAfterTheSoundEnded) {
     }
 }
 
+// From a start position after the last picture that decodes, the sound plays to the end alone
+// instead of waiting for a first picture that never comes.
+TEST(StreamEndControlTest, NoPictureDecodesAfterTheStartPosition) {
+    Player player("undecodable_tail.mkv");
+    player.controller->seekFrame(0.75);
+    player.controller->play();
+    ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
+    EXPECT_EQ(player.lastPicture(), -1);
+}
+
 }  // namespace
 }  // namespace lorvane

@@ -15,6 +15,7 @@
 #include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
 #include "output/present_log.h"
+#include "output/sdl_audio_sink.h"
 #include "output/wav_audio_sink.h"
 #include "support/eventually.h"
 #include "support/recording_audio_render.h"
@@ -88,6 +89,24 @@ TEST(VideoPlaybackTest, AudioStartingLateGetsSilenceBeforeIt) {
         std::find_if(samples.begin() + 1, samples.end(), [](float s) { return s != 0.0f; });
     const double silence = (firstSound - samples.begin()) / 48000.0;  // mono
     EXPECT_NEAR(silence, 1.0, 0.25);
+}
+
+// On a sound device (SDL's dummy driver keeps a device's pace and buffering), each picture is
+// shown when its moment of the sound is heard. The median offset measures the sync a viewer sees;
+// single late wake-ups on a loaded machine do not move it.
+TEST(VideoPlaybackTest, PicturesMeetTheSoundHeardWithin10Milliseconds) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    VideoPlayer player("sync_clip.mkv",
+                       std::make_shared<AudioGraph>(std::make_unique<SdlAudioSink>()));
+    player.controller->play();
+    ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
+    const auto rows = player.log->rows();
+    ASSERT_GE(rows.size(), 140u);
+    std::vector<double> offsets;
+    for (std::size_t i = 12; i < rows.size(); ++i) {
+        offsets.push_back(std::abs(rows[i].picture - rows[i].audio) / 1e6);
+    }
+    EXPECT_LE(percentile(offsets, 0.5), 10.0);
 }
 
 TEST(VideoPlaybackTest, PicturesFollowTheAudioWithin45Milliseconds) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,38 @@ TEST_F(AudioGraphTest, GainsSetBeforeOpeningApplyAtOpening) {
     // +12 dB is four times the amplitude.
     const float peak = *std::max_element(out.begin() + 4800, out.end());
     EXPECT_NEAR(peak, 1.0f, 0.06f);
+}
+
+// The volume scales what the equalizer made; full volume leaves it untouched to the bit.
+TEST(AudioGraphVolumeTest, VolumeScalesTheEqualizedSamples) {
+    std::vector<float> period(48);
+    for (int i = 0; i < 48; ++i) {
+        period[i] = 0.25f * static_cast<float>(std::sin(2 * M_PI * i / 48));
+    }
+    auto play = [&](std::optional<float> volume) {
+        AudioGraph graph(std::make_unique<NullAudioSink>());
+        graph.setEqualizerGains({0, 0, 0, 0, 0, 6, 0, 0, 0, 0});
+        if (volume) {
+            graph.setVolume(*volume);
+        }
+        graph.open(48000, 2, AudioRender::Float32Planar, [&](auto& planes) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(period.data());
+            planes.assign(2, std::vector<uint8_t>(bytes, bytes + period.size() * sizeof(float)));
+            return true;
+        });
+        std::vector<float> out(2 * 4800);
+        graph.render(out.data(), 4800);
+        return out;
+    };
+    const auto unchanged = play(std::nullopt);
+    ASSERT_GT(*std::max_element(unchanged.begin(), unchanged.end()), 0.25f);  // boosted sound
+    for (const float volume : {1.0f, 0.5f, 0.0f}) {
+        const auto out = play(volume);
+        ASSERT_EQ(out.size(), unchanged.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            ASSERT_EQ(out[i], unchanged[i] * volume) << "volume " << volume << " sample " << i;
+        }
+    }
 }
 
 TEST(AudioGraphStateTest, StopBeforeOpenIsHarmlessAndStartFails) {

@@ -1,72 +1,94 @@
-// The idle inhibitor against a screen saver service on a private session bus (run under
-// dbus-run-session): this test plays the desktop's org.freedesktop.ScreenSaver on a thread of
-// its own, since no desktop runs here.
+// Idle inhibition against a stand-in for the desktop's screen saver service, registered by the
+// test on a private session bus (CTest runs this under dbus-run-session).
 #include "platform/idle_inhibitor.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
+#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QStringList>
+#include <QDBusConnectionInterface>
+#include <QObject>
 #include <QThread>
+
+#include "support/qt_arguments.h"
 
 namespace lorvane {
 namespace {
 
-class ScreenSaver : public QObject {
+class FakeScreenSaver : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 
-  public:
-    QStringList calls() {
-        std::lock_guard guard(lock_);
-        return calls_;
-    }
-
   public slots:
     uint Inhibit(const QString& application, const QString& reason) {
-        std::lock_guard guard(lock_);
-        calls_ << QStringLiteral("Inhibit %1: %2").arg(application, reason);
-        return 42;
+        lastApplication = application;
+        lastReason = reason;
+        held.append(++next);
+        return next;
     }
-    void UnInhibit(uint cookie) {
-        std::lock_guard guard(lock_);
-        calls_ << QStringLiteral("UnInhibit %1").arg(cookie);
-    }
+    void UnInhibit(uint cookie) { released.append(cookie); }
 
-  private:
-    std::mutex lock_;
-    QStringList calls_;
+  public:
+    uint next = 40;
+    QList<uint> held;
+    QList<uint> released;
+    QString lastApplication;
+    QString lastReason;
 };
 
-TEST(IdleInhibitorTest, InhibitsWhileItLivesAndIsSilentWithoutAScreenSaver) {
-    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
-    {
-        IdleInhibitor nobody(QStringLiteral("Playing"));
-        EXPECT_FALSE(nobody.active());
+class IdleInhibitorTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static test::QtArguments arguments;
+        static QCoreApplication application(arguments.argc, arguments.argv);
     }
+};
 
-    QThread thread;
-    thread.start();
-    ScreenSaver saver;
-    saver.moveToThread(&thread);
-    QDBusConnection desktop =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop"));
-    ASSERT_TRUE(desktop.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
+TEST_F(IdleInhibitorTest, InhibitsOnceAndReleasesTheGrantedCookie) {
+    // The service lives on a second connection, as the desktop's would, and answers on a thread
+    // of its own: the inhibitor's calls block until they have the reply.
+    QDBusConnection desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop");
+    ASSERT_TRUE(desktop.isConnected()) << "no session bus";
+    QThread service;
+    service.start();
+    FakeScreenSaver saver;
+    saver.moveToThread(&service);
+    ASSERT_TRUE(desktop.registerObject("/org/freedesktop/ScreenSaver", &saver,
                                        QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    ASSERT_TRUE(desktop.registerService("org.freedesktop.ScreenSaver"));
+
     {
-        IdleInhibitor inhibitor(QStringLiteral("Sharing files"));
-        EXPECT_TRUE(inhibitor.active());
-        EXPECT_EQ(saver.calls(), QStringList{QStringLiteral("Inhibit lorvane: Sharing files")});
+        IdleInhibitor inhibitor("Playing a movie");
+        inhibitor.setInhibited(true);
+        inhibitor.setInhibited(true);  // already held: nothing more is sent
+        EXPECT_TRUE(inhibitor.isInhibited());
+        EXPECT_EQ(saver.held, QList<uint>{41});
+        EXPECT_EQ(saver.lastReason, "Playing a movie");
+        EXPECT_FALSE(saver.lastApplication.isEmpty());
+
+        inhibitor.setInhibited(false);
+        EXPECT_FALSE(inhibitor.isInhibited());
+        EXPECT_EQ(saver.released, QList<uint>{41});
+
+        inhibitor.setInhibited(true);  // held again when it goes out of scope
     }
-    EXPECT_EQ(saver.calls(), (QStringList{QStringLiteral("Inhibit lorvane: Sharing files"),
-                                          QStringLiteral("UnInhibit 42")}));
-    desktop.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
-    thread.quit();
-    thread.wait();
+    EXPECT_EQ(saver.held, (QList<uint>{41, 42}));
+    EXPECT_EQ(saver.released, (QList<uint>{41, 42}));
+
+    desktop.unregisterService("org.freedesktop.ScreenSaver");
+    desktop.unregisterObject("/org/freedesktop/ScreenSaver");
+    QDBusConnection::disconnectFromBus("desktop");
+    service.quit();
+    service.wait();
+}
+
+TEST_F(IdleInhibitorTest, WithoutTheServiceNothingIsHeldAndNothingFails) {
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        "org.freedesktop.ScreenSaver"));
+    IdleInhibitor inhibitor("Playing");
+    inhibitor.setInhibited(true);
+    EXPECT_FALSE(inhibitor.isInhibited());
+    inhibitor.setInhibited(false);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "subtitles/null_subtitle_render.h"
 #include "support/qt_arguments.h"
 #include "support/qt_events.h"
+#include "support/scripted_player.h"
 #include "support/test_media.h"
 
 namespace lorvane {
@@ -28,50 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::processEventsUntil;
-
-// A back end that does what it is told and remembers it; the test plays its delegate's part.
-class ScriptedPlayer : public MediaPlayerProtocol {
-  public:
-    void setDelegate(MediaPlayerDelegate* delegate) override { this->delegate = delegate; }
-    void openMediaFile(const std::shared_ptr<MediaFile>& file) override { opened = file; }
-    bool isPlaying() override { return playing; }
-    void play() override { playing = true; }
-    void pause() override { playing = false; }
-    void pauseWithoutStateChangeEvent() override { playing = false; }
-    double position() override { return position_; }
-    void setPosition(double position) override {
-        position_ = position;
-        seeks.push_back(position);
-    }
-    double duration() override { return duration_; }
-    void setFullscreen(bool) override {}
-    bool isFullscreen() override { return false; }
-    unsigned currentAudioTrack() override { return 0; }
-    unsigned audioTrackCount() override { return 1; }
-    void setCurrentAudioTrack(unsigned) override {}
-    int currentSubtitleStream() override { return -1; }
-    void setCurrentSubtitleStream(int) override {}
-    std::vector<std::string> subtitleStreams() override { return {}; }
-    bool hasCueSheet() override { return false; }
-    std::vector<CueTrack> cueSheet() override { return {}; }
-    std::vector<Chapter> chapters() override { return {}; }
-    bool hasChapters() override { return false; }
-    void updateEqualizerSettings() override {}
-    std::optional<Image> coverImage() override { return std::nullopt; }
-    std::optional<std::string> lyrics() override { return std::nullopt; }
-    std::optional<std::string> title() override { return std::nullopt; }
-    std::optional<std::string> album() override { return std::nullopt; }
-    std::optional<std::string> artist() override { return std::nullopt; }
-    int track() override { return 0; }
-    int trackCount() override { return 0; }
-
-    MediaPlayerDelegate* delegate = nullptr;
-    std::shared_ptr<MediaFile> opened;
-    bool playing = false;
-    double position_ = 0;
-    double duration_ = 100;
-    std::vector<double> seeks;
-};
 
 class Recorder : public PlayerSessionListener {
   public:
@@ -84,12 +41,14 @@ class Recorder : public PlayerSessionListener {
     void previewSaved(const MediaFile&) override { ++previews; }
     void positionChanged(double position) override { positions.push_back(position); }
     void dismiss() override { ++dismissed; }
+    void volumeChanged(float volume) override { volumes.push_back(volume); }
 
     std::vector<std::string> loaded;
     std::vector<std::string> failures;
     int previews = 0;
     int dismissed = 0;
     std::vector<double> positions;
+    std::vector<float> volumes;
 };
 
 std::vector<std::shared_ptr<MediaFile>> records(std::initializer_list<const char*> names,
@@ -124,14 +83,14 @@ class PlayerSessionTest : public testing::Test {
         return std::make_unique<PlayerSession>(
             playlist,
             [this](const MediaFile&) {
-                players.push_back(std::make_shared<ScriptedPlayer>());
+                players.push_back(std::make_shared<test::ScriptedPlayer>());
                 return players.back();
             },
             nullptr, &recorder);
     }
-    ScriptedPlayer& current() { return *players.back(); }
+    test::ScriptedPlayer& current() { return *players.back(); }
 
-    std::vector<std::shared_ptr<ScriptedPlayer>> players;
+    std::vector<std::shared_ptr<test::ScriptedPlayer>> players;
     Recorder recorder;
 };
 
@@ -223,6 +182,30 @@ TEST_F(PlayerSessionTest, TenSecondStepsAreClampedFractions) {
         EXPECT_NEAR(current().seeks.back(), c.to, 1e-9) << c.duration << " " << c.from;
         EXPECT_TRUE(current().playing);
     }
+}
+
+TEST_F(PlayerSessionTest, TheVolumeGoesFromFileToFileAndEveryListenerHearsOfIt) {
+    auto session = scripted(records({"a.mp3", "b.mp3"}, MediaTypeAudio));
+    Recorder second;
+    Recorder removed;
+    session->addListener(&second);
+    session->addListener(&removed);
+    session->removeListener(&removed);
+    session->setVolume(0.5f);  // before any back end exists
+    session->start();
+    EXPECT_EQ(current().volume, 0.5f);
+    current().delegate->mediaPlayerFileLoaded();
+    session->setVolume(2.0f);
+    EXPECT_EQ(current().volume, 1.0f);
+    session->setVolume(0.25f);
+    session->nextTrack();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(current().volume, 0.25f);
+    EXPECT_EQ(recorder.volumes, (std::vector<float>{0.5f, 1.0f, 0.25f}));
+    EXPECT_EQ(second.volumes, recorder.volumes);
+    EXPECT_EQ(second.loaded, recorder.loaded);
+    EXPECT_TRUE(removed.volumes.empty());
+    EXPECT_TRUE(removed.loaded.empty());
 }
 
 // Real runs: the engine bridge with headless outputs.

@@ -84,6 +84,8 @@ FileManagerScreen::FileManagerScreen(const QString& title, const QString& instru
     addAction(stop_);
     connect(stop_, &QAction::triggered, this, &FileManagerScreen::stop);
     setRightBarActions({stop_});
+
+    inhibitor_ = std::make_unique<IdleInhibitor>(text("Sharing files over the network"));
 }
 
 FileManagerScreen::~FileManagerScreen() = default;
@@ -133,7 +135,7 @@ void FileManagerScreen::stop() {
         serving_ = false;
         publisher_.reset();
         releaseServer();
-        inhibitor_.reset();
+        inhibitor_->setInhibited(false);
         emit stopped();
     }
     leave();
@@ -151,9 +153,7 @@ void FileManagerScreen::leave() {
 
 void FileManagerScreen::showEvent(QShowEvent* event) {
     ViewController::showEvent(event);
-    if (serving_ && !inhibitor_) {
-        inhibitor_ = std::make_unique<IdleInhibitor>(text("Sharing files over the network"));
-    }
+    inhibitor_->setInhibited(serving_);
     if (address_.empty() && !alerted_) {
         alerted_ = true;
         // Once the screen is up, so that the alert sits over it.
@@ -162,7 +162,7 @@ void FileManagerScreen::showEvent(QShowEvent* event) {
 }
 
 void FileManagerScreen::hideEvent(QHideEvent* event) {
-    inhibitor_.reset();
+    inhibitor_->setInhibited(false);
     ViewController::hideEvent(event);
 }
 

@@ -1,0 +1,81 @@
+#include "player/mpris_player_adaptor.h"
+
+#include "player/mpris_service.h"
+
+namespace lorvane {
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)
+    : QDBusAbstractAdaptor(service), service_(*service) {}
+
+QString MprisPlayerAdaptor::playbackStatus() const {
+    return service_.playbackStatus();
+}
+
+// Rate 0 means "pause"; any other rate plays at 1.0.
+void MprisPlayerAdaptor::setRate(double rate) {
+    if (rate == 0.0) {
+        service_.pause();
+    }
+}
+
+QVariantMap MprisPlayerAdaptor::metadata() const {
+    return service_.metadata();
+}
+
+double MprisPlayerAdaptor::volume() const {
+    return service_.volume();
+}
+
+void MprisPlayerAdaptor::setVolume(double volume) {
+    service_.setVolume(volume);
+}
+
+qlonglong MprisPlayerAdaptor::position() const {
+    return service_.position();
+}
+
+bool MprisPlayerAdaptor::canControlNow() const {
+    return service_.canControlNow();
+}
+
+bool MprisPlayerAdaptor::canSeek() const {
+    return service_.canSeek();
+}
+
+void MprisPlayerAdaptor::Next() {
+    service_.next();
+}
+
+void MprisPlayerAdaptor::Previous() {
+    service_.previous();
+}
+
+void MprisPlayerAdaptor::Pause() {
+    service_.pause();
+}
+
+void MprisPlayerAdaptor::PlayPause() {
+    service_.playPause();
+}
+
+void MprisPlayerAdaptor::Stop() {
+    service_.stop();
+}
+
+void MprisPlayerAdaptor::Play() {
+    service_.play();
+}
+
+void MprisPlayerAdaptor::Seek(qlonglong Offset) {
+    service_.seek(Offset);
+}
+
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
+    service_.setPosition(TrackId.path(), Position);
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString&, const QDBusMessage& message) {
+    service_.refuse(message, QStringLiteral("Lorvane opens files from its own screens"));
+}
+
+}  // namespace lorvane
