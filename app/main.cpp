@@ -27,6 +27,7 @@ void printUsage() {
                  "                    [--start=FRACTION] [--eq=PRESET|g1,...,g10]"
                  " [--sync-log=PATH.csv]\n"
                  "                    [--sub=N] [--list-subs] [--sub-log=PATH.csv]"
+                 " [--screenshot=PNG --quit-after=SECONDS]"
               << std::endl;
 }
 

@@ -14,11 +14,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/command_outputs.h"
 #include "app/play_event_log.h"
 #include "app/play_options.h"
-#include "app/play_window.h"
 #include "app/status_line.h"
 #include "backends/media_player.h"
 #include "engine/media_controller.h"
@@ -27,6 +28,7 @@
 #include "library/media_analysis.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
+#include "output/gl_view.h"
 #include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
 #include "output/present_log.h"
@@ -36,10 +38,12 @@
 #include "platform/dispatch.h"
 #include "platform/paths.h"
 #include "platform/theme.h"
+#include "player/media_player_controller.h"
 #include "player/mpris_service.h"
 #include "player/player_session.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_log.h"
+#include "subtitles/subtitle_view.h"
 #include "subtitles/view_subtitle_render.h"
 
 namespace lorvane {
@@ -314,51 +318,75 @@ int playCommand(const std::vector<std::string>& arguments) {
 
     StatusLine status;
     CommandListener listener(status, events.get(), files.size());
-    PlayerSession session(
-        makePlayList(files, *options),
-        [&](const MediaFile&) {
-            auto player = MediaPlayer::create(outputs);
-            player->setEngineObserver(
-                [&engine](MediaController* controller) { engine = controller; });
-            return player;
-        },
-        database, &listener);
-    listener.setSession(&session);
-    if (options->start) {
-        session.setStartPosition(*options->start);
-    }
-    if (options->subtitle) {
-        session.setSubtitleStreamOverride(*options->subtitle);
-    }
-    // Media keys and the desktop's "now playing" panel reach the session here, when there is a
-    // session bus; without one the command plays all the same.
-    MprisService remoteControl(session);
-    remoteControl.publish();
+    auto backends = [&](const MediaFile&) {
+        auto player = MediaPlayer::create(outputs);
+        player->setEngineObserver([&engine](MediaController* controller) { engine = controller; });
+        return std::static_pointer_cast<MediaPlayerProtocol>(player);
+    };
+    auto prepare = [&](PlayerSession& session) {
+        session.addListener(&listener);
+        listener.setSession(&session);
+        if (options->start) {
+            session.setStartPosition(*options->start);
+        }
+        if (options->subtitle) {
+            session.setSubtitleStreamOverride(*options->subtitle);
+        }
+    };
 
-    std::unique_ptr<PlayWindow> playWindow;
-    if (window && files[static_cast<std::size_t>(options->current)]->mediaType == MediaTypeVideo) {
-        playWindow = std::make_unique<PlayWindow>(
-            surface,
-            PlayWindow::Actions{
-                [&] { session.togglePlayPause(); },
-                [&](double seconds) { seconds < 0 ? session.rewind() : session.forward(); },
-                [&] {
-                    if (const auto file = session.currentItem()) {
-                        session.setFullscreen(!file->fullscreen);
-                    }
-                },
-                [&] {
-                    if (const auto& player = session.mediaPlayer()) {
-                        player->updateScreenSize(playWindow->width(), playWindow->height());
-                    }
-                },
-                [&] { session.dismiss(); },
-                [&] { session.nextTrack(); },
-                [&] { session.prevTrack(); },
-            });
-        windowSubtitles->setNext(std::make_shared<ViewSubtitleRender>(playWindow->subtitleView()));
-        playWindow->setWindowTitle(QString::fromStdString(first));
-        playWindow->show();
+    // With a display the list plays on the player screen; without one, headless.
+    std::unique_ptr<PlayerSession> headless;
+    std::unique_ptr<MprisService> remoteControl;
+    std::unique_ptr<MediaPlayerController> screen;
+    PlayerSession* session = nullptr;
+    if (window) {
+        MediaPlayerController::Environment environment;
+        environment.backends = backends;
+        environment.database = database;
+        environment.createVideoView = [&](QWidget* parent) -> QWidget* {
+            auto* view = new GLView(surface, parent);
+            auto* subtitleView = new SubtitleView(view);
+            auto* layout = new QVBoxLayout(view);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(subtitleView);
+            subtitleView->setAttribute(Qt::WA_TransparentForMouseEvents);
+            windowSubtitles->setNext(std::make_shared<ViewSubtitleRender>(subtitleView));
+            return view;
+        };
+        screen = std::make_unique<MediaPlayerController>(std::move(environment));
+        screen->setWindowTitle(QString::fromStdString(first));
+        screen->resize(960, 600);
+        screen->show();
+        screen->present(makePlayList(files, *options), prepare);
+        session = screen->session();
+    } else {
+        headless = std::make_unique<PlayerSession>(makePlayList(files, *options), backends,
+                                                   database, nullptr);
+        prepare(*headless);
+        session = headless.get();
+        // Media keys and the desktop's "now playing" panel reach the session here, when there
+        // is a session bus; without one the command plays all the same.
+        remoteControl = std::make_unique<MprisService>(*session);
+        remoteControl->publish();
+    }
+
+    // --quit-after: leave as the back button does, with a picture of the window first.
+    QTimer quitTimer;
+    quitTimer.setSingleShot(true);
+    int screenshotFailed = 0;
+    if (options->quitAfter) {
+        QObject::connect(&quitTimer, &QTimer::timeout, [&] {
+            if (!options->screenshot.empty()) {
+                const QImage picture = screen ? screen->window()->grab().toImage() : QImage();
+                if (picture.isNull() ||
+                    !picture.save(QString::fromStdString(options->screenshot))) {
+                    std::cerr << "lorvane play: cannot write " << options->screenshot << std::endl;
+                    screenshotFailed = 1;
+                }
+            }
+            session->dismiss();
+        });
+        quitTimer.start(static_cast<int>(*options->quitAfter * 1000));
     }
 
     if (::pipe(signalPipe) != 0) {
@@ -372,18 +400,23 @@ int playCommand(const std::vector<std::string>& arguments) {
         char number = 0;
         [[maybe_unused]] auto read = ::read(signalPipe[0], &number, 1);
         signalled = number;
-        session.dismiss();
+        session->dismiss();
     });
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    session.start();
-    int exitCode = QCoreApplication::exec();
-    if (!session.isDismissed()) {
-        session.dismiss();
+    if (headless) {
+        headless->start();
     }
-    session.finishPendingWork();
-    playWindow.reset();
+    int exitCode = QCoreApplication::exec();
+    if (!session->isDismissed()) {
+        session->dismiss();
+    }
+    // The previews under way are stored before the database goes.
+    session->finishPendingWork();
+    if (screenshotFailed && exitCode == 0) {
+        exitCode = 1;
+    }
     if (signalled) {
         exitCode = 128 + signalled;
     }

@@ -1,6 +1,6 @@
 #include "app/play_options.h"
 
-#include "app/equalizer_presets.h"
+#include "player/equalizer_presets.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +94,20 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.current = static_cast<int>(index);
+        } else if (takeValue(argument, "screenshot", value)) {
+            if (value.empty()) {
+                error = "--screenshot needs a PNG file name";
+                return std::nullopt;
+            }
+            options.screenshot = value;
+        } else if (takeValue(argument, "quit-after", value)) {
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(seconds >= 0)) {
+                error = "--quit-after needs a number of seconds";
+                return std::nullopt;
+            }
+            options.quitAfter = seconds;
         } else if (takeValue(argument, "home", value) || takeValue(argument, "events", value)) {
             if (value.empty()) {
                 error = argument + " needs a path";
@@ -109,6 +123,10 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
     }
     if (options.sources.empty()) {
         error = "nothing to play: give a FILE or URL";
+        return std::nullopt;
+    }
+    if (!options.screenshot.empty() && !options.quitAfter) {
+        error = "--screenshot needs --quit-after to say when";
         return std::nullopt;
     }
     if (static_cast<std::size_t>(options.current) >= options.sources.size()) {

@@ -97,6 +97,13 @@ bool GLVideoRender::paint(YuvRenderer& renderer, int viewportWidth, int viewport
     return true;
 }
 
+void GLVideoRender::uploadAgain() {
+    std::lock_guard guard(lock_);
+    if (presented_) {
+        published_.fresh = {true, true, true};
+    }
+}
+
 void GLVideoRender::setRepaintRequest(RepaintRequest request) {
     std::lock_guard guard(lock_);
     repaintRequest_ = std::move(request);

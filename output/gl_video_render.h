@@ -37,6 +37,9 @@ class GLVideoRender : public VideoRender {
     // For the surface's paint: renders the published picture (uploading new planes once) into
     // the current framebuffer. False when nothing was ever presented.
     bool paint(YuvRenderer& renderer, int viewportWidth, int viewportHeight);
+    // The surface has a new context (its widget moved to another window): its textures are
+    // gone, so the next paint uploads the published picture again, paused or not.
+    void uploadAgain();
 
   private:
     struct Planes {

@@ -32,9 +32,16 @@ GLView::~GLView() {
 
 void GLView::initializeGL() {
     QOpenGLContext* glContext = context();
+    // Moved to another window, the widget gets a new context: the old one's objects go with it.
+    connect(glContext, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        makeCurrent();
+        renderer_.reset();
+        doneCurrent();
+    });
     renderer_ = std::make_unique<YuvRenderer>(GlFunctions([glContext](const char* name) {
         return reinterpret_cast<void*>(glContext->getProcAddress(name));
     }));
+    render_->uploadAgain();
 }
 
 void GLView::paintGL() {

@@ -68,6 +68,7 @@ void PlayerSession::loadMediaFile() {
     mediaPlayer_ = backends_(*file);
     mediaPlayer_->setDelegate(this);
     mediaPlayer_->setVolume(volume_);
+    tell([&](PlayerSessionListener& listener) { listener.loadingStarted(*file); });
     try {
         mediaPlayer_->openMediaFile(file);
     } catch (const std::exception&) {

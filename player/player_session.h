@@ -21,6 +21,8 @@ class Database;
 class PlayerSessionListener {
   public:
     virtual ~PlayerSessionListener() = default;
+    // A file starts to open; its back end exists already.
+    virtual void loadingStarted(const MediaFile& file) {}
     // `index` is the file's place in the playlist's playing order.
     virtual void fileLoaded(const MediaFile& file, int index, double duration) {}
     virtual void loadFailed(const MediaFile& file, const std::string& alertText) {}

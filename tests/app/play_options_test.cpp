@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/equalizer_presets.h"
+#include "player/equalizer_presets.h"
 #include "app/time_text.h"
 
 namespace lorvane {

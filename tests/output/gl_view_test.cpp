@@ -42,5 +42,43 @@ TEST(GLViewTest, APresentedPictureAppears) {
     EXPECT_LT(centre.blue(), 40);
 }
 
+// A view moved to another window gets a new GL context; a paused picture (nothing presented
+// any more) must be drawn there again, not a black or empty texture.
+TEST(GLViewTest, APausedPictureSurvivesAMoveToAnotherWindow) {
+    test::QtArguments arguments;
+    QApplication application(arguments.argc, arguments.argv);
+    auto render = std::make_shared<GLVideoRender>(320, 240);
+    QWidget first;
+    first.resize(320, 240);
+    auto* view = new GLView(render, &first);
+    view->resize(320, 240);
+    first.show();
+    const uint32_t width = 320, height = 240;
+    std::vector<uint8_t> luma(width * height, 81), blue(width * height / 4, 90),
+        red(width * height / 4, 240);
+    render->draw(luma.data(), blue.data(), red.data(), width, height, width);
+    render->present();
+    ASSERT_TRUE(test::eventually([&] {
+        QApplication::processEvents();
+        return view->paintedPictures() > 0;
+    }));
+
+    QWidget second;
+    second.resize(320, 240);
+    const int before = view->paintedPictures();
+    view->setParent(&second);
+    view->resize(320, 240);
+    view->show();
+    second.show();
+    ASSERT_TRUE(test::eventually([&] {
+        QApplication::processEvents();
+        return view->paintedPictures() > before;
+    }));
+    const QImage frame = view->grabFramebuffer();
+    const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 40);
+}
+
 }  // namespace
 }  // namespace lorvane

@@ -1,4 +1,4 @@
-#include "app/equalizer_presets.h"
+#include "player/equalizer_presets.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,69 @@
+#include "player/selection_rows.h"
+
+#include <algorithm>
+
+#include "player/screen_text.h"
+#include "player/time_split.h"
+
+namespace lorvane {
+
+std::vector<SelectionRow> audioTrackRows(unsigned count) {
+    std::vector<SelectionRow> rows;
+    for (unsigned i = 0; i < count; ++i) {
+        rows.push_back({QString::asprintf("Track %d", static_cast<int>(i)), {}});
+    }
+    return rows;
+}
+
+std::vector<SelectionRow> subtitleRows(const std::vector<std::string>& streams) {
+    std::vector<SelectionRow> rows{{screenText("No Subtitles"), {}}};
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        QString name = QString::fromStdString(streams[i]);
+        if (name.isEmpty()) {
+            name = screenText("Subtitles %1").arg(i + 1);
+        }
+        rows.push_back({name, {}});
+    }
+    return rows;
+}
+
+std::vector<SelectionRow> chapterRows(const std::vector<Chapter>& chapters) {
+    std::vector<SelectionRow> rows;
+    for (const auto& chapter : chapters) {
+        const auto time = splitTime(chapter.start);
+        rows.push_back(
+            {QString::fromStdString(chapter.title),
+             QString::asprintf("%02u:%02u:%02u", time.hours, time.minutes, time.seconds)});
+    }
+    return rows;
+}
+
+std::vector<SelectionRow> cueTrackRows(const std::vector<CueTrack>& tracks) {
+    std::vector<SelectionRow> rows;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        QString title = QString::fromStdString(tracks[i].title);
+        if (title.isEmpty()) {
+            title = screenText("Track %1").arg(i);
+        }
+        const auto time = splitTime(tracks[i].position);
+        rows.push_back({title, QString::asprintf("%02d:%02d:%02d", static_cast<int>(time.hours),
+                                                 static_cast<int>(time.minutes),
+                                                 static_cast<int>(time.seconds))});
+    }
+    return rows;
+}
+
+QString presetTitle(const EqualizerPreset& preset) {
+    return screenText(preset.title);
+}
+
+std::vector<EqualizerPreset> sortedPresets() {
+    std::vector<EqualizerPreset> presets = equalizerPresets();
+    // The first preset is "Default", which keeps its place.
+    std::stable_sort(presets.begin() + 1, presets.end(), [](const auto& a, const auto& b) {
+        return QString::compare(presetTitle(a), presetTitle(b)) < 0;
+    });
+    return presets;
+}
+
+}  // namespace lorvane

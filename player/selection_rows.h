@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "backends/media_player_protocol.h"
+#include "player/equalizer_presets.h"
+
+namespace lorvane {
+
+// One row of a selection list: its text and, for times, a detail on the right.
+struct SelectionRow {
+    QString text;
+    QString detail;
+    bool operator==(const SelectionRow&) const = default;
+};
+
+// "Track 0", "Track 1", ...: the audio tracks are numbered from 0, as the engine counts them.
+std::vector<SelectionRow> audioTrackRows(unsigned count);
+// "No Subtitles" first, then the streams; an unnamed one is "Subtitles N", counting its row.
+std::vector<SelectionRow> subtitleRows(const std::vector<std::string>& streams);
+std::vector<SelectionRow> chapterRows(const std::vector<Chapter>& chapters);
+std::vector<SelectionRow> cueTrackRows(const std::vector<CueTrack>& tracks);
+
+// The presets as the list shows them: "Default" first, the rest by their translated titles.
+std::vector<EqualizerPreset> sortedPresets();
+QString presetTitle(const EqualizerPreset& preset);
+
+}  // namespace lorvane

@@ -1,0 +1,121 @@
+// The player screen on a private session bus: media keys over MPRIS reach it, and a playing
+// video keeps the desktop awake through a stand-in for its screen saver service.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QMutex>
+#include <QObject>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+
+#include "fake_screen_player.h"
+#include "player/media_player_controller.h"
+#include "player/mpris_service.h"
+#include "support/qt_events.h"
+
+namespace lorvane {
+namespace {
+
+class FakeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+  public slots:
+    uint Inhibit(const QString&, const QString&) {
+        QMutexLocker locker(&lock_);
+        held_.append(++next_);
+        return next_;
+    }
+    void UnInhibit(uint cookie) {
+        QMutexLocker locker(&lock_);
+        released_.append(cookie);
+    }
+
+  public:
+    QList<uint> held() {
+        QMutexLocker locker(&lock_);
+        return held_;
+    }
+    QList<uint> released() {
+        QMutexLocker locker(&lock_);
+        return released_;
+    }
+
+  private:
+    // The service answers on a thread of its own, as the desktop would from its own process:
+    // the screen's calls block until they are answered.
+    QMutex lock_;
+    uint next_ = 7;
+    QList<uint> held_;
+    QList<uint> released_;
+};
+
+TEST(PlayerScreenBusTest, MediaKeysDriveTheScreenAndAPlayingVideoInhibitsIdling) {
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+    QDBusConnection desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop");
+    ASSERT_TRUE(desktop.isConnected()) << "no session bus";
+    QThread desktopThread;
+    desktopThread.start();
+    FakeScreenSaver saver;
+    saver.moveToThread(&desktopThread);
+    const auto stop = qScopeGuard([&] {
+        desktopThread.quit();
+        desktopThread.wait();
+    });
+    ASSERT_TRUE(desktop.registerObject("/org/freedesktop/ScreenSaver", &saver,
+                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(desktop.registerService("org.freedesktop.ScreenSaver"));
+
+    std::shared_ptr<test::FakeScreenPlayer> player;
+    MediaPlayerController::Environment environment;
+    environment.backends = [&](const MediaFile&) {
+        player = std::make_shared<test::FakeScreenPlayer>();
+        return player;
+    };
+    environment.createVideoView = [](QWidget* parent) { return new QWidget(parent); };
+    MediaPlayerController screen(std::move(environment));
+    screen.show();
+    auto movie = std::make_shared<MediaFile>();
+    movie->filename = "/media/movie.mkv";
+    movie->mediaType = MediaTypeVideo;
+    movie->duration = 100;
+    screen.present({movie}, movie, 0, false);
+    ASSERT_TRUE(player);
+    player->delegate->mediaPlayerFileLoaded();
+    ASSERT_TRUE(player->playing);
+    EXPECT_EQ(saver.held(), QList<uint>{8});
+    EXPECT_TRUE(saver.released().isEmpty());
+
+    ASSERT_TRUE(screen.remoteControl());
+    const QString service = screen.remoteControl()->serviceName();
+    ASSERT_FALSE(service.isEmpty());
+    auto press = [&](const char* method) {
+        return desktop.asyncCall(QDBusMessage::createMethodCall(
+            service, MprisService::kObjectPath, MprisService::kPlayerInterface, method));
+    };
+    auto pause = press("PlayPause");
+    ASSERT_TRUE(test::processEventsUntil([&] { return pause.isFinished(); }));
+    EXPECT_FALSE(player->playing);
+    EXPECT_EQ(saver.released(), QList<uint>{8}) << "the cookie that was granted";
+    EXPECT_EQ(screen.controlView()
+                  ->findChild<QToolButton*>("playPauseButton")
+                  ->property("image")
+                  .toString(),
+              "PlayButton");
+
+    auto play = press("Play");
+    ASSERT_TRUE(test::processEventsUntil([&] { return play.isFinished(); }));
+    EXPECT_TRUE(player->playing);
+    EXPECT_EQ(saver.held(), (QList<uint>{8, 9}));
+}
+
+}  // namespace
+}  // namespace lorvane
+
+#include "player_screen_bus_test.moc"

@@ -1,0 +1,462 @@
+// The player screen on the offscreen platform, with a back end that the test drives and a plain
+// widget for the video.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include "fake_screen_player.h"
+#include "platform/defaults.h"
+#include "platform/images.h"
+#include "player/equalizer_slider_view.h"
+#include "player/equalizer_view.h"
+#include "player/marquee_label.h"
+#include "player/media_player_controller.h"
+#include "player/play_list_view.h"
+#include "player/position_slider.h"
+#include "player/selection_list.h"
+
+namespace lorvane {
+namespace {
+
+using test::FakeScreenPlayer;
+
+// A record of an empty file in a folder of the test: the playlist drops files that are gone.
+std::shared_ptr<MediaFile> record(const std::string& name, int type, double duration) {
+    static QTemporaryDir folder;
+    auto file = std::make_shared<MediaFile>();
+    file->filename = (folder.path() + "/" + QString::fromStdString(name)).toStdString();
+    QFile(QString::fromStdString(file->filename)).open(QIODevice::WriteOnly);
+    file->mediaType = type;
+    file->duration = duration;
+    return file;
+}
+
+QString plain(const QString& richText) {
+    QTextDocument document;
+    document.setHtml(richText);
+    return document.toPlainText();
+}
+
+class PlayerScreenTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(config_.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
+        MediaPlayerController::Environment environment;
+        environment.backends = [this](const MediaFile&) {
+            player = std::make_shared<FakeScreenPlayer>();
+            configure(*player);
+            return player;
+        };
+        environment.createVideoView = [](QWidget* parent) { return new QWidget(parent); };
+        environment.remoteControl = false;
+        screen = std::make_unique<MediaPlayerController>(std::move(environment));
+        screen->resize(900, 600);
+        screen->show();
+    }
+
+    void open(std::vector<std::shared_ptr<MediaFile>> files, int repeat = 0, bool shuffle = false) {
+        files_ = files;
+        screen->present(files, files.front(), repeat, shuffle);
+        ASSERT_TRUE(player);
+        player->delegate->mediaPlayerFileLoaded();
+    }
+
+    QToolButton* button(const char* name) const {
+        return screen->controlView()->findChild<QToolButton*>(name);
+    }
+    QString image(const char* name) const { return button(name)->property("image").toString(); }
+    QString iniPath() const { return config_.path() + "/lorvane/lorvane.ini"; }
+    QByteArray ini() const {
+        QFile file(iniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void key(int key) { QTest::keyClick(screen.get(), static_cast<Qt::Key>(key)); }
+
+    QTemporaryDir config_;
+    std::function<void(FakeScreenPlayer&)> configure = [](FakeScreenPlayer&) {};
+    std::shared_ptr<FakeScreenPlayer> player;
+    std::unique_ptr<MediaPlayerController> screen;
+    std::vector<std::shared_ptr<MediaFile>> files_;
+};
+
+TEST(PlayerScreenTexts, TimeLabel) {
+    struct Case {
+        double position;
+        float length;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "00:00:00/00:00:00"},
+        {0.5, 3599.6f, "00:30:00/01:00:00"},  // the rounded seconds carry into the hour
+        {1.0, 59.5f, "00:01:00/00:01:00"},
+        {0.25, 7322, "00:30:31/02:02:02"},
+        {1.0, 45296, "12:34:56/12:34:56"},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(MediaPlayerControlView::timeText(each.position, each.length), each.text)
+            << each.position << " of " << each.length;
+    }
+}
+
+TEST(PlayerScreenTexts, TrackLabel) {
+    EXPECT_EQ(plain(MediaPlayerControlView::trackText(3, 12)), "3 of 12");
+    EXPECT_TRUE(MediaPlayerControlView::trackText(3, 12).contains(">of</span>"));
+    EXPECT_EQ(plain(MediaPlayerControlView::trackText(10, 100)), "10 of 100");
+    EXPECT_TRUE(MediaPlayerControlView::trackText(10, 100).contains(">of</span>"));
+    EXPECT_EQ(plain(MediaPlayerControlView::trackText(0, 12)), "Unknown track");
+    EXPECT_EQ(plain(MediaPlayerControlView::trackText(5, 0)), "5");
+}
+
+TEST(PlayerScreenTexts, ArtworkIsCompiledIn) {
+    for (const char* name :
+         {"PlayButton", "PauseButton", "BackButton", "Repeat1ButtonActive", "PlayListTriangle",
+          "TvOutPlaceholder", "AudioCoverPlaceholderLandscape_iPad",
+          "StreamAudioCoverPlaceholder_iPad"}) {
+        EXPECT_TRUE(images::exists(name)) << name;
+    }
+    EXPECT_EQ(MediaPlayerController::audioCoverPlaceholder(false, {900, 600}),
+              "AudioCoverPlaceholderLandscape_iPad");
+    EXPECT_EQ(MediaPlayerController::audioCoverPlaceholder(true, {600, 900}),
+              "StreamAudioCoverPlaceholder_iPad");
+}
+
+TEST_F(PlayerScreenTest, LoadedVideoShowsItsTimeAndPlays) {
+    auto movie = record("movie.mkv", MediaTypeVideo, 3600);
+    movie->title = "A Movie";
+    configure = [](FakeScreenPlayer& fake) { fake.duration_ = 3600; };
+    open({movie});
+    EXPECT_TRUE(player->playing);
+    EXPECT_EQ(image("playPauseButton"), "PauseButton");
+    EXPECT_EQ(button("playPauseButton")->accessibleName(), "Pause");
+    EXPECT_EQ(screen->controlView()->titleLabel()->text(), "A Movie");
+    player->delegate->mediaPlayerPositionChanged(0.5, false);
+    EXPECT_EQ(screen->controlView()->timeLabel()->text(), "00:30:00/01:00:00");
+    EXPECT_TRUE(screen->videoView()->isVisible());
+    EXPECT_TRUE(screen->controlView()->optionsBar()->isVisible());
+    for (const char* name : {"playPauseButton", "backButton", "repeatButton", "fullscreenButton"}) {
+        EXPECT_EQ(button(name)->focusPolicy(), Qt::NoFocus) << name;
+        EXPECT_FALSE(button(name)->accessibleName().isEmpty()) << name;
+    }
+    key(Qt::Key_Space);
+    EXPECT_FALSE(player->playing);
+    EXPECT_EQ(image("playPauseButton"), "PlayButton");
+}
+
+TEST_F(PlayerScreenTest, HeldSliderKeepsThePauseImageAndReportsNeverSeek) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    auto* slider = screen->controlView()->positionSlider();
+    player->seeks.clear();
+    slider->setSliderDown(true);  // the hand takes the slider: the engine pauses
+    EXPECT_FALSE(player->playing);
+    EXPECT_EQ(image("playPauseButton"), "PauseButton");
+
+    // Shown at 0: requests moving away from it pass, one going back over it does not.
+    slider->requestPosition(0.2);
+    slider->requestPosition(0.4);
+    player->delegate->mediaPlayerSetPositionFeedback(0.4);
+    slider->requestPosition(0.3);   // back, below the shown 0.4: passes
+    slider->requestPosition(0.35);  // forward, but still below the shown 0.4: held back
+    EXPECT_EQ(player->seeks, (std::vector<double>{0.2, 0.4, 0.3}));
+
+    const auto seeks = player->seeks;
+    for (double reported : {0.1, 0.5, 0.9}) {
+        player->delegate->mediaPlayerPositionChanged(reported, false);
+    }
+    EXPECT_EQ(player->seeks, seeks) << "a position report came back as a seek";
+    slider->setSliderDown(false);
+    EXPECT_TRUE(player->playing);
+    EXPECT_EQ(image("playPauseButton"), "PauseButton");
+}
+
+TEST_F(PlayerScreenTest, RepeatCyclesAndIsStored) {
+    open({record("a.mp3", MediaTypeAudio, 60), record("b.mp3", MediaTypeAudio, 60)});
+    struct Step {
+        int stored;
+        const char* image;
+        const char* value;
+    };
+    const Step steps[] = {{1, "RepeatButtonActive", "Repeat Song"},
+                          {2, "Repeat1ButtonActive", "Repeat None"},
+                          {0, "RepeatButton", "Repeat All"}};
+    EXPECT_EQ(image("repeatButton"), "RepeatButton");
+    for (const auto& step : steps) {
+        key(Qt::Key_R);
+        EXPECT_EQ(Defaults::integer("RepeatModePreference", -1), step.stored);
+        EXPECT_EQ(screen->session()->playlist()->repeatMode(), step.stored);
+        EXPECT_EQ(image("repeatButton"), step.image);
+        EXPECT_EQ(button("repeatButton")->accessibleDescription(), step.value);
+    }
+    key(Qt::Key_Z);
+    EXPECT_TRUE(Defaults::boolean("RandomShufflePreference", false));
+    EXPECT_EQ(image("randomButton"), "RandomButtonActive");
+    EXPECT_EQ(button("randomButton")->toolTip(), "Disable Shuffle");
+}
+
+TEST_F(PlayerScreenTest, EqualizerPresetsSetTheSlidersAndStoreOnce) {
+    open({record("a.mp3", MediaTypeAudio, 60)});
+    key(Qt::Key_E);
+    ASSERT_EQ(screen->controlView()->pane(), MediaPlayerControlView::Pane::Equalizer);
+    auto* equalizer = screen->controlView()->equalizerView();
+    const int updatesBefore = player->equalizerUpdates;
+
+    QTest::mouseClick(equalizer->findChild<QPushButton*>("equalizerPresetsButton"), Qt::LeftButton);
+    SelectionList* list = screen->presentedList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rowCount(), 13);
+    EXPECT_EQ(list->row(0).text, "Default");
+    EXPECT_EQ(list->row(1).text, "Acoustic");
+    EXPECT_EQ(list->row(12).text, "Techno");
+    int speech = -1;
+    for (int i = 0; i < list->rowCount(); ++i) {
+        if (list->row(i).text == "Speech") {
+            speech = i;
+        }
+    }
+    list->choose(speech);
+
+    const QStringList labels{"-2.4", " 0.0", " 2.4", " 1.2", " 0.0",
+                             " 0.0", " 0.0", " 0.0", "-2.4", "-6.0"};
+    const std::vector<float> gains{-2.4f, 0, 2.4f, 1.2f, 0, 0, 0, 0, -2.4f, -6.0f};
+    for (int band = 0; band < 10; ++band) {
+        EXPECT_EQ(equalizer->sliders()[static_cast<std::size_t>(band)]->valueText(), labels[band]);
+    }
+    EXPECT_EQ(Defaults::floatList("EqualizerGainsPreference"), gains);
+    EXPECT_EQ(player->equalizerUpdates, updatesBefore + 1) << "one store for the whole preset";
+
+    QTest::mouseClick(equalizer->findChild<QPushButton*>("equalizerResetButton"), Qt::LeftButton);
+    EXPECT_EQ(Defaults::floatList("EqualizerGainsPreference"), std::vector<float>(10, 0.0f));
+    EXPECT_EQ(equalizer->sliders()[9]->valueText(), " 0.0");
+
+    // Cancel in the presets list changes nothing at all.
+    const QByteArray before = ini();
+    QTest::mouseClick(equalizer->findChild<QPushButton*>("equalizerPresetsButton"), Qt::LeftButton);
+    ASSERT_TRUE(screen->presentedList());
+    screen->presentedList()->reject();
+    EXPECT_EQ(ini(), before);
+}
+
+TEST_F(PlayerScreenTest, EqualizerBandTextsAndStoredLists) {
+    EXPECT_EQ(EqualizerSliderView::gainText(-0.0f), " 0.0");
+    EXPECT_EQ(EqualizerSliderView::gainText(4.8f), " 4.8");
+    EXPECT_EQ(EqualizerSliderView::gainText(-20.0f), "-20.0");
+    EqualizerSliderView band("31");
+    band.setGain(3.14f);
+    EXPECT_EQ(band.valueText(), " 3.1");
+    band.setGain(-0.04f);  // rounds to zero, without a sign
+    EXPECT_EQ(band.valueText(), " 0.0");
+    EXPECT_FALSE(std::signbit(band.gain()));
+
+    Defaults::setFloatList("EqualizerGainsPreference", {1.2f, 2.4f, 3.6f});
+    EXPECT_EQ(EqualizerView::storedGains(),
+              (std::vector<float>{1.2f, 2.4f, 3.6f, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(PlayerScreenTest, AudioTrackListChoosesAndResumesOnlyWhenItWasPlaying) {
+    configure = [](FakeScreenPlayer& fake) { fake.audioTracks = 2; };
+    auto movie = record("movie.mkv", MediaTypeVideo, 100);
+    open({movie});
+    ASSERT_TRUE(player->playing);
+    key(Qt::Key_A);
+    SelectionList* list = screen->presentedList();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(player->playing) << "paused while the list is open";
+    EXPECT_EQ(list->windowTitle(), "Select Track");
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->row(0).text, "Track 0");
+    EXPECT_EQ(list->row(1).text, "Track 1");
+    EXPECT_EQ(list->checkedRow(), 0);
+    list->choose(1);
+    EXPECT_EQ(player->audioTrack, 1u);
+    EXPECT_EQ(movie->audioTrack, 1);
+    EXPECT_TRUE(player->playing);
+
+    key(Qt::Key_Space);  // paused by the user: the list does not start playing
+    key(Qt::Key_A);
+    ASSERT_TRUE(screen->presentedList());
+    screen->presentedList()->reject();
+    EXPECT_FALSE(player->playing);
+}
+
+TEST_F(PlayerScreenTest, DisabledButtonsIgnoreTheirKeys) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});  // one audio track, no subtitles
+    key(Qt::Key_A);
+    key(Qt::Key_S);
+    key(Qt::Key_C);
+    EXPECT_EQ(screen->presentedList(), nullptr);
+}
+
+TEST_F(PlayerScreenTest, SubtitleListMarksTheCurrentStream) {
+    configure = [](FakeScreenPlayer& fake) { fake.subtitles = {"English", ""}; };
+    auto movie = record("movie.mkv", MediaTypeVideo, 100);
+    movie->subtitleStream = -1;  // the file's stored choice: none
+    open({movie});
+    key(Qt::Key_S);
+    SelectionList* list = screen->presentedList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Select Subtitles");
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->row(0).text, "No Subtitles");
+    EXPECT_EQ(list->row(1).text, "English");
+    EXPECT_EQ(list->row(2).text, "Subtitles 2");
+    EXPECT_EQ(list->checkedRow(), 0);
+    list->choose(2);
+    EXPECT_EQ(player->subtitle, 1);
+    EXPECT_EQ(movie->subtitleStream, 1);
+    key(Qt::Key_S);
+    ASSERT_TRUE(screen->presentedList());
+    EXPECT_EQ(screen->presentedList()->checkedRow(), 2);
+    screen->presentedList()->choose(0);
+    EXPECT_EQ(player->subtitle, -1);
+}
+
+TEST_F(PlayerScreenTest, ChapterAndCueTrackRows) {
+    EXPECT_EQ(chapterRows({{"Opening", 0}, {"Finale", 3725.4}}),
+              (std::vector<SelectionRow>{{"Opening", "00:00:00"}, {"Finale", "01:02:05"}}));
+    EXPECT_EQ(cueTrackRows({{"", 0}, {"Second", 75.4}}),
+              (std::vector<SelectionRow>{{"Track 0", "00:00:00"}, {"Second", "00:01:15"}}));
+
+    configure = [](FakeScreenPlayer& fake) {
+        fake.duration_ = 200;
+        fake.cue = {{"One", 0}, {"Two", 100}};
+    };
+    open({record("album.flac", MediaTypeAudio, 200)});
+    key(Qt::Key_C);
+    ASSERT_TRUE(screen->presentedList());
+    player->seeks.clear();
+    screen->presentedList()->choose(1);
+    EXPECT_EQ(player->seeks, std::vector<double>{0.5});
+}
+
+TEST_F(PlayerScreenTest, PlayListPaneRowsAndMark) {
+    EXPECT_EQ(PlayListView::durationText(75), " 1:15");
+    EXPECT_EQ(PlayListView::durationText(3725), " 1:02:05");
+    EXPECT_EQ(PlayListView::durationText(599.5), "10:00");
+
+    auto first = record("first.mp3", MediaTypeAudio, 75);
+    first->title = "First";
+    auto second = record("second.mp3", MediaTypeAudio, 3725);
+    auto twin = record("second.mp3", MediaTypeAudio, 3725);  // same path, another record
+    open({first, second, twin});
+    key(Qt::Key_L);
+    auto* pane = screen->controlView()->playListView();
+    ASSERT_TRUE(pane->isVisible());
+    ASSERT_EQ(pane->topLevelItemCount(), 3);
+    EXPECT_EQ(pane->topLevelItem(0)->text(0), "First");
+    EXPECT_EQ(pane->topLevelItem(1)->text(0), "second.mp3");
+    EXPECT_EQ(pane->topLevelItem(1)->text(1), " 1:02:05");
+    EXPECT_EQ(pane->markedRow(), 0);
+
+    QTest::keyClick(screen.get(), Qt::Key_PageDown);
+    player->delegate->mediaPlayerFileLoaded();
+    EXPECT_EQ(pane->markedRow(), 1);
+    QTest::keyClick(screen.get(), Qt::Key_PageDown);
+    player->delegate->mediaPlayerFileLoaded();
+    EXPECT_EQ(pane->markedRow(), 2) << "the mark goes by record, not by path";
+}
+
+TEST_F(PlayerScreenTest, OverlayHidesAfterFiveSecondsDuringVideoOnly) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    auto* overlay = screen->controlView();
+    EXPECT_TRUE(overlay->autoHideTimer().isActive());
+    EXPECT_EQ(overlay->autoHideTimer().interval(), 5000);
+    EXPECT_TRUE(overlay->autoHideTimer().isSingleShot());
+    overlay->autoHide();  // as the timer does when it fires
+    EXPECT_TRUE(overlay->isHidden());
+    EXPECT_EQ(screen->cursor().shape(), Qt::BlankCursor);
+    screen->handleTap();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->autoHideTimer().isActive()) << "showing it re-arms the timer";
+    EXPECT_EQ(screen->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(PlayerScreenTest, SongKeepsItsOverlay) {
+    open({record("song.mp3", MediaTypeAudio, 100)});
+    auto* overlay = screen->controlView();
+    overlay->scheduleAutoHideTimer();
+    EXPECT_FALSE(overlay->autoHideTimer().isActive());
+    screen->handleTap();
+    EXPECT_TRUE(overlay->isVisible());
+}
+
+TEST_F(PlayerScreenTest, DoubleClickTogglesTheVideoFill) {
+    auto movie = record("movie.mkv", MediaTypeVideo, 100);
+    open({movie});
+    QTest::mouseDClick(screen->videoView(), Qt::LeftButton);
+    EXPECT_TRUE(movie->fullscreen);
+    EXPECT_EQ(image("fullscreenButton"), "FullscreenOffButton");
+    EXPECT_FALSE(screen->isFullScreen()) << "the window stays as it is";
+    key(Qt::Key_F);
+    EXPECT_FALSE(movie->fullscreen);
+}
+
+TEST_F(PlayerScreenTest, HelpShowsTheKeysAndEscapeClosesItFirst) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    QSignalSpy dismissed(screen.get(), &MediaPlayerController::dismissed);
+    QTest::keyClick(screen.get(), Qt::Key_Question, Qt::ShiftModifier);
+    ASSERT_TRUE(screen->helpOverlay()->isVisible());
+    EXPECT_TRUE(qobject_cast<QLabel*>(screen->helpOverlay())->text().contains("Space"));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(screen->helpOverlay()->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dismissed.isEmpty()) << "Escape closed the help, not the player";
+}
+
+TEST_F(PlayerScreenTest, AnotherScreenTakesTheVideoAndGivesItBack) {
+    open({record("song.mp3", MediaTypeAudio, 100)});
+    screen->connectExternalScreen(QGuiApplication::primaryScreen());
+    EXPECT_EQ(screen->externalScreenWindow(), nullptr) << "a song keeps no second window";
+
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    QWidget* video = screen->videoView();
+    screen->connectExternalScreen(QGuiApplication::primaryScreen());
+    ASSERT_TRUE(screen->externalScreenWindow());
+    EXPECT_EQ(video->window(), screen->externalScreenWindow());
+    EXPECT_TRUE(screen->externalScreenWindow()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(screen->externalScreenView()->isVisible()) << "the placeholder in the window";
+
+    screen->disconnectExternalScreen();
+    EXPECT_EQ(screen->externalScreenWindow(), nullptr);
+    EXPECT_EQ(video->parentWidget(), screen.get());
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_TRUE(screen->externalScreenView()->isHidden());
+}
+
+TEST_F(PlayerScreenTest, EscapeStoresThePositionAndCloses) {
+    auto movie = record("movie.mkv", MediaTypeVideo, 100);
+    open({movie});
+    player->position_ = 0.42;
+    QSignalSpy dismissed(screen.get(), &MediaPlayerController::dismissed);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(dismissed.wait(10000));
+    EXPECT_DOUBLE_EQ(movie->position, 0.42);
+}
+
+TEST_F(PlayerScreenTest, FailureShowsTheAlert) {
+    const auto broken = record("broken.mkv", MediaTypeVideo, 100);
+    screen->present({broken}, broken, 0, false);
+    ASSERT_TRUE(player);
+    player->delegate->mediaPlayerLoadingFailed();
+    auto* alert = screen->findChild<QMessageBox*>("loadFailedAlert");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), "Error");
+    EXPECT_EQ(alert->text(), "Unable to load media file \"broken.mkv\"");
+    EXPECT_FALSE(button("playPauseButton")->isEnabled());
+    EXPECT_TRUE(button("backButton")->isEnabled());
+}
+
+}  // namespace
+}  // namespace lorvane
