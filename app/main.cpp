@@ -18,7 +18,7 @@ void printUsage() {
     std::cerr << "usage: lorvane probe FILE\n"
                  "       lorvane analyze [--preview=DIR] FILE|URL...\n"
                  "       lorvane serve [--http=PORT] [--ftp=PORT] [--documents=DIR] [--home DIR]"
-                 " [--events]\n"
+                 " [--events] [--publish]\n"
                  "       lorvane preview FILE --position=FRACTION --out=PNG\n"
                  "       lorvane play FILE|URL... [--audio-out=device|null|PATH.wav]"
                  " [--video-out=window|null]\n"

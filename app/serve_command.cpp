@@ -1,7 +1,7 @@
 #include "app/serve_command.h"
 
+#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -11,8 +11,10 @@
 #include "app/transfer_events.h"
 #include "library/database.h"
 #include "platform/paths.h"
+#include "transfer/address_text.h"
 #include "transfer/ftp/ftp_server.h"
 #include "transfer/http_file_manager_server.h"
+#include "transfer/service_publisher.h"
 #include "transfer/wifi_address.h"
 
 namespace lorvane {
@@ -20,6 +22,9 @@ namespace lorvane {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long the printed addresses wait for the daemon to announce a service.
+constexpr std::chrono::seconds kPublishingTimeout{15};
 
 std::string resourceDirectory() {
     if (const char* resources = std::getenv("LORVANE_RESOURCES")) {
@@ -43,6 +48,7 @@ struct ServeOptions {
     std::string documents;
     std::string home;
     bool events = false;
+    bool publish = false;
 };
 
 bool parsePort(const std::string& argument, const std::string& name, std::optional<long>& port) {
@@ -83,6 +89,8 @@ std::optional<ServeOptions> parseServeOptions(const std::vector<std::string>& ar
             options.home = argument == "--home" ? arguments[++i] : argument.substr(7);
         } else if (argument == "--events") {
             options.events = true;
+        } else if (argument == "--publish") {
+            options.publish = true;
         } else {
             std::cerr << "lorvane serve: unknown argument " << argument << std::endl;
             return std::nullopt;
@@ -168,17 +176,36 @@ int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     if (address.empty()) {
         address = "127.0.0.1";
     }
-    char line[128];
+    // Both services are announced before either text is printed: the texts name the host only
+    // once its service is published, as the screens do.
+    std::unique_ptr<ServicePublisher> httpService, ftpService;
+    if (options->publish) {
+        if (http) {
+            httpService =
+                std::make_unique<ServicePublisher>(ServicePublisher::kServiceType, http->port());
+        }
+        if (ftp) {
+            ftpService =
+                std::make_unique<ServicePublisher>(ServicePublisher::kServiceType, ftp->port());
+        }
+    }
+    const auto publishedHost = [](const std::unique_ptr<ServicePublisher>& service) {
+        if (!service) {
+            return std::string();
+        }
+        const auto status = service->waitUntilSettled(kPublishingTimeout);
+        return status.state == ServicePublisher::State::published ? status.hostName : std::string();
+    };
     if (http) {
-        std::snprintf(line, sizeof line, "• http://%s:%u", address.c_str(), http->port());
-        out << line << std::endl;
+        out << addressText("http", address, http->port(), publishedHost(httpService)) << std::endl;
     }
     if (ftp) {
-        std::snprintf(line, sizeof line, "• ftp://%s:%u", address.c_str(), ftp->port());
-        out << line << std::endl;
+        out << addressText("ftp", address, ftp->port(), publishedHost(ftpService)) << std::endl;
     }
     int received = 0;
     sigwait(&stopSignals, &received);
+    ftpService.reset();
+    httpService.reset();
     ftp.reset();
     http.reset();
     return 0;

@@ -12,3 +12,4 @@ find_package(Qt6 REQUIRED COMPONENTS Core DBus Widgets OpenGL OpenGLWidgets Svg 
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
 find_package(SQLite3 REQUIRED)
+pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)

@@ -4,60 +4,99 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <vector>
+#include <sstream>
+#include <string_view>
 
-#include <Poco/Net/HTMLForm.h>
 #include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/MessageHeader.h>
-#include <Poco/Net/PartHandler.h>
+#include <Poco/Net/NameValueCollection.h>
+#include <Poco/String.h>
 #include <Poco/UUIDGenerator.h>
 
 #include "transfer/command_handlers.h"
 #include "transfer/file_operations.h"
+#include "transfer/multipart_scanner.h"
+#include "transfer/request_body.h"
 
 namespace lorvane {
 
 namespace {
 
-// Streams each uploaded file part into the temporary file and checks its length. Writing stops
-// at the first byte past the announced size or the first failure; the rest is only counted.
-class CreateFileRequestPartHandler : public Poco::Net::PartHandler {
+// Writes the file part of an upload into the temporary file and checks its length. Writing
+// stops at the first byte past the announced size or the first failure; the rest is only
+// counted. A later file part starts the file over.
+class UploadWriter {
   public:
-    CreateFileRequestPartHandler(std::string temporaryPath, uint64_t expectedSize)
+    UploadWriter(std::string temporaryPath, uint64_t expectedSize)
         : temporaryPath_(std::move(temporaryPath)), expectedSize_(expectedSize) {}
+    ~UploadWriter() {
+        if (file_ >= 0) {
+            close(file_);
+        }
+    }
+    UploadWriter(const UploadWriter&) = delete;
+    UploadWriter& operator=(const UploadWriter&) = delete;
 
-    void handlePart(const Poco::Net::MessageHeader&, std::istream& stream) override {
+    void beginPart(std::string_view head) {
+        writing_ = isFilePart(head);
+        if (!writing_) {
+            return;
+        }
         received_ = true;
+        count_ = 0;
         writeError_ = 0;
-        const int file =
-            open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (file < 0) {
+        if (file_ < 0) {
+            file_ = open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        } else if (ftruncate(file_, 0) != 0 || lseek(file_, 0, SEEK_SET) != 0) {
             writeError_ = errno;
         }
-        std::vector<char> block(65536);
-        uint64_t count = 0;
-        while (stream) {
-            stream.read(block.data(), static_cast<std::streamsize>(block.size()));
-            const auto length = static_cast<uint64_t>(stream.gcount());
-            if (writeError_ == 0 && count + length <= expectedSize_) {
-                writeError_ = writeAll(file, block.data(), length);
-            }
-            count += length;
-        }
-        if (file >= 0 && close(file) != 0 && writeError_ == 0) {
+        if (file_ < 0) {
             writeError_ = errno;
         }
-        mismatch_ = count != expectedSize_;
     }
 
-    bool received() const { return received_; }
-    bool complete() const { return received_ && !mismatch_; }
+    void write(const char* data, std::size_t length) {
+        if (!writing_) {
+            return;
+        }
+        if (writeError_ == 0 && count_ + length <= expectedSize_) {
+            writeError_ = writeAll(data, length);
+        }
+        count_ += length;
+    }
+
+    // Closes the file; a failure to close counts as a failure to write.
+    void finish() {
+        if (file_ >= 0 && close(file_) != 0 && writeError_ == 0) {
+            writeError_ = errno;
+        }
+        file_ = -1;
+    }
+
+    bool complete() const { return received_ && count_ == expectedSize_; }
     int writeError() const { return writeError_; }
 
   private:
-    static int writeAll(int file, const char* data, uint64_t length) {
+    // A part with a file name in its Content-Disposition carries a file; others are fields.
+    static bool isFilePart(std::string_view head) {
+        std::istringstream lines{std::string(head)};
+        Poco::Net::MessageHeader fields;
+        try {
+            fields.read(lines);
+            std::string value;
+            Poco::Net::NameValueCollection parameters;
+            Poco::Net::MessageHeader::splitParameters(fields.get("Content-Disposition", ""), value,
+                                                      parameters);
+            return parameters.has("filename");
+        } catch (const Poco::Exception&) {
+            return false;
+        }
+    }
+
+    int writeAll(const char* data, uint64_t length) {
         while (length > 0) {
-            const auto written = write(file, data, length);
+            const auto written = ::write(file_, data, length);
             if (written < 0 && errno == EINTR) {
                 continue;
             }
@@ -72,10 +111,24 @@ class CreateFileRequestPartHandler : public Poco::Net::PartHandler {
 
     const std::string temporaryPath_;
     const uint64_t expectedSize_;
+    int file_ = -1;
+    bool writing_ = false;  // the current part is a file part
     bool received_ = false;
-    bool mismatch_ = false;
+    uint64_t count_ = 0;
     int writeError_ = 0;
 };
+
+// The boundary of a multipart/form-data body; empty for any other body.
+std::string formBoundary(const Poco::Net::HTTPServerRequest& request) {
+    std::string type;
+    Poco::Net::NameValueCollection parameters;
+    Poco::Net::MessageHeader::splitParameters(request.getContentType(), type, parameters);
+    const std::string boundary = parameters.get("boundary", "");
+    if (Poco::icompare(type, "multipart/form-data") != 0 || boundary.size() > 200) {
+        return {};
+    }
+    return boundary;
+}
 
 // A whole number of bytes, digits only, that fits in 64 bits; zero is no upload.
 std::optional<uint64_t> uploadSize(const std::optional<std::string>& text) {
@@ -123,16 +176,35 @@ void CreateFileRequestHandler::handle(const RequestParameters& parameters,
     }
     TemporaryFile temporary(context_.temporaryDirectory + "/" +
                             Poco::UUIDGenerator::defaultGenerator().create().toString());
-    CreateFileRequestPartHandler parts(temporary.path(), *size);
+    UploadWriter writer(temporary.path(), *size);
+    const std::string boundary = formBoundary(request);
+    if (boundary.empty()) {
+        return refuse(response, "The upload did not arrive complete");
+    }
+    MultipartScanner scanner(
+        boundary, [&writer](std::string_view head) { writer.beginPart(head); },
+        [&writer](const char* data, std::size_t length) { writer.write(data, length); });
+    RequestBody body(request);
+    bodyTaken();
     try {
-        Poco::Net::HTMLForm form(request, request.stream(), parts);
+        while (!scanner.failed()) {
+            const std::size_t count = body.read(scanner.space(), scanner.spaceSize());
+            if (count == 0) {
+                break;
+            }
+            scanner.scan(count);
+        }
     } catch (const Poco::Exception&) {
-        // A broken form is an upload that did not arrive.
+        // A body that broke off or stalled is an upload that did not arrive.
     }
-    if (parts.writeError() != 0) {
-        return refuse(response, failureMessage(parts.writeError(), "File/Directory create error"));
+    if (!body.atEnd()) {
+        response.setKeepAlive(false);
     }
-    if (!parts.complete()) {
+    writer.finish();
+    if (writer.writeError() != 0) {
+        return refuse(response, failureMessage(writer.writeError(), "File/Directory create error"));
+    }
+    if (!scanner.finished() || !writer.complete()) {
         return refuse(response, "The upload did not arrive complete");
     }
     // Never replaces an item that appeared during the upload (another upload of the same name).

@@ -139,14 +139,16 @@ void FileRequestHandler::reply(Poco::Net::HTTPServerResponse& response, bool res
     }
     // A refused upload's body is read and dropped first, so that the client can finish sending
     // it and read the answer. A body that breaks off leaves a connection not worth keeping.
-    std::istream& body = request_->stream();
-    try {
-        body.ignore(std::numeric_limits<std::streamsize>::max());
-    } catch (const std::exception&) {
-        body.setstate(std::ios::badbit);
-    }
-    if (body.bad()) {
-        response.setKeepAlive(false);
+    if (!bodyTaken_) {
+        std::istream& body = request_->stream();
+        try {
+            body.ignore(std::numeric_limits<std::streamsize>::max());
+        } catch (const std::exception&) {
+            body.setstate(std::ios::badbit);
+        }
+        if (body.bad()) {
+            response.setKeepAlive(false);
+        }
     }
     const std::string text = jsonReply(result, message, data);
     response.setContentLength(static_cast<std::streamsize>(text.size()));

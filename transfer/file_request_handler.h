@@ -56,6 +56,8 @@ class FileRequestHandler : public Poco::Net::HTTPRequestHandler {
     // The message for a failed file-system step with this errno value: running out of space
     // has its own, anything else `otherwise`.
     static std::string failureMessage(int error, const std::string& otherwise);
+    // The command reads the request body itself: the reply leaves it alone.
+    void bodyTaken() { bodyTaken_ = true; }
 
     const ServerContext& context_;
     const MessageTable& messages_;
@@ -67,6 +69,7 @@ class FileRequestHandler : public Poco::Net::HTTPRequestHandler {
                                         const std::string& folderMissing, bool findShownItem);
 
     Poco::Net::HTTPServerRequest* request_ = nullptr;  // the request being handled
+    bool bodyTaken_ = false;
 };
 
 }  // namespace lorvane

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,7 +7,9 @@
 #include <cerrno>
 #include <vector>
 
+#include <Poco/Net/HTTPServerRequestImpl.h>
 #include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/StreamSocket.h>
 #include <Poco/URI.h>
 
 #include "transfer/command_handlers.h"
@@ -29,10 +32,46 @@ std::string contentDisposition(const std::string& name) {
     return "attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" + encoded;
 }
 
+// Sends `size` bytes of `file` to the client: from the page cache to the socket with sendfile
+// where the connection is a plain socket, else through the response stream. False when the
+// file or the connection failed before the end.
+bool sendWhole(Poco::Net::HTTPServerRequest& request, int file, off_t size, std::ostream& out) {
+    auto* served = dynamic_cast<Poco::Net::HTTPServerRequestImpl*>(&request);
+    if (served != nullptr) {
+        // A send that waits longer than the socket's send time-out fails with EAGAIN.
+        const int socket = served->socket().impl()->sockfd();
+        for (off_t position = 0; position < size;) {
+            const auto sent =
+                sendfile(socket, file, &position, std::min<off_t>(size - position, off_t{1} << 30));
+            if (sent < 0 && errno == EINTR) {
+                continue;
+            }
+            if (sent <= 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::vector<char> block(1 << 20);
+    for (off_t left = size; left > 0;) {
+        const auto count =
+            read(file, block.data(),
+                 std::min<std::size_t>(block.size(), static_cast<std::size_t>(left)));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0 || !out.write(block.data(), count)) {
+            return false;
+        }
+        left -= count;
+    }
+    return static_cast<bool>(out.flush());
+}
+
 }  // namespace
 
 void GetFileRequestHandler::handle(const RequestParameters& parameters,
-                                   Poco::Net::HTTPServerRequest&,
+                                   Poco::Net::HTTPServerRequest& request,
                                    Poco::Net::HTTPServerResponse& response) {
     DocumentPath item;
     const auto target = requireFollowedPath(parameters, "path", item, response);
@@ -58,24 +97,18 @@ void GetFileRequestHandler::handle(const RequestParameters& parameters,
                  contentDisposition(displayName(item.isDocuments() ? "Documents" : item.name)));
     response.setContentLength64(static_cast<Poco::Int64>(status.st_size));
     std::ostream& out = response.send();
-    std::vector<char> block(65536);
-    for (off_t left = status.st_size; left > 0;) {
-        const auto count =
-            read(file, block.data(),
-                 std::min<std::size_t>(block.size(), static_cast<std::size_t>(left)));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count > 0) {
-            out.write(block.data(), count);
-            left -= count;
-        }
-        if (count <= 0 || !out) {
-            // The file shrank or cannot be read, or the client is gone: the declared length
-            // cannot be met, and only closing the connection tells the client.
-            response.setKeepAlive(false);
-            return;
-        }
+    out.flush();  // the head goes out now: the body follows it straight from the file
+    if (!out) {
+        response.setKeepAlive(false);
+        return;
+    }
+    if (request.getMethod() == Poco::Net::HTTPRequest::HTTP_HEAD) {
+        return;
+    }
+    if (!sendWhole(request, file, status.st_size, out)) {
+        // The file shrank or cannot be read, or the client is gone: the declared length
+        // cannot be met, and only closing the connection tells the client.
+        response.setKeepAlive(false);
     }
 }
 

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 
@@ -161,6 +163,12 @@ void LimitedHTTPServer::admit(int socket, const std::string& address) {
 
 void LimitedHTTPServer::serve(uint64_t id, Poco::Net::StreamSocket socket,
                               DeadlineSocketImpl& deadline) {
+    // Downloads go out with sendfile, which raises SIGPIPE when the client has gone: here that
+    // must be an error of this connection, not the end of the process.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
         Poco::Net::HTTPServerSession session(socket, parameters_);
         // The session closes the socket when it goes; from then on stopping must leave it be.

@@ -135,6 +135,32 @@ TEST_F(HttpServerTest, AnAbandonedUploadLeavesNothing) {
     EXPECT_EQ(get("/getcontent?path=/").body, "{\"result\":true,\"message\": null,\"data\":[]}");
 }
 
+// Uploads that declare their length, as browsers send them, and downloads keep their connection
+// usable: a body without its closing delimiter is refused and leaves nothing, and the next
+// upload and a download follow on the same connection.
+TEST_F(HttpServerTest, DeclaredLengthUploadsAndDownloadsShareAConnection) {
+    RawClient client(port());
+    MultipartBody unfinished(std::string(100'000, 'u'));
+    unfinished.tail = "\r\n";
+    ASSERT_TRUE(client.send(unfinished.requestHead("/createfile?path=/u.bin&size=100000") +
+                            unfinished.head + unfinished.content + unfinished.tail));
+    EXPECT_EQ(client.receiveAnswerBody(), refused("The upload did not arrive complete"));
+    EXPECT_FALSE(fs::exists(root_ / "u.bin"));
+    EXPECT_TRUE(fs::is_empty(temporary_));
+
+    const std::string nearDelimiter = "\r\n--" + MultipartBody::boundary();
+    MultipartBody whole(std::string(300'000, 'w') +
+                        nearDelimiter.substr(0, nearDelimiter.size() - 1));
+    const std::string target =
+        "/createfile?path=/w.bin&size=" + std::to_string(whole.content.size());
+    ASSERT_TRUE(client.send(whole.requestHead(target) + whole.head + whole.content + whole.tail));
+    EXPECT_EQ(client.receiveAnswerBody(), ok());
+    EXPECT_TRUE(readFile(root_ / "w.bin") == whole.content);
+
+    ASSERT_TRUE(client.send("GET /getfile?path=/w.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_TRUE(client.receiveAnswerBody() == whole.content);
+}
+
 // The temporary folder on another file system (here a tmpfs) than Documents.
 TEST_F(HttpServerTest, UploadsCrossFileSystems) {
     char folder[] = "/dev/shm/lorvane-upload-XXXXXX";
