@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>

@@ -102,8 +102,10 @@ TEST_F(DocumentsControllerTest, ListsFoldersFirstAndShowsWhatAnalysisLearned) {
     EXPECT_EQ(rowText(*root, "A", FileItemModel::SizeRole), "");
     EXPECT_EQ(rowText(*root, "A", FileItemModel::PictureRole), "FolderPlaceholder");
     EXPECT_EQ(rowText(*root, "0 pipe", FileItemModel::PictureRole), "UnknownItemPlaceholder");
-    const int movie = root->model()->rowOfPath(documents_ + "/B movie.mkv");
-    EXPECT_EQ(root->model()->index(movie).data(FileItemModel::PictureRole).typeId(),
+    EXPECT_EQ(rowText(*root, "B movie.mkv", FileItemModel::PictureRole), "VideoItemPlaceholder");
+    // The song's cover is its picture.
+    const int song = root->model()->rowOfPath(documents_ + "/a song.mp3");
+    EXPECT_EQ(root->model()->index(song).data(FileItemModel::PictureRole).typeId(),
               QMetaType::QImage);
     // The records are in the store, keyed by path.
     EXPECT_EQ(database_->mediaFileWithFilename(documents_ + "/B movie.mkv").mediaType,

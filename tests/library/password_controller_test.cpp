@@ -14,8 +14,13 @@ namespace {
 class PasswordTest : public test::DocumentsFixture {
   protected:
     PasswordOverlay* overlay() const {
-        auto* found = navigation_->findChild<PasswordOverlay*>();
-        return found && found->isVisible() ? found : nullptr;
+        // A dismissed overlay waits hidden for its deferred deletion.
+        for (PasswordOverlay* found : navigation_->findChildren<PasswordOverlay*>()) {
+            if (found->isVisible()) {
+                return found;
+            }
+        }
+        return nullptr;
     }
     PasswordController* screen() const {
         PasswordOverlay* shown = overlay();
