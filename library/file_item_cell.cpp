@@ -77,8 +77,8 @@ void FileItemCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (twoLines) {
         painter->setFont(small);
         painter->setPen(theme::kSecondaryText);
-        const QRect line(textLeft, titleTop + titleMetrics.height() + 4, textRight - textLeft,
-                         smallMetrics.height());
+        const QRect line(textLeft, titleTop + titleMetrics.height() + 4,
+                         rect.right() - kMargin - textLeft, smallMetrics.height());
         const int positionWidth =
             position.isEmpty() ? 0 : smallMetrics.horizontalAdvance(position) + kMargin * 2;
         painter->drawText(
@@ -89,8 +89,9 @@ void FileItemCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (!size.isEmpty()) {
         painter->setFont(small);
         painter->setPen(theme::kSecondaryText);
+        // On the title's line: the right column reads size over position.
         painter->drawText(
-            QRect(textRight, rect.top(), rect.right() - kMargin - textRight, rect.height()),
+            QRect(textRight, titleTop, rect.right() - kMargin - textRight, titleMetrics.height()),
             Qt::AlignRight | Qt::AlignVCenter, size);
     }
     painter->restore();

@@ -55,7 +55,8 @@ PasswordController::PasswordController(std::shared_ptr<Database> database, Type 
     if (password_) {
         setTitle(lorvaneText("Re-enter New Password"));
     } else {
-        setTitle(type_ == NewPassword ? lorvaneText("Enter New Password") : lorvaneText("Enter Password"));
+        setTitle(type_ == NewPassword ? lorvaneText("Enter New Password")
+                                      : lorvaneText("Enter Password"));
     }
     if (hasCancelButton_) {
         auto* cancel = new QAction(lorvaneText("Cancel"), this);
@@ -91,19 +92,21 @@ PasswordController::PasswordController(std::shared_ptr<Database> database, Type 
     }
     row->addStretch();
 
+    // Where a touch screen would show its keyboard; on the desktop it keeps the fields above the
+    // middle.
     keyboardSpace_ = new QWidget(this);
-    keyboardSpace_->setFixedHeight(264);
+    keyboardSpace_->setMinimumHeight(72);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(lock, 1);
+    layout->addWidget(lock, 3);
     layout->addWidget(bar);
-    layout->addWidget(keyboardSpace_);
+    layout->addWidget(keyboardSpace_, 2);
 }
 
 void PasswordController::setSettings(bool settings) {
-    keyboardSpace_->setFixedHeight(settings ? 72 : 264);
+    keyboardSpace_->setMinimumHeight(settings ? 0 : 72);
 }
 
 void PasswordController::viewWillAppear() {
@@ -144,7 +147,8 @@ void PasswordController::fieldChanged(int index) {
 
 void PasswordController::codeComplete(const std::string& code) {
     auto invalid = [this] {
-        showAlert(this, lorvaneText("Error"), lorvaneText("Invalid password"), [this] { clearFields(); });
+        showAlert(this, lorvaneText("Error"), lorvaneText("Invalid password"),
+                  [this] { clearFields(); });
     };
     switch (type_) {
         case Enter:
@@ -171,11 +175,12 @@ void PasswordController::codeComplete(const std::string& code) {
                     delegate_->passwordControllerSetPassword(*this, code);
                 }
             } else {
-                showAlert(this, lorvaneText("Error"), lorvaneText("Passwords did not match"), [this] {
-                    if (NavigationController* navigation = navigationController()) {
-                        navigation->popViewController();
-                    }
-                });
+                showAlert(this, lorvaneText("Error"), lorvaneText("Passwords did not match"),
+                          [this] {
+                              if (NavigationController* navigation = navigationController()) {
+                                  navigation->popViewController();
+                              }
+                          });
             }
             break;
     }
@@ -185,7 +190,7 @@ void PasswordController::pushNewPasswordScreen(std::optional<std::string> passwo
     auto* next =
         new PasswordController(database_, NewPassword, std::move(password), hasCancelButton_);
     next->setDelegate(delegate_);
-    next->keyboardSpace_->setFixedHeight(keyboardSpace_->height());
+    next->keyboardSpace_->setMinimumHeight(keyboardSpace_->minimumHeight());
     if (NavigationController* navigation = navigationController()) {
         navigation->pushViewController(next);
     } else {

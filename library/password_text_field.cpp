@@ -1,9 +1,22 @@
 #include "library/password_text_field.h"
 
 #include <QKeyEvent>
+#include <QProxyStyle>
 #include <QRegularExpressionValidator>
 
 namespace lorvane {
+namespace {
+
+// Draws the fields as the application style does, without the text caret.
+class NoCaretStyle : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        return metric == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+}  // namespace
 
 PasswordTextField::PasswordTextField(QWidget* parent) : QLineEdit(parent) {
     setEchoMode(QLineEdit::Password);
@@ -15,7 +28,12 @@ PasswordTextField::PasswordTextField(QWidget* parent) : QLineEdit(parent) {
     setFixedSize(44, 44);
     setCursor(Qt::ArrowCursor);
     // No visible caret: the field shows a dot or nothing.
-    setStyleSheet(QStringLiteral("QLineEdit { font-size: 20px; }"));
+    auto* style = new NoCaretStyle;
+    style->setParent(this);
+    setStyle(style);
+    QFont digits = font();
+    digits.setPixelSize(20);
+    setFont(digits);
     QPalette colours = palette();
     colours.setColor(QPalette::Text, Qt::white);
     setPalette(colours);

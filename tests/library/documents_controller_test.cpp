@@ -1,7 +1,14 @@
 // The folder lists of Documents on a real store and real folders, driven as a user would.
 #include "library/documents_controller.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <QAction>
 #include <QDesktopServices>
@@ -196,6 +203,11 @@ TEST_F(DocumentsControllerTest, EditingButtonsFollowTheSelection) {
         EXPECT_EQ(action(root, "deleteButton")->isEnabled(), c.remove);
         EXPECT_EQ(action(root, "lockButton")->isEnabled(), c.lock);
     }
+
+    selectNames(root, {"a.txt"});
+    const std::string shots = test::mediaPath("screenshots");
+    std::filesystem::create_directories(shots);
+    EXPECT_TRUE(navigation_->grab().save(QString::fromStdString(shots + "/documents-editing.png")));
 
     // Select all, then deselect all, by the bar button.
     selectNames(root, {});
@@ -413,6 +425,42 @@ TEST_F(DocumentsControllerTest, WatcherAddsAndRemovesRows) {
     std::filesystem::remove(std::filesystem::path(documents_) / "renamed.m4a");
     EXPECT_TRUE(
         test::processEventsUntil([&] { return names(*root) == std::vector<std::string>{"New"}; }));
+}
+
+// A saved stream whose server accepts and then never answers keeps its analysis busy; leaving
+// the folder must not wait for it.
+TEST_F(DocumentsControllerTest, LeavingAFolderDoesNotWaitForARunningAnalysis) {
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    std::atomic<int> client = -1;
+    std::thread acceptor([&] { client = ::accept(server, nullptr, nullptr); });
+
+    std::filesystem::create_directory(std::filesystem::path(documents_) / "Radio");
+    writeFile("Radio/slow.stream",
+              "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/live\n");
+    DocumentsController* root = showDocuments();
+    root->openRow(root->model()->rowOfPath(documents_ + "/Radio"));
+    DocumentsController* radio = top();
+    ASSERT_NE(radio, root);
+    EXPECT_EQ(rowText(*radio, "slow.stream", Qt::DisplayRole), "slow");
+    EXPECT_EQ(rowText(*radio, "slow.stream", FileItemModel::SizeRole), "");
+    acceptor.join();  // the analysis has connected and now waits for an answer
+    ASSERT_GE(client.load(), 0);
+
+    navigation_->popViewController();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(top(), root);
+    // The list is gone while its analysis still holds the connection.
+    char byte;
+    EXPECT_NE(::recv(client, &byte, 1, MSG_DONTWAIT | MSG_PEEK), 0);
+    ::close(client);
+    ::close(server);
 }
 
 }  // namespace

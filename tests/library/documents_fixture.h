@@ -20,6 +20,7 @@
 #include "library/file_item_model.h"
 #include "library/player_presenter.h"
 #include "platform/navigation_controller.h"
+#include "platform/theme.h"
 #include "support/qt_events.h"
 #include "support/test_media.h"
 
@@ -47,6 +48,11 @@ class RecordingPresenter : public PlayerPresenter {
 class DocumentsFixture : public ::testing::Test {
   protected:
     void SetUp() override {
+        static const bool themed = [] {
+            theme::apply(*qApp);
+            return true;
+        }();
+        (void)themed;
         home_ = scratchFolder("home");
         documents_ = (home_ / "Documents").string();
         std::filesystem::create_directories(documents_);
