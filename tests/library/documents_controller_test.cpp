@@ -205,6 +205,9 @@ TEST_F(DocumentsControllerTest, EditingButtonsFollowTheSelection) {
     }
 
     selectNames(root, {"a.txt"});
+    // New bar buttons show, and old ones go, once their posted events are handled.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const std::string shots = test::mediaPath("screenshots");
     std::filesystem::create_directories(shots);
     EXPECT_TRUE(navigation_->grab().save(QString::fromStdString(shots + "/documents-editing.png")));
