@@ -430,6 +430,37 @@ TEST_F(DocumentsControllerTest, WatcherAddsAndRemovesRows) {
         test::processEventsUntil([&] { return names(*root) == std::vector<std::string>{"New"}; }));
 }
 
+// Names are bytes: one that is not UTF-8 lists, keeps its bytes through an unchanged rename,
+// takes a new name and is deleted.
+TEST_F(DocumentsControllerTest, NamesThatAreNotUtf8StayUsable) {
+    const std::string odd = "caf\xe9.txt";  // Latin-1, as old archives unpack
+    writeFile(odd);
+    writeFile("\xfe\xff");
+    DocumentsController* root = showDocuments();
+    ASSERT_EQ(names(*root), (std::vector<std::string>{odd, "\xfe\xff"}));
+
+    root->setEditing(true);
+    selectNames(root, {odd});
+    action(root, "renameButton")->trigger();
+    QTest::mouseClick(nameDialog(root)->confirmButton(), Qt::LeftButton);  // as shown
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(documents_) / odd));
+    EXPECT_EQ(alert(), nullptr);
+
+    root->setEditing(true);
+    selectNames(root, {odd});
+    action(root, "renameButton")->trigger();
+    answerName(root, "cafe");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(documents_) / "cafe.txt"));
+    EXPECT_EQ(names(*root), (std::vector<std::string>{"cafe.txt", "\xfe\xff"}));
+
+    root->listView()->setCurrentIndex(root->listView()->model()->index(1, 0));
+    QTest::keyClick(root->listView(), Qt::Key_Delete);
+    clickAlertButton("confirmButton");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(documents_) / "\xfe\xff"));
+    EXPECT_EQ(names(*root), (std::vector<std::string>{"cafe.txt"}));
+}
+
 // A saved stream whose server accepts and then never answers keeps its analysis busy; leaving
 // the folder must not wait for it.
 TEST_F(DocumentsControllerTest, LeavingAFolderDoesNotWaitForARunningAnalysis) {
