@@ -165,6 +165,9 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
 }
 
 DocumentsController::~DocumentsController() {
+    // The password screen lives in the window, not in this list: it must not outlive its
+    // delegate (a list popped from under it by a key of the window).
+    dismissPassword();
     NotificationCenter::defaultCenter().removeObserver(refreshObserver_);
     watcher_->setDelegate(nullptr);
     watcher_.reset();
@@ -196,13 +199,14 @@ void DocumentsController::buildActions() {
     addFolder_ = barAction(QStringLiteral("AddFolderBtn"), lorvaneText("Create a Folder"),
                            QStringLiteral("addFolderButton"), this);
     connect(addFolder_, &QAction::triggered, this, [this] { createFolder(); });
-    move_ = barAction(QStringLiteral("MoveBtn"), lorvaneText("Move"), QStringLiteral("moveButton"), this);
+    move_ = barAction(QStringLiteral("MoveBtn"), lorvaneText("Move"), QStringLiteral("moveButton"),
+                      this);
     connect(move_, &QAction::triggered, this, [this] { moveSelected(); });
-    rename_ =
-        barAction(QStringLiteral("RenameBtn"), lorvaneText("Rename"), QStringLiteral("renameButton"), this);
+    rename_ = barAction(QStringLiteral("RenameBtn"), lorvaneText("Rename"),
+                        QStringLiteral("renameButton"), this);
     connect(rename_, &QAction::triggered, this, [this] { renameSelected(); });
-    delete_ =
-        barAction(QStringLiteral("DeleteBtn"), lorvaneText("Delete"), QStringLiteral("deleteButton"), this);
+    delete_ = barAction(QStringLiteral("DeleteBtn"), lorvaneText("Delete"),
+                        QStringLiteral("deleteButton"), this);
     connect(delete_, &QAction::triggered, this, [this] { confirmDelete(selectedRows()); });
     lock_ = barAction(QStringLiteral("LockFolderBtn"), lorvaneText("Lock Folder"),
                       QStringLiteral("lockButton"), this);
@@ -495,7 +499,8 @@ bool DocumentsController::eventFilter(QObject* watched, QEvent* event) {
 // Editing
 
 void DocumentsController::createFolder() {
-    auto* dialog = new NameDialog(lorvaneText("Create a Folder"), lorvaneText("Folder Name"), lorvaneText("Create"), {}, this);
+    auto* dialog = new NameDialog(lorvaneText("Create a Folder"), lorvaneText("Folder Name"),
+                                  lorvaneText("Create"), {}, this);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         const std::string name = encoded(dialog->text());
         const std::string folder = path_ + "/" + name;
@@ -516,7 +521,8 @@ void DocumentsController::renameSelected() {
     }
     const FileItem item = model_->item(rows.front());
     const std::string base = item.isDir ? item.filename : nameWithoutExtension(item.filename);
-    auto* dialog = new NameDialog(lorvaneText("Rename"), lorvaneText("New Name"), lorvaneText("OK"), decoded(base), this);
+    auto* dialog = new NameDialog(lorvaneText("Rename"), lorvaneText("New Name"), lorvaneText("OK"),
+                                  decoded(base), this);
     connect(dialog, &QDialog::accepted, this, [this, dialog, item, base] {
         // A name that is not valid UTF-8 keeps its bytes unless the user changed it.
         const std::string newBase =
@@ -568,7 +574,8 @@ void DocumentsController::moveSelected() {
     // The root of Documents, then one page per folder down to this one, so the picker opens here
     // and can go back up.
     QList<ViewController*> pages;
-    pages.append(new SelectFolderController(environment_.documents, path_, lorvaneText("Documents"), this));
+    pages.append(
+        new SelectFolderController(environment_.documents, path_, lorvaneText("Documents"), this));
     std::size_t position = environment_.documents.size();
     while (position < path_.size()) {
         const std::size_t next = path_.find('/', position + 1);
@@ -599,7 +606,8 @@ void DocumentsController::selectFolderControllerSelectFolder(SelectFolderControl
         const FileItem item = model_->item(row);
         const std::string target = folder + "/" + item.filename;
         if (renameNoReplace(item.path, target) != 0) {
-            showAlert(this, lorvaneText("Error"), lorvaneText("Cannot move file \"%1\"").arg(decoded(item.filename)));
+            showAlert(this, lorvaneText("Error"),
+                      lorvaneText("Cannot move file \"%1\"").arg(decoded(item.filename)));
             continue;
         }
         if (item.isDir) {
@@ -634,7 +642,8 @@ void DocumentsController::confirmDelete(const std::vector<int>& rows) {
     for (int row : rows) {
         paths.push_back(model_->item(row).path);
     }
-    const QString title = rows.size() == 1 ? lorvaneText("Delete file") : lorvaneText("Delete files");
+    const QString title =
+        rows.size() == 1 ? lorvaneText("Delete file") : lorvaneText("Delete files");
     const QString text =
         rows.size() == 1
             ? lorvaneText("Are you sure you want to delete \"%1\"?")
