@@ -177,5 +177,24 @@ TEST_F(PasswordTest, LockedDocumentsAtStartCannotBeEscaped) {
     EXPECT_EQ(top(), navigation_->viewControllers().front());
 }
 
+TEST_F(PasswordTest, AListLeavingTakesItsPasswordScreenAlong) {
+    std::filesystem::create_directory(std::filesystem::path(documents_) / "Secret");
+    database_->setPassword("1357");
+    showFocused();
+    DocumentsController* root = top();
+    DocumentsController* secret = root->pushDocumentsController(documents_ + "/Secret");
+    database_->addPasswordFolder(documents_ + "/Secret");
+    secret->setCheckPassword(true);
+    secret->viewWillAppear();
+    waitForScreen("Enter Password");
+    EXPECT_FALSE(root->listView()->isEnabled());
+
+    navigation_->popViewController();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(top(), root);
+    EXPECT_TRUE(root->listView()->isEnabled());
+}
+
 }  // namespace
 }  // namespace lorvane
