@@ -1,0 +1,182 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+
+#include "library/directory_watcher.h"
+#include "library/file_item.h"
+#include "library/password_controller.h"
+#include "library/select_folder_controller.h"
+#include "platform/view_controller.h"
+
+class QAction;
+class QDialog;
+class QLineEdit;
+class QListView;
+class QSortFilterProxyModel;
+
+namespace lorvane {
+
+class Database;
+class DocumentsController;
+class FileItemModel;
+class OperationQueue;
+class PasswordOverlay;
+class PlayerPresenter;
+
+// What every folder list of one file manager shares.
+struct DocumentsEnvironment {
+    std::shared_ptr<Database> database;
+    std::string documents;  // the Documents folder: absolute, no trailing slash
+    PlayerPresenter* player = nullptr;
+    long settleInterval = 5000;  // milliseconds a new file must stay unchanged before it is listed
+};
+
+class DocumentsControllerDelegate {
+  public:
+    virtual ~DocumentsControllerDelegate() = default;
+    // A playable item was chosen. Return true when handled (playlists and CUE sheets need the
+    // file manager); otherwise the list plays audio and video itself through its presenter.
+    virtual bool documentsControllerOpenMediaFile(DocumentsController& controller,
+                                                  const std::shared_ptr<MediaFile>& mediaFile) {
+        return false;
+    }
+    virtual void revealMenuTappedInDocumentController(DocumentsController& controller) {}
+    virtual void documentsControllerFolderSetLocked(DocumentsController& controller,
+                                                    const std::string& path, bool locked) {}
+};
+
+// The list of one folder of Documents: folders first, then files with their pictures, details,
+// positions and sizes; kept current by a directory watcher, each file analysed once in the
+// background. Editing mode creates, moves, renames, deletes and locks; a search field filters.
+class DocumentsController : public ViewController,
+                            private DirectoryWatcherDelegate,
+                            private PasswordControllerDelegate,
+                            private SelectFolderControllerDelegate,
+                            private DocumentsControllerDelegate {
+    Q_OBJECT
+
+  public:
+    DocumentsController(DocumentsEnvironment environment, std::string path,
+                        QWidget* parent = nullptr);
+    ~DocumentsController() override;
+
+    const std::string& path() const { return path_; }
+    // The first list of its stack: the menu button and the title "Documents".
+    void setRoot(bool root);
+    // Ask for the password when the screen next appears while its folder is locked.
+    void setCheckPassword(bool check) { checkPassword_ = check; }
+    void setDelegate(DocumentsControllerDelegate* delegate) { delegate_ = delegate; }
+
+    // Re-reads the folder; true when the list changed.
+    bool loadFiles();
+    // The analysed records of this folder of one media type, in list order.
+    std::vector<std::shared_ptr<MediaFile>> currentFolderMediaFilesWithMediaType(
+        int mediaType) const;
+    // Every file's record read again (the notification "RefreshMediaFilesNotification").
+    void refreshMediaFiles();
+    // The row whose record is this very object redraws.
+    void updateMediaFile(const std::shared_ptr<MediaFile>& mediaFile);
+    // Pushes the list of a subfolder.
+    DocumentsController* pushDocumentsController(const std::string& path);
+
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing);
+    bool isLocked() const { return locked_; }
+
+    FileItemModel* model() const { return model_; }
+    QListView* listView() const { return list_; }
+    QLineEdit* searchField() const { return search_; }
+    // Rows of the model, as selected in the view.
+    std::vector<int> selectedRows() const;
+    void selectRow(int row, bool selected = true);
+    void openRow(int row);
+
+    void viewWillAppear() override;
+    void viewDidDisappear() override;
+
+  signals:
+    // An item's analysis has been delivered to its row (for those who wait on it).
+    void mediaFileDelivered(const QString& path);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildActions();
+    void updateBarActions();
+    void updateButtons();
+    void analyze(const std::string& path);
+    void deliver(const std::string& path, MediaFile record);
+    void presentPlayer(const std::shared_ptr<MediaFile>& mediaFile);
+    void openWithSystem(const FileItem& item);
+    void presentPassword(int tag, bool cancelButton);
+    void dismissPassword();
+    void showContextMenu(const QPoint& position);
+
+    void createFolder();
+    void renameSelected();
+    void moveSelected();
+    void deleteRows(const std::vector<int>& rows);
+    void confirmDelete(const std::vector<int>& rows);
+    void toggleLock();
+    void selectAll();
+    bool isSearching() const;
+    int sourceRow(int viewRow) const;
+    void setLockedState(bool locked);
+
+    void directoryWatcherItemAdded(DirectoryWatcher& watcher, const std::string& path) override;
+    void directoryWatcherItemRemoved(DirectoryWatcher& watcher, const std::string& path) override;
+    void dismissPasswordController(PasswordController& controller) override;
+    void passwordAcceptedForPasswordController(PasswordController& controller) override;
+    void passwordControllerSetPassword(PasswordController& controller,
+                                       const std::string& password) override;
+    void selectFolderControllerSelectFolder(SelectFolderController& controller,
+                                            const std::string& folder) override;
+    void dismissSelectFolderController(SelectFolderController& controller) override;
+    bool documentsControllerOpenMediaFile(DocumentsController& controller,
+                                          const std::shared_ptr<MediaFile>& mediaFile) override;
+    void revealMenuTappedInDocumentController(DocumentsController& controller) override;
+    void documentsControllerFolderSetLocked(DocumentsController& controller,
+                                            const std::string& path, bool locked) override;
+
+    const DocumentsEnvironment environment_;
+    const std::string path_;
+    bool root_ = false;
+    bool checkPassword_ = false;
+    bool editing_ = false;
+    bool locked_ = false;
+    DocumentsControllerDelegate* delegate_ = nullptr;
+
+    FileItemModel* model_;
+    QSortFilterProxyModel* filter_;
+    QListView* list_;
+    QLineEdit* search_;
+
+    QAction* menu_;
+    QAction* edit_;
+    QAction* done_;
+    QAction* selectAll_;
+    QAction* addFolder_;
+    QAction* move_;
+    QAction* rename_;
+    QAction* delete_;
+    QAction* lock_;
+
+    // One analysis at a time; handed to a releasing thread when the list goes, so that leaving
+    // a folder never waits for a slow (network) analysis.
+    std::shared_ptr<OperationQueue> analysisQueue_;
+    std::shared_ptr<DirectoryWatcher> watcher_;
+    int refreshObserver_ = 0;
+
+    QPointer<PasswordOverlay> passwordOverlay_;
+    int passwordTag_ = 0;  // 0 lock or unlock this folder, 1 open a subfolder, 2 check on appearing
+    std::string lockedFolderToOpen_;
+    QPointer<QDialog> folderPicker_;
+    std::vector<std::string> pathsToMove_;
+};
+
+}  // namespace lorvane
