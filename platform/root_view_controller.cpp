@@ -101,6 +101,8 @@ void RootViewController::setTopWidget(QWidget* top) {
     top_ = top;
     if (top) {
         top->setParent(this);
+        // Opaque, so that the menu never shows through a screen without a background of its own.
+        top->setAutoFillBackground(true);
         top->setGeometry(x, 0, width(), height());
         top->installEventFilter(this);
         top->show();
