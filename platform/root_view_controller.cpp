@@ -68,6 +68,10 @@ RootViewController::RootViewController(QWidget* parent)
     catcher_->hide();
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
+    // The keyboard's way to the menu: Ctrl+M shows it and hides it again.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
+    menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] { toggleMenu(); });
     connect(escape, &QShortcut::activated, this, [this] {
         if (isMenuRevealed()) {
             coverMenu();

@@ -253,6 +253,16 @@ TEST_F(ShellTest, MenuButtonRevealsTheMenuAndAClickOnTheTopViewCoversIt) {
     QTest::mouseClick(catcher, Qt::LeftButton);
     EXPECT_FALSE(window->isMenuRevealed());
     EXPECT_EQ(window->topWidget()->x(), 0);
+
+    // From the keyboard: Ctrl+M reveals it with the rows focused, Escape covers it again.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->topWidget()->setFocus();
+    QTest::keyClick(window->topWidget(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(window->isMenuRevealed());
+    EXPECT_TRUE(rows()->hasFocus());
+    QTest::keyClick(rows(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isMenuRevealed());
 }
 
 TEST_F(ShellTest, HandedOverFilesAskForEveryLockedFolderOnTheWay) {
