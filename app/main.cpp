@@ -1,8 +1,11 @@
+#include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/analyze_command.h"
+#include "app/application_command.h"
 #include "app/play_command.h"
 #include "app/preview_command.h"
 #include "app/probe_command.h"
@@ -15,7 +18,8 @@ extern "C" {
 namespace {
 
 void printUsage() {
-    std::cerr << "usage: lorvane probe FILE\n"
+    std::cerr << "usage: lorvane [--home DIR] [--screenshot=PNG] [FILE...]\n"
+                 "       lorvane probe FILE\n"
                  "       lorvane analyze [--preview=DIR] FILE|URL...\n"
                  "       lorvane serve [--http=PORT] [--ftp=PORT] [--documents=DIR] [--home DIR]"
                  " [--events] [--publish]\n"
@@ -37,9 +41,16 @@ int main(int argc, char** argv) {
     // FFmpeg prints only what is fatal; the engine reports its own failures.
     av_log_set_level(AV_LOG_PANIC);
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty()) {
-        printUsage();
-        return 2;
+    // No command word: the application itself, with its options and files.
+    const std::set<std::string> commands = {"probe", "serve", "analyze", "play", "preview"};
+    std::error_code error;
+    if (arguments.empty() || arguments.front().rfind("-", 0) == 0 ||
+        (!commands.count(arguments.front()) && std::filesystem::exists(arguments.front(), error))) {
+        if (!arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h")) {
+            printUsage();
+            return 0;
+        }
+        return lorvane::applicationCommand(arguments);
     }
     const std::string command = arguments.front();
     arguments.erase(arguments.begin());

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/command_outputs.h"
+#include "app/forwarding_subtitle_render.h"
 #include "app/play_event_log.h"
 #include "app/play_options.h"
 #include "app/status_line.h"
@@ -76,38 +77,6 @@ bool isUrl(const std::string& source) {
 bool hasDisplay() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
-
-// Passes subtitles on to a render that is set later (the window's), or drops them until then.
-class ForwardingSubtitleRender : public SubtitleRender {
-  public:
-    void setNext(std::shared_ptr<SubtitleRender> next) {
-        std::lock_guard guard(lock_);
-        next_ = std::move(next);
-    }
-    void setText(const std::string& text) override {
-        if (auto next = current()) {
-            next->setText(text);
-        }
-    }
-    void show() override {
-        if (auto next = current()) {
-            next->show();
-        }
-    }
-    void hide() override {
-        if (auto next = current()) {
-            next->hide();
-        }
-    }
-
-  private:
-    std::shared_ptr<SubtitleRender> current() {
-        std::lock_guard guard(lock_);
-        return next_;
-    }
-    std::mutex lock_;
-    std::shared_ptr<SubtitleRender> next_;
-};
 
 // The records of the sources, analysed where the library does not know them yet.
 std::vector<std::shared_ptr<MediaFile>> makeRecords(const std::vector<std::string>& sources,

@@ -8,7 +8,7 @@ find_package(Poco REQUIRED COMPONENTS Foundation Net JSON)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
-find_package(Qt6 REQUIRED COMPONENTS Core DBus Widgets OpenGL OpenGLWidgets Svg Test)
+find_package(Qt6 REQUIRED COMPONENTS Core DBus Widgets Network OpenGL OpenGLWidgets Svg Test)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
 find_package(SQLite3 REQUIRED)

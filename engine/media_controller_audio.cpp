@@ -236,8 +236,10 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
         }
         synchronizer_->audioReady = true;
         synchronizer_->signal.notify_one();
-        // Once the audio has ended there is nothing to hold back.
-        if (synchronizer_->audioClock != MediaSynchronizer::kMaximum) {
+        // Once the audio has ended, or without pictures, there is nothing to hold back (and
+        // the difference to the maximum would overflow for an audio clock below zero).
+        if (synchronizer_->audioClock != MediaSynchronizer::kMaximum &&
+            synchronizer_->videoClock != MediaSynchronizer::kMaximum) {
             lead = synchronizer_->audioClock - synchronizer_->videoClock;
         }
     }

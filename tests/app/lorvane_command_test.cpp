@@ -1,10 +1,13 @@
 // The lorvane executable as a user runs it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include "support/test_media.h"
 
@@ -81,7 +84,22 @@ TEST(LorvaneCommandTest, FailuresExitNonZero) {
     EXPECT_EQ(run("play /no/such/file.mp3 2>/dev/null"), 1);
     EXPECT_EQ(run("play '" + test::mediaPath("ac3_only.mka") + "' 2>/dev/null"), 1);
     EXPECT_EQ(run("dance 2>/dev/null"), 2);
-    EXPECT_EQ(run("2>/dev/null"), 2);
+    EXPECT_EQ(run("--frobnicate 2>/dev/null"), 2);
+}
+
+TEST(LorvaneCommandTest, WithoutADisplayTheApplicationSaysSoInOneLine) {
+    const auto errors = test::scratchFolder("no-display") / "stderr.txt";
+    // Its own home, so that no running instance takes the launch.
+    const std::string launch = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                               std::string(LORVANE_EXECUTABLE) + " --home '" +
+                               errors.parent_path().string() + "' 2>'" + errors.string() + "'";
+    const int status = std::system(launch.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(errors);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("no display"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include "app/app_delegate.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/folder_lock_prompt.h"
+#include "app/menu_controller.h"
+#include "app/preferences.h"
+#include "app/support_mail.h"
+#include "app/window_player_presenter.h"
+#include "library/backup_attribute.h"
+#include "library/database.h"
+#include "platform/defaults.h"
+#include "platform/images.h"
+#include "platform/notification_center.h"
+#include "platform/operation_queue.h"
+#include "platform/root_view_controller.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace lorvane {
+
+AppDelegate::AppDelegate(Paths paths) : paths_(std::move(paths)) {}
+
+AppDelegate::~AppDelegate() {
+    if (backupObserver_) {
+        NotificationCenter::defaultCenter().removeObserver(backupObserver_);
+    }
+    ++backupGeneration_;
+    // The window (and with it every screen) goes before the parts they use.
+    window_.reset();
+    presenter_.reset();
+    backupQueue_.reset();
+}
+
+void AppDelegate::launch() {
+    // Shuffling draws from the C library's generator.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    registerDefaultPreferences({screen ? screen->devicePixelRatio() : 1.0, true});
+
+    std::error_code error;
+    std::filesystem::create_directories(paths_.streams(), error);
+    std::filesystem::create_directories(paths_.documents(), error);
+
+    backupQueue_ = std::make_unique<OperationQueue>();
+    backupObserver_ = NotificationCenter::defaultCenter().addObserver(
+        kUpdateBackupAttributeNotification, [this] { updateBackupAttr(); });
+    updateBackupAttr();
+
+    avformat_network_init();
+
+    database_ = std::make_shared<Database>(paths_.database(), [](const std::string& name) {
+        NotificationCenter::defaultCenter().post(name);
+    });
+
+    presenter_ = std::make_unique<WindowPlayerPresenter>(database_);
+    lockPrompt_ = std::make_unique<UnguardedFolderLockPrompt>(database_);
+    supportMail_ = std::make_unique<SupportMail>();
+    window_ = std::make_unique<RootViewController>();
+    window_->setWindowTitle(QStringLiteral("Lorvane"));
+    window_->setWindowIcon(images::icon(QStringLiteral("AppIcon")));
+    menu_ = new MenuController(window_.get(), {paths_.documents(), database_, presenter_.get(),
+                                               lockPrompt_.get(), supportMail_.get()});
+    window_->resize(1100, 720);
+    window_->show();
+    menu_->checkStartPassword();
+}
+
+void AppDelegate::openMediaFile(const std::string& path) {
+    if (menu_) {
+        menu_->openMediaFile(path);
+    }
+}
+
+void AppDelegate::updateBackupAttr() {
+    const int generation = ++backupGeneration_;
+    backupQueue_->cancelAllOperations();
+    backupQueue_->addOperation([this, generation, documents = paths_.documents()] {
+        const bool included = Defaults::boolean(kITunesBackupPreference, false);
+        updateBackupAttribute(documents, included,
+                              [this, generation] { return backupGeneration_ != generation; });
+    });
+}
+
+void AppDelegate::waitForBackupWalk() {
+    if (backupQueue_) {
+        backupQueue_->waitUntilAllOperationsAreFinished();
+    }
+}
+
+}  // namespace lorvane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/paths.h"
+
+namespace lorvane {
+
+class Database;
+class FolderLockPrompt;
+class MenuController;
+class OperationQueue;
+class RootViewController;
+class SupportMail;
+class WindowPlayerPresenter;
+
+// The application's start and its long-lived parts: preferences, folders, the backup mark of the
+// documents, the media libraries, the store and the window with its menu.
+class AppDelegate {
+  public:
+    explicit AppDelegate(Paths paths);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // Runs the start in its fixed order and shows the window. Needs the QApplication.
+    void launch();
+
+    // A file handed over by another application (or given on the command line).
+    void openMediaFile(const std::string& path);
+
+    // Sets the backup mark of everything in Documents to match the preference; a walk not yet
+    // started is replaced, a running one stops at its next item.
+    void updateBackupAttr();
+    // Waits for the backup walk (tests, orderly exit).
+    void waitForBackupWalk();
+
+    const Paths& paths() const { return paths_; }
+    const std::shared_ptr<Database>& database() const { return database_; }
+    RootViewController* window() const { return window_.get(); }
+    MenuController* menu() const { return menu_; }
+
+  private:
+    const Paths paths_;
+    std::unique_ptr<OperationQueue> backupQueue_;
+    std::atomic<int> backupGeneration_ = 0;  // a walk stops once a newer one is asked for
+    int backupObserver_ = 0;
+    std::shared_ptr<Database> database_;
+    std::unique_ptr<WindowPlayerPresenter> presenter_;
+    std::unique_ptr<FolderLockPrompt> lockPrompt_;
+    std::unique_ptr<SupportMail> supportMail_;
+    std::unique_ptr<RootViewController> window_;
+    MenuController* menu_ = nullptr;  // owned by window_
+};
+
+}  // namespace lorvane

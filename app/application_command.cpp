@@ -1,0 +1,117 @@
+#include "app/application_command.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/app_delegate.h"
+#include "app/single_instance.h"
+#include "platform/dispatch.h"
+#include "platform/images.h"
+#include "platform/paths.h"
+#include "platform/root_view_controller.h"
+#include "platform/theme.h"
+
+namespace lorvane {
+
+namespace {
+
+bool hasDisplay() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int applicationCommand(const std::vector<std::string>& arguments) {
+    std::string home;
+    std::string screenshot;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--home" && i + 1 < arguments.size()) {
+            home = arguments[++i];
+        } else if (argument.rfind("--home=", 0) == 0) {
+            home = argument.substr(7);
+        } else if (argument.rfind("--screenshot=", 0) == 0) {
+            screenshot = argument.substr(13);
+        } else if (argument == "--") {
+            files.insert(files.end(), arguments.begin() + static_cast<long>(i) + 1,
+                         arguments.end());
+            break;
+        } else if (argument.rfind("--", 0) == 0) {
+            std::cerr << "lorvane: unknown option '" << argument << "'" << std::endl;
+            return 2;
+        } else {
+            files.push_back(argument);
+        }
+    }
+    for (auto& file : files) {
+        file = std::filesystem::absolute(file).lexically_normal().string();
+    }
+
+    const Paths paths(home);
+    const QString instanceName = SingleInstance::serverName(paths.home());
+    // A running instance takes the files (or is just brought up) and this launch is over.
+    if (SingleInstance::handOver(instanceName, files, 3000)) {
+        return 0;
+    }
+    if (!hasDisplay()) {
+        std::cerr << "lorvane: no display to open the application on (DISPLAY and WAYLAND_DISPLAY"
+                     " are unset); see 'lorvane play' and 'lorvane serve' for use without one"
+                  << std::endl;
+        return 1;
+    }
+
+    int argc = 1;
+    char name[] = "lorvane";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lorvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Lorvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lorvane"));
+    QApplication::setWindowIcon(images::icon(QStringLiteral("AppIcon")));
+    theme::apply(application);
+
+    AppDelegate delegate(paths);
+    delegate.launch();
+    if (!screenshot.empty()) {
+        // Once the window has been laid out: the picture of what the user sees first.
+        QTimer::singleShot(0, [&delegate, screenshot] {
+            if (!delegate.window()->grab().save(QString::fromStdString(screenshot))) {
+                std::cerr << "lorvane: cannot write " << screenshot << std::endl;
+            }
+        });
+    }
+
+    SingleInstance instance;
+    if (!instance.listen(instanceName)) {
+        std::cerr << "lorvane: cannot take the instance socket " << instanceName.toStdString()
+                  << "; files from later launches will not arrive" << std::endl;
+    }
+    QObject::connect(&instance, &SingleInstance::filesReceived,
+                     [&delegate](const std::vector<std::string>& received) {
+                         if (QWidget* window = delegate.window()) {
+                             window->showNormal();
+                             window->raise();
+                             window->activateWindow();
+                         }
+                         if (!received.empty()) {
+                             delegate.openMediaFile(received.front());
+                         }
+                     });
+    if (!files.empty()) {
+        delegate.openMediaFile(files.front());
+    }
+    const int exitCode = QApplication::exec();
+    waitForBackgroundWork();
+    return exitCode;
+}
+
+}  // namespace lorvane

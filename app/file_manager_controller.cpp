@@ -1,0 +1,166 @@
+#include "app/file_manager_controller.h"
+
+#include <filesystem>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QVariant>
+
+#include "app/folder_lock_prompt.h"
+#include "app/placeholder_view_controller.h"
+#include "app/player_presenter.h"
+#include "library/database.h"
+#include "library/media_analysis.h"
+#include "platform/dispatch.h"
+#include "platform/images.h"
+
+namespace lorvane {
+
+namespace {
+
+// Each folder list carries the path it shows, so the stack can tell where it is.
+constexpr char kFolderPathProperty[] = "lorvaneFolderPath";
+
+ViewController* withPath(ViewController* screen, const std::string& path) {
+    screen->setProperty(kFolderPathProperty, QByteArray::fromStdString(path));
+    return screen;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+ViewController* makeDocumentsController(FileManagerController* owner, const std::string& path,
+                                        bool root) {
+    const QString title = root ? QCoreApplication::translate("Lorvane", "Documents")
+                               : QFile::decodeName(QByteArray::fromStdString(
+                                     std::filesystem::path(path).filename().string()));
+    auto* page = new PlaceholderViewController(title);
+    page->setObjectName(root ? QStringLiteral("documentsRoot") : QStringLiteral("documentsFolder"));
+    if (root) {
+        auto* reveal = new QAction(images::icon(QStringLiteral("RevealMenuButton")),
+                                   QCoreApplication::translate("Lorvane", "Menu"), page);
+        reveal->setObjectName(QStringLiteral("revealMenuButton"));
+        QObject::connect(reveal, &QAction::triggered, owner,
+                         &FileManagerController::revealMenuRequested);
+        page->setLeftBarActions({reveal});
+    }
+    return page;
+}
+
+FileManagerController::FileManagerController(std::string documents,
+                                             std::shared_ptr<Database> database,
+                                             PlayerPresenter* presenter,
+                                             FolderLockPrompt* lockPrompt,
+                                             FolderScreenFactory folderScreens, QWidget* parent)
+    // The root list is made once this object exists, so that it can connect to it.
+    : NavigationController(new ViewController, parent),
+      documents_(std::move(documents)),
+      database_(std::move(database)),
+      presenter_(presenter),
+      lockPrompt_(lockPrompt),
+      folderScreens_(std::move(folderScreens)) {
+    setObjectName(QStringLiteral("fileManager"));
+    setViewControllers({withPath(folderScreens_(this, documents_, true), documents_)});
+}
+
+std::string FileManagerController::currentFolder() const {
+    const ViewController* top = topViewController();
+    return top ? top->property(kFolderPathProperty).toByteArray().toStdString() : documents_;
+}
+
+std::vector<std::string> FileManagerController::foldersFromDocuments(
+    const std::string& folder) const {
+    std::vector<std::string> folders;
+    if (folder != documents_ && folder.rfind(documents_ + "/", 0) != 0) {
+        return folders;
+    }
+    folders.push_back(documents_);
+    std::string::size_type next = documents_.size();
+    while (next < folder.size()) {
+        next = folder.find('/', next + 1);
+        if (next == std::string::npos) {
+            next = folder.size();
+        }
+        folders.push_back(folder.substr(0, next));
+    }
+    return folders;
+}
+
+void FileManagerController::pushDocumentsController(const std::string& path) {
+    pushViewController(withPath(folderScreens_(this, path, false), path));
+}
+
+void FileManagerController::openMediaFile(const std::string& given) {
+    const std::string path = std::filesystem::absolute(given).lexically_normal().string();
+    if (presenter_->isPresentingMediaPlayer()) {
+        presenter_->dismissMediaPlayer(false);
+    }
+    popToRootViewController();
+    const auto folders = foldersFromDocuments(folderOf(path));
+    bool locked = false;
+    for (const auto& folder : folders) {
+        locked = locked || lockPrompt_->isLocked(folder);
+    }
+    if (!locked) {
+        showFileInFolder(path);
+        return;
+    }
+    QPointer<FileManagerController> self = this;
+    lockPrompt_->requestPassword(window(), false, [self, path] {
+        if (self) {
+            self->showFileInFolder(path);
+        }
+    });
+}
+
+void FileManagerController::showFileInFolder(const std::string& path) {
+    const std::string folder = folderOf(path);
+    // A file outside Documents has no folder list to show under the player.
+    if (folder != documents_ && !foldersFromDocuments(folder).empty()) {
+        pushDocumentsController(folder);
+    }
+    presentMediaPlayer(path);
+}
+
+void FileManagerController::presentMediaPlayer(const std::string& path) {
+    QPointer<FileManagerController> self = this;
+    runInBackground([self, path, database = database_] {
+        auto file = std::make_shared<MediaFile>(database->mediaFileWithFilename(path));
+        // Only a regular file is read: a pipe or a device would block the analysis.
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {
+            analyzeMediaFile(path, *file);
+            database->updateMediaFile(*file);
+        }
+        runOnMain([self, file] {
+            if (self) {
+                self->presentMediaPlayerController(makePlayRequest(file, {file}));
+            }
+        });
+    });
+}
+
+void FileManagerController::presentMediaPlayerController(const PlayRequest& request) {
+    presenter_->presentMediaPlayer(request.current, request.files, request.repeatMode,
+                                   request.randomShuffle);
+}
+
+void FileManagerController::openItem(const std::shared_ptr<MediaFile>& item,
+                                     const std::vector<std::shared_ptr<MediaFile>>& sameTypeFiles) {
+    auto database = database_;
+    const auto request =
+        playRequestForItem(item, sameTypeFiles, [database](const std::string& path) {
+            return std::make_shared<MediaFile>(database->mediaFileWithFilename(path));
+        });
+    if (request) {
+        presentMediaPlayerController(*request);
+    }
+}
+
+}  // namespace lorvane

@@ -1,0 +1,274 @@
+#include "app/menu_controller.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/file_manager_controller.h"
+#include "app/folder_lock_prompt.h"
+#include "app/placeholder_view_controller.h"
+#include "app/player_presenter.h"
+#include "app/preferences.h"
+#include "app/preferences_controller.h"
+#include "app/support_mail.h"
+#include "platform/defaults.h"
+#include "platform/images.h"
+#include "platform/navigation_controller.h"
+#include "platform/root_view_controller.h"
+#include "platform/theme.h"
+
+namespace lorvane {
+
+namespace {
+
+QString text(const char* english) {
+    return QCoreApplication::translate("Lorvane", english);
+}
+
+struct RowInfo {
+    const char* text;
+    const char* icon;
+    const char* objectName;
+};
+
+// The menu's rows, in their order.
+constexpr RowInfo kRows[MenuController::RowCount] = {
+    {QT_TRANSLATE_NOOP("Lorvane", "File Manager"), "MenuFileManager", "fileManagerRow"},
+    {QT_TRANSLATE_NOOP("Lorvane", "Streams"), "MenuStreams", "streamsRow"},
+    {QT_TRANSLATE_NOOP("Lorvane", "iPod Library"), "MenuLibrary", "iPodLibraryRow"},
+    {QT_TRANSLATE_NOOP("Lorvane", "UPnP/DLNA"), "MenuUPnP", "upnpRow"},
+    {QT_TRANSLATE_NOOP("Lorvane", "HTTP Server"), "MenuHTTPServer", "httpServerRow"},
+    {QT_TRANSLATE_NOOP("Lorvane", "FTP Server"), "MenuFTPServer", "ftpServerRow"},
+    {QT_TRANSLATE_NOOP("Lorvane", "Settings"), "MenuSettings", "settingsRow"},
+    {QT_TRANSLATE_NOOP("Lorvane", "Support"), "MenuSupport", "supportRow"},
+};
+
+}  // namespace
+
+MenuController::MenuController(RootViewController* root, Dependencies dependencies)
+    : root_(root), dependencies_(std::move(dependencies)), list_(new QListWidget(this)) {
+    setObjectName(QStringLiteral("menu"));
+    setAutoFillBackground(true);
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, theme::kWindow.darker(115));
+    dark.setColor(QPalette::Base, theme::kWindow.darker(115));
+    setPalette(dark);
+
+    auto* heading = new QLabel(QStringLiteral("Lorvane"), this);
+    heading->setObjectName(QStringLiteral("menuHeading"));
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    heading->setFont(headingFont);
+    heading->setFixedHeight(44);
+    heading->setContentsMargins(18, 0, 0, 0);
+
+    list_->setObjectName(QStringLiteral("menuList"));
+    list_->setAccessibleName(text("Menu"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setIconSize(QSize(22, 22));
+    list_->setSpacing(2);
+    list_->setStyleSheet(
+        QStringLiteral(R"(
+QListWidget { background: transparent; outline: none; border: none; }
+QListWidget::item { padding: 10px 12px; border-radius: 6px; color: %1; }
+QListWidget::item:hover { background: %2; }
+QListWidget::item:selected { background: %3; color: white; }
+)")
+            .arg(theme::kText.name(), theme::kSurface.name(), theme::kSurfaceRaised.name()));
+    for (const auto& row : kRows) {
+        auto* item =
+            new QListWidgetItem(images::icon(QString::fromLatin1(row.icon)), text(row.text), list_);
+        item->setData(Qt::AccessibleTextRole, text(row.text));
+        item->setData(Qt::UserRole, QString::fromLatin1(row.objectName));
+    }
+    // A click or Enter chooses a row; the arrow keys only move the selection.
+    connect(list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { selectRow(list_->row(item)); });
+    connect(list_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { selectRow(list_->row(item)); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 0, 8, 8);
+    layout->setSpacing(4);
+    layout->addWidget(heading);
+    layout->addWidget(list_, 1);
+    setFocusProxy(list_);
+
+    fileManager_ = new FileManagerController(dependencies_.documents, dependencies_.database,
+                                             dependencies_.presenter, dependencies_.lockPrompt,
+                                             &makeDocumentsController);
+    connect(fileManager_, &FileManagerController::revealMenuRequested, root_,
+            [this] { root_->toggleMenu(); });
+    streams_ = makeManager(new PlaceholderViewController(text("Streams")),
+                           QStringLiteral("streamsManager"));
+    library_ = makeManager(new PlaceholderViewController(text("iPod Library")),
+                           QStringLiteral("iPodLibraryManager"));
+    upnp_ = makeManager(new PlaceholderViewController(text("UPnP/DLNA")),
+                        QStringLiteral("upnpManager"));
+
+    root_->setUnderLeftWidget(this);
+    const bool streamsFirst = Defaults::integer(kCurrentManagerPreference, 0) != 0;
+    QWidget* first = streamsFirst ? static_cast<QWidget*>(streams_) : fileManager_;
+    root_->setTopWidget(first);
+    list_->setCurrentRow(streamsFirst ? StreamsRow : FileManagerRow);
+}
+
+NavigationController* MenuController::makeManager(ViewController* root, const QString& objectName) {
+    auto* manager = new NavigationController(root);
+    manager->setObjectName(objectName);
+    auto* reveal = new QToolButton;
+    reveal->setObjectName(QStringLiteral("revealMenuButton"));
+    reveal->setIcon(images::icon(QStringLiteral("RevealMenuButton")));
+    reveal->setIconSize(QSize(22, 22));
+    reveal->setAccessibleName(text("Menu"));
+    reveal->setToolTip(text("Menu"));
+    connect(reveal, &QToolButton::clicked, root_, [this] { root_->toggleMenu(); });
+    manager->setLeadingWidget(reveal);
+    return manager;
+}
+
+QWidget* MenuController::managerForRow(int row) const {
+    switch (row) {
+        case FileManagerRow:
+            return fileManager_;
+        case StreamsRow:
+            return streams_;
+        case IPodLibraryRow:
+            return library_;
+        case UPnPRow:
+            return upnp_;
+        default:
+            return nullptr;
+    }
+}
+
+void MenuController::selectRow(int row) {
+    if (row < 0 || row >= RowCount) {
+        return;
+    }
+    list_->setCurrentRow(row);
+    switch (row) {
+        case FileManagerRow:
+        case StreamsRow: {
+            QWidget* manager = managerForRow(row);
+            if (manager == root_->topWidget()) {
+                showManager(manager);
+                return;
+            }
+            Defaults::setInteger(kCurrentManagerPreference, row == StreamsRow ? 1 : 0);
+            Defaults::sync();
+            if (row == FileManagerRow &&
+                dependencies_.lockPrompt->isLocked(fileManager_->currentFolder())) {
+                QPointer<QWidget> remembered = manager;
+                dependencies_.lockPrompt->requestPassword(window(), true, [this, remembered] {
+                    if (remembered) {
+                        showManager(remembered);
+                    }
+                });
+                return;
+            }
+            showManager(manager);
+            return;
+        }
+        case IPodLibraryRow:
+        case UPnPRow:
+            showManager(managerForRow(row));
+            return;
+        case HttpServerRow:
+            presentSheet(makeManager(new PlaceholderViewController(text("HTTP Server")),
+                                     QStringLiteral("httpServerManager")),
+                         QStringLiteral("httpServerSheet"));
+            return;
+        case FtpServerRow:
+            presentSheet(makeManager(new PlaceholderViewController(text("FTP Server")),
+                                     QStringLiteral("ftpServerManager")),
+                         QStringLiteral("ftpServerSheet"));
+            return;
+        case SettingsRow:
+            presentPreferences();
+            return;
+        case SupportRow:
+            contactSupport();
+            return;
+    }
+}
+
+void MenuController::showManager(QWidget* manager) {
+    root_->replaceTopWidget(manager);
+}
+
+void MenuController::presentSheet(NavigationController* content, const QString& objectName) {
+    if (sheet_) {
+        sheet_->close();
+    }
+    auto* sheet = new QDialog(window());
+    sheet->setObjectName(objectName);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(content->topViewController() ? content->topViewController()->title()
+                                                       : QString());
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    // A sheet has no menu behind it: its menu button closes it.
+    if (auto* reveal = content->findChild<QToolButton*>(QStringLiteral("revealMenuButton"))) {
+        reveal->hide();
+    }
+    sheet->resize(540, 620);
+    sheet_ = sheet;
+    sheet->open();
+}
+
+void MenuController::presentPreferences() {
+    auto database = dependencies_.database;
+    PreferencesController::Screens screens{
+        [] { return new PlaceholderViewController(text("Change Password")); },
+        [] { return new PlaceholderViewController(text("Subtitles")); },
+    };
+    // A desktop is a tablet here: the preferences come as a sheet with a Close button.
+    auto* preferences = new PreferencesController(database, screens, true);
+    auto* navigation = new NavigationController(preferences);
+    navigation->setObjectName(QStringLiteral("preferencesManager"));
+    presentSheet(navigation, QStringLiteral("preferencesSheet"));
+    connect(preferences, &PreferencesController::closeRequested, sheet_.data(), &QDialog::close);
+}
+
+void MenuController::contactSupport() {
+    if (dependencies_.supportMail) {
+        dependencies_.supportMail->contactSupport(window());
+    }
+}
+
+void MenuController::openMediaFile(const std::string& path) {
+    Defaults::setInteger(kCurrentManagerPreference, 0);
+    Defaults::sync();
+    list_->setCurrentRow(FileManagerRow);
+    if (root_->topWidget() == fileManager_) {
+        fileManager_->openMediaFile(path);
+        return;
+    }
+    if (sheet_) {
+        sheet_->close();
+    }
+    QPointer<FileManagerController> fileManager = fileManager_;
+    root_->replaceTopWidget(fileManager_, [fileManager, path](bool) {
+        if (fileManager) {
+            fileManager->openMediaFile(path);
+        }
+    });
+}
+
+void MenuController::checkStartPassword() {
+    if (root_->topWidget() != fileManager_ ||
+        !dependencies_.lockPrompt->isLocked(fileManager_->currentFolder())) {
+        return;
+    }
+    dependencies_.lockPrompt->requestPassword(window(), false, [] {});
+}
+
+}  // namespace lorvane

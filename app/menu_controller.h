@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+class QListWidget;
+
+namespace lorvane {
+
+class Database;
+class FileManagerController;
+class FolderLockPrompt;
+class NavigationController;
+class PlayerPresenter;
+class RootViewController;
+class SupportMail;
+class ViewController;
+
+// The side menu under the root view: its eight rows choose what the top view shows or what is
+// presented over it. It keeps one instance of every manager, so each keeps its place while
+// another is shown, and remembers whether the file manager or the streams were shown last.
+class MenuController : public QWidget {
+    Q_OBJECT
+
+  public:
+    enum Row {
+        FileManagerRow,
+        StreamsRow,
+        IPodLibraryRow,
+        UPnPRow,
+        HttpServerRow,
+        FtpServerRow,
+        SettingsRow,
+        SupportRow,
+        RowCount
+    };
+
+    struct Dependencies {
+        std::string documents;
+        std::shared_ptr<Database> database;
+        PlayerPresenter* presenter = nullptr;
+        FolderLockPrompt* lockPrompt = nullptr;
+        SupportMail* supportMail = nullptr;
+    };
+
+    // Becomes the menu of `root` and puts the remembered manager on top.
+    MenuController(RootViewController* root, Dependencies dependencies);
+
+    void selectRow(int row);
+    // A file handed over by another application: shown by the file manager, whatever is shown now.
+    void openMediaFile(const std::string& path);
+    void contactSupport();
+
+    // Asks for the password when the start folder of the file manager is locked.
+    void checkStartPassword();
+
+    FileManagerController* fileManager() const { return fileManager_; }
+    NavigationController* streamsManager() const { return streams_; }
+    QWidget* managerForRow(int row) const;
+    // The window-modal sheet presented over the window, if any.
+    QDialog* presentedSheet() const { return sheet_; }
+
+  private:
+    NavigationController* makeManager(ViewController* root, const QString& objectName);
+    void showManager(QWidget* manager);
+    void presentSheet(NavigationController* content, const QString& objectName);
+    void presentPreferences();
+
+    RootViewController* root_;
+    Dependencies dependencies_;
+    QListWidget* list_;
+    FileManagerController* fileManager_;
+    NavigationController* streams_;
+    NavigationController* library_;
+    NavigationController* upnp_;
+    QPointer<QDialog> sheet_;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,221 @@
+#include "app/preferences_controller.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "app/preferences.h"
+#include "library/database.h"
+#include "platform/defaults.h"
+#include "platform/images.h"
+#include "platform/navigation_controller.h"
+#include "platform/notification_center.h"
+#include "platform/theme.h"
+
+namespace lorvane {
+
+namespace {
+
+QString text(const char* english) {
+    return QCoreApplication::translate("Lorvane", english);
+}
+
+constexpr int kRowHeight = 48;
+
+// A row with its text at the left and a switch at the right; a click anywhere on the row
+// toggles it, and the switch takes the keyboard focus. Never highlighted.
+class SwitchCell : public QWidget {
+  public:
+    SwitchCell(const QString& label, QWidget* parent)
+        : QWidget(parent), switch_(new QCheckBox(this)) {
+        setMinimumHeight(kRowHeight);
+        setAutoFillBackground(true);
+        QPalette row = palette();
+        row.setColor(QPalette::Window, theme::kSurface);
+        setPalette(row);
+        switch_->setAccessibleName(label);
+        switch_->setCursor(Qt::PointingHandCursor);
+        switch_->setStyleSheet(QStringLiteral(R"(
+QCheckBox { spacing: 0; }
+QCheckBox::indicator { width: 40px; height: 24px; image: url(:/images/SwitchOff.svg); }
+QCheckBox::indicator:checked { image: url(:/images/SwitchOn.svg); }
+QCheckBox:focus { border: 1px solid %1; border-radius: 12px; }
+)")
+                                   .arg(theme::kAccent.name()));
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(14, 0, 14, 0);
+        layout->addWidget(new QLabel(label, this), 1);
+        layout->addWidget(switch_);
+    }
+
+    QCheckBox* toggle() const { return switch_; }
+
+  protected:
+    void mousePressEvent(QMouseEvent*) override { switch_->toggle(); }
+
+  private:
+    QCheckBox* switch_;
+};
+
+// A row that leads to another screen or an action: its text and a chevron at the right.
+class DisclosureCell : public QPushButton {
+  public:
+    explicit DisclosureCell(const QString& label, QWidget* parent) : QPushButton(parent) {
+        setMinimumHeight(kRowHeight);
+        setAccessibleName(label);
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(14, 0, 14, 0);
+        auto* name = new QLabel(label, this);
+        auto* chevron = new QLabel(QStringLiteral("\u203A"), this);
+        QPalette dim = chevron->palette();
+        dim.setColor(QPalette::WindowText, theme::kSecondaryText);
+        chevron->setPalette(dim);
+        QFont chevronFont = chevron->font();
+        chevronFont.setPointSizeF(chevronFont.pointSizeF() * 1.5);
+        chevron->setFont(chevronFont);
+        layout->addWidget(name, 1);
+        layout->addWidget(chevron);
+        setStyleSheet(QStringLiteral(R"(
+QPushButton { background: %1; border: none; border-radius: 0; text-align: left; }
+QPushButton:focus { border: 1px solid %2; }
+)")
+                          .arg(theme::kSurface.name(), theme::kAccent.name()));
+    }
+};
+
+}  // namespace
+
+PreferencesController::PreferencesController(std::shared_ptr<Database> database, Screens screens,
+                                             bool formSheet, QWidget* parent)
+    : ViewController(parent), database_(std::move(database)), screens_(std::move(screens)) {
+    setObjectName(QStringLiteral("preferences"));
+    setTitle(text("Preferences"));
+
+    auto* leading = formSheet ? new QAction(text("Close"), this)
+                              : new QAction(images::icon(QStringLiteral("RevealMenuButton")),
+                                            text("Menu"), this);
+    leading->setObjectName(formSheet ? QStringLiteral("closeButton")
+                                     : QStringLiteral("revealMenuButton"));
+    connect(leading, &QAction::triggered, this,
+            formSheet ? &PreferencesController::closeRequested
+                      : &PreferencesController::revealMenuRequested);
+    setLeftBarActions({leading});
+
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(16, 0, 16, 16);
+    rows->setSpacing(1);
+
+    addHeader(rows, text("General"), 42);
+    addSwitch(
+        rows, text("iTunes Backup"), kITunesBackupPreference, QStringLiteral("iTunesBackupSwitch"),
+        [](bool) { NotificationCenter::defaultCenter().post(kUpdateBackupAttributeNotification); });
+    addDisclosure(rows, text("Clear Resume Points"), QStringLiteral("clearResumePointsRow"),
+                  [this] { confirmClearResumePoints(); });
+    addDisclosure(rows, text("Change Password"), QStringLiteral("changePasswordRow"),
+                  [this] { push(screens_.changePassword); });
+
+    addHeader(rows, text("Video"), 32);
+    addSwitch(rows, text("Hardware Acceleration"), kHardwareAccelerationPreference,
+              QStringLiteral("hardwareAccelerationSwitch"), {});
+    addSwitch(rows, text("Retina Resolution"), kRetinaResolutionPreference,
+              QStringLiteral("retinaResolutionSwitch"), {});
+    addDisclosure(rows, text("Subtitles"), QStringLiteral("subtitlesRow"),
+                  [this] { push(screens_.subtitles); });
+
+    addHeader(rows, text("Audio"), 32);
+    addSwitch(rows, text("Remember Position"), kRememberPositionPreference,
+              QStringLiteral("rememberPositionSwitch"), [](bool) {
+                  NotificationCenter::defaultCenter().post(kRefreshMediaFilesNotification);
+              });
+    rows->addStretch();
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+void PreferencesController::addHeader(QVBoxLayout* layout, const QString& label, int height) {
+    auto* header = new QLabel(label.toUpper(), this);
+    header->setFixedHeight(height);
+    header->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    header->setContentsMargins(14, 0, 0, 6);
+    QPalette dim = header->palette();
+    dim.setColor(QPalette::WindowText, theme::kSecondaryText);
+    header->setPalette(dim);
+    QFont small = header->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small.setBold(true);
+    header->setFont(small);
+    layout->addWidget(header);
+}
+
+QCheckBox* PreferencesController::addSwitch(QVBoxLayout* layout, const QString& label,
+                                            const char* key, const QString& objectName,
+                                            std::function<void(bool)> changed) {
+    auto* cell = new SwitchCell(label, this);
+    QCheckBox* toggle = cell->toggle();
+    toggle->setObjectName(objectName);
+    toggle->setChecked(Defaults::boolean(key, false));
+    connect(toggle, &QCheckBox::toggled, this, [key, changed = std::move(changed)](bool on) {
+        Defaults::setBoolean(key, on);
+        Defaults::sync();
+        if (changed) {
+            changed(on);
+        }
+    });
+    layout->addWidget(cell);
+    return toggle;
+}
+
+QAbstractButton* PreferencesController::addDisclosure(QVBoxLayout* layout, const QString& label,
+                                                      const QString& objectName,
+                                                      std::function<void()> chosen) {
+    auto* cell = new DisclosureCell(label, this);
+    cell->setObjectName(objectName);
+    connect(cell, &QPushButton::clicked, this, std::move(chosen));
+    layout->addWidget(cell);
+    return cell;
+}
+
+void PreferencesController::confirmClearResumePoints() {
+    auto* sheet = new QMessageBox(QMessageBox::NoIcon, text("Clear Resume Points"), QString(),
+                                  QMessageBox::NoButton, this);
+    sheet->setObjectName(QStringLiteral("clearResumePointsSheet"));
+    sheet->addButton(text("Cancel"), QMessageBox::RejectRole);
+    QPushButton* clear = sheet->addButton(text("Clear"), QMessageBox::DestructiveRole);
+    clear->setObjectName(QStringLiteral("clearButton"));
+    QPalette danger = clear->palette();
+    danger.setColor(QPalette::ButtonText, theme::kDanger);
+    clear->setPalette(danger);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
+        if (button == clear && database_) {
+            database_->clearResumePoints();
+        }
+    });
+    sheet->open();
+}
+
+void PreferencesController::push(const std::function<ViewController*()>& make) {
+    if (!make || !navigationController()) {
+        return;
+    }
+    navigationController()->pushViewController(make());
+}
+
+}  // namespace lorvane
