@@ -62,13 +62,14 @@ void AppDelegate::launch() {
     });
 
     presenter_ = std::make_unique<WindowPlayerPresenter>(database_);
-    lockPrompt_ = std::make_unique<UnguardedFolderLockPrompt>(database_);
+    lockPrompt_ = std::make_unique<PasswordFolderLockPrompt>(database_);
     supportMail_ = std::make_unique<SupportMail>();
     window_ = std::make_unique<RootViewController>();
     window_->setWindowTitle(QStringLiteral("Lorvane"));
     window_->setWindowIcon(images::icon(QStringLiteral("AppIcon")));
     menu_ = new MenuController(window_.get(), {paths_.documents(), database_, presenter_.get(),
                                                lockPrompt_.get(), supportMail_.get()});
+    presenter_->setHost(window_.get());
     window_->resize(1100, 720);
     window_->show();
     menu_->checkStartPassword();

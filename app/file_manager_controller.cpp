@@ -9,10 +9,9 @@
 #include <QVariant>
 
 #include "app/folder_lock_prompt.h"
-#include "app/placeholder_view_controller.h"
-#include "app/player_presenter.h"
 #include "library/database.h"
 #include "library/media_analysis.h"
+#include "library/player_presenter.h"
 #include "platform/dispatch.h"
 #include "platform/images.h"
 
@@ -37,20 +36,12 @@ std::string folderOf(const std::string& path) {
 
 ViewController* makeDocumentsController(FileManagerController* owner, const std::string& path,
                                         bool root) {
-    const QString title = root ? QCoreApplication::translate("Lorvane", "Documents")
-                               : QFile::decodeName(QByteArray::fromStdString(
-                                     std::filesystem::path(path).filename().string()));
-    auto* page = new PlaceholderViewController(title);
-    page->setObjectName(root ? QStringLiteral("documentsRoot") : QStringLiteral("documentsFolder"));
-    if (root) {
-        auto* reveal = new QAction(images::icon(QStringLiteral("RevealMenuButton")),
-                                   QCoreApplication::translate("Lorvane", "Menu"), page);
-        reveal->setObjectName(QStringLiteral("revealMenuButton"));
-        QObject::connect(reveal, &QAction::triggered, owner,
-                         &FileManagerController::revealMenuRequested);
-        page->setLeftBarActions({reveal});
-    }
-    return page;
+    auto* list = new DocumentsController(
+        DocumentsEnvironment{owner->database(), owner->documents(), owner->presenter()}, path);
+    list->setObjectName(root ? QStringLiteral("documentsRoot") : QStringLiteral("documentsFolder"));
+    list->setRoot(root);
+    list->setDelegate(owner);
+    return list;
 }
 
 FileManagerController::FileManagerController(std::string documents,
@@ -71,7 +62,24 @@ FileManagerController::FileManagerController(std::string documents,
 
 std::string FileManagerController::currentFolder() const {
     const ViewController* top = topViewController();
+    // Folder lists push their subfolders themselves: those know their own path.
+    if (const auto* list = qobject_cast<const DocumentsController*>(top)) {
+        return list->path();
+    }
     return top ? top->property(kFolderPathProperty).toByteArray().toStdString() : documents_;
+}
+
+bool FileManagerController::documentsControllerOpenMediaFile(
+    DocumentsController& controller, const std::shared_ptr<MediaFile>& mediaFile) {
+    if (mediaFile->mediaType != MediaTypePlaylist) {
+        return false;
+    }
+    openItem(mediaFile, controller.currentFolderMediaFilesWithMediaType(MediaTypePlaylist));
+    return true;
+}
+
+void FileManagerController::revealMenuTappedInDocumentController(DocumentsController&) {
+    emit revealMenuRequested();
 }
 
 std::vector<std::string> FileManagerController::foldersFromDocuments(

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/play_request.h"
+#include "library/documents_controller.h"
 #include "platform/navigation_controller.h"
 
 namespace lorvane {
@@ -16,7 +17,7 @@ class PlayerPresenter;
 
 // The file manager: a stack of folder lists over Documents that sends what the user chooses to
 // the player.
-class FileManagerController : public NavigationController {
+class FileManagerController : public NavigationController, public DocumentsControllerDelegate {
     Q_OBJECT
 
   public:
@@ -29,6 +30,8 @@ class FileManagerController : public NavigationController {
                           FolderScreenFactory folderScreens, QWidget* parent = nullptr);
 
     const std::string& documents() const { return documents_; }
+    const std::shared_ptr<Database>& database() const { return database_; }
+    PlayerPresenter* presenter() const { return presenter_; }
     // The folder that the top list shows.
     std::string currentFolder() const;
 
@@ -47,6 +50,12 @@ class FileManagerController : public NavigationController {
     // outside Documents.
     std::vector<std::string> foldersFromDocuments(const std::string& folder) const;
 
+    // DocumentsControllerDelegate: playlists and CUE sheets open here, songs and movies play
+    // from their list; the root list's menu button reveals the menu.
+    bool documentsControllerOpenMediaFile(DocumentsController& controller,
+                                          const std::shared_ptr<MediaFile>& mediaFile) override;
+    void revealMenuTappedInDocumentController(DocumentsController& controller) override;
+
   signals:
     // The menu button of a root list was used.
     void revealMenuRequested();
@@ -61,8 +70,7 @@ class FileManagerController : public NavigationController {
     const FolderScreenFactory folderScreens_;
 };
 
-// The list of one folder as the file manager shows it. The one place where the documents
-// browser's screen is made; until it arrives, a page titled as the browser would be.
+// The list of one folder as the file manager shows it: the documents browser.
 ViewController* makeDocumentsController(FileManagerController* owner, const std::string& path,
                                         bool root);
 

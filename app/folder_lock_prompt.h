@@ -22,11 +22,11 @@ class FolderLockPrompt {
                                  std::function<void()> accepted) = 0;
 };
 
-// Until the password screen is wired in: the lock state comes from the store, and a request is
-// granted at once.
-class UnguardedFolderLockPrompt : public FolderLockPrompt {
+// The lock state comes from the store; a request shows the password screen over the whole
+// window, and `accepted` runs once the stored code is typed.
+class PasswordFolderLockPrompt : public FolderLockPrompt {
   public:
-    explicit UnguardedFolderLockPrompt(std::shared_ptr<Database> database)
+    explicit PasswordFolderLockPrompt(std::shared_ptr<Database> database)
         : database_(std::move(database)) {}
 
     bool isLocked(const std::string& folder) override;

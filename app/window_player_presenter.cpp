@@ -2,126 +2,114 @@
 
 #include <filesystem>
 
-#include <QFile>
+#include <QEvent>
+#include <QVBoxLayout>
 
 #include "app/command_outputs.h"
 #include "app/forwarding_subtitle_render.h"
-#include "app/play_window.h"
 #include "backends/media_player.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
+#include "output/gl_view.h"
 #include "output/sdl_audio_sink.h"
-#include "platform/dispatch.h"
-#include "player/player_session.h"
+#include "player/media_player_controller.h"
+#include "player/play_list.h"
+#include "subtitles/subtitle_view.h"
 #include "subtitles/view_subtitle_render.h"
 
 namespace lorvane {
 
-// One visit of the player: its outputs, its session and its window, made and dropped together.
-class WindowPlayerPresenter::Visit : public PlayerSessionListener {
+// One visit of the player: its outputs and its screen, made and dropped together.
+class WindowPlayerPresenter::Visit {
   public:
-    Visit(WindowPlayerPresenter& owner, std::shared_ptr<PlayList> playlist,
-          std::shared_ptr<Database> database)
-        : owner_(owner),
-          surface_(std::make_shared<GLVideoRender>(960, 540)),
+    Visit(WindowPlayerPresenter& owner, std::shared_ptr<Database> database, QWidget* host)
+        : surface_(std::make_shared<GLVideoRender>(960, 540)),
           subtitles_(std::make_shared<ForwardingSubtitleRender>()) {
         auto graph = std::make_shared<AudioGraph>(std::make_unique<SdlAudioSink>());
         auto outputs = std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_,
                                                         subtitles_, std::nullopt);
-        session_ = std::make_unique<PlayerSession>(
-            std::move(playlist),
-            [outputs](const MediaFile&) { return MediaPlayer::create(outputs); },
-            std::move(database), this);
-        window_ = std::make_unique<PlayWindow>(
-            surface_,
-            PlayWindow::Actions{
-                [this] { session_->togglePlayPause(); },
-                [this](double seconds) { seconds < 0 ? session_->rewind() : session_->forward(); },
-                [this] {
-                    if (const auto file = session_->currentItem()) {
-                        session_->setFullscreen(!file->fullscreen);
-                    }
-                },
-                [this] {
-                    if (const auto& player = session_->mediaPlayer()) {
-                        player->updateScreenSize(window_->width(), window_->height());
-                    }
-                },
-                [this] {
-                    if (!session_->isDismissed()) {
-                        session_->dismiss();
-                    }
-                },
-                [this] { session_->nextTrack(); },
-                [this] { session_->prevTrack(); },
-            });
-        subtitles_->setNext(std::make_shared<ViewSubtitleRender>(window_->subtitleView()));
-        window_->setObjectName(QStringLiteral("playerWindow"));
-    }
-
-    ~Visit() override {
-        subtitles_->setNext(nullptr);
-        if (!session_->isDismissed()) {
-            session_->dismiss();
+        MediaPlayerController::Environment environment;
+        environment.backends = [outputs](const MediaFile&) {
+            return std::static_pointer_cast<MediaPlayerProtocol>(MediaPlayer::create(outputs));
+        };
+        environment.database = std::move(database);
+        environment.createVideoView = [this](QWidget* parent) -> QWidget* {
+            auto* view = new GLView(surface_, parent);
+            auto* subtitleView = new SubtitleView(view);
+            auto* layout = new QVBoxLayout(view);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(subtitleView);
+            subtitleView->setAttribute(Qt::WA_TransparentForMouseEvents);
+            subtitles_->setNext(std::make_shared<ViewSubtitleRender>(subtitleView));
+            return view;
+        };
+        screen_ = new MediaPlayerController(std::move(environment), host);
+        screen_->setObjectName(QStringLiteral("playerScreen"));
+        if (host) {
+            screen_->setGeometry(host->rect());
+        } else {
+            screen_->resize(960, 600);
         }
-        session_->finishPendingWork();
-        session_.reset();
-        window_.reset();
-    }
-
-    void start() {
-        showTitle();
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-        session_->start();
-    }
-    void fileLoaded(const MediaFile&, int, double) override { showTitle(); }
-    void updateMediaFile(const std::shared_ptr<MediaFile>& file) override {
-        emit owner_.mediaFileUpdated(file);
-    }
-    void positionSaved(const MediaFile&) override { refreshCurrent(); }
-    void previewSaved(const MediaFile&) override { refreshCurrent(); }
-    // The session is still in the call that ends it: the visit goes once that call is done.
-    void dismiss() override {
-        window_->hide();
-        QMetaObject::invokeMethod(
-            &owner_,
-            [owner = &owner_, generation = owner_.generation_] {
+        QObject::connect(screen_, &MediaPlayerController::mediaFileUpdated, &owner,
+                         &WindowPlayerPresenter::mediaFileUpdated);
+        QObject::connect(
+            screen_, &MediaPlayerController::dismissed, &owner,
+            [owner = &owner, generation = owner.generation_] {
                 if (owner->generation_ == generation) {
                     owner->endVisit();
                 }
             },
-            Qt::QueuedConnection);
+            Qt::QueuedConnection);  // the screen is still in the call
     }
+
+    ~Visit() {
+        subtitles_->setNext(nullptr);
+        if (PlayerSession* session = screen_->session(); session && !session->isDismissed()) {
+            session->dismiss();
+        }
+        if (PlayerSession* session = screen_->session()) {
+            session->finishPendingWork();
+        }
+        delete screen_;
+    }
+
+    void start(std::shared_ptr<PlayList> playlist) {
+        screen_->show();
+        screen_->raise();
+        screen_->setFocus();
+        screen_->present(std::move(playlist));
+    }
+
+    MediaPlayerController* screen() const { return screen_; }
 
   private:
-    void refreshCurrent() {
-        if (auto file = session_->currentItem()) {
-            emit owner_.mediaFileUpdated(file);
-        }
-    }
-    void showTitle() {
-        const auto file = session_->currentItem();
-        if (!file) {
-            return;
-        }
-        const QString name = QFile::decodeName(
-            QByteArray::fromStdString(std::filesystem::path(file->filename).filename().string()));
-        window_->setWindowTitle(file->title ? QString::fromStdString(*file->title) : name);
-    }
-
-    WindowPlayerPresenter& owner_;
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<ForwardingSubtitleRender> subtitles_;
-    std::unique_ptr<PlayerSession> session_;
-    std::unique_ptr<PlayWindow> window_;
+    MediaPlayerController* screen_;
 };
 
 WindowPlayerPresenter::WindowPlayerPresenter(std::shared_ptr<Database> database)
     : database_(std::move(database)) {}
 
 WindowPlayerPresenter::~WindowPlayerPresenter() = default;
+
+void WindowPlayerPresenter::setHost(QWidget* host) {
+    if (host_) {
+        host_->removeEventFilter(this);
+    }
+    host_ = host;
+    if (host) {
+        host->installEventFilter(this);
+    }
+}
+
+bool WindowPlayerPresenter::eventFilter(QObject* watched, QEvent* event) {
+    // The screen keeps covering the whole window as it is resized.
+    if (watched == host_ && event->type() == QEvent::Resize && visit_) {
+        visit_->screen()->setGeometry(host_->rect());
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void WindowPlayerPresenter::presentMediaPlayer(std::shared_ptr<MediaFile> current,
                                                std::vector<std::shared_ptr<MediaFile>> files,
@@ -134,8 +122,8 @@ void WindowPlayerPresenter::presentMediaPlayer(std::shared_ptr<MediaFile> curren
     };
     auto playlist = std::make_shared<PlayList>(std::move(files), std::move(current), repeatMode,
                                                randomShuffle, true, PlayList::Random{}, exists);
-    visit_ = std::make_unique<Visit>(*this, std::move(playlist), database_);
-    visit_->start();
+    visit_ = std::make_unique<Visit>(*this, database_, host_.data());
+    visit_->start(std::move(playlist));
 }
 
 bool WindowPlayerPresenter::isPresentingMediaPlayer() const {
@@ -144,6 +132,10 @@ bool WindowPlayerPresenter::isPresentingMediaPlayer() const {
 
 void WindowPlayerPresenter::dismissMediaPlayer(bool) {
     visit_.reset();
+}
+
+MediaPlayerController* WindowPlayerPresenter::screen() const {
+    return visit_ ? visit_->screen() : nullptr;
 }
 
 void WindowPlayerPresenter::endVisit() {

@@ -3,17 +3,20 @@
 #include <memory>
 
 #include <QObject>
+#include <QPointer>
 
-#include "app/player_presenter.h"
+#include "library/player_presenter.h"
+
+class QWidget;
 
 namespace lorvane {
 
 class Database;
-class PlayerSession;
-class PlayWindow;
+class MediaPlayerController;
 
-// Plays what the shell chooses in the window of `lorvane play`: the same player session, the
-// sound device and a video window, until the list ends or the user leaves it.
+// Shows the player screen for what the shell chooses: the screen takes the whole host window
+// (over the menu and the managers) until the list ends or the user leaves it, with the sound
+// device and the window's video outputs, as `lorvane play` does with a display.
 class WindowPlayerPresenter : public QObject, public PlayerPresenter {
     Q_OBJECT
 
@@ -21,21 +24,31 @@ class WindowPlayerPresenter : public QObject, public PlayerPresenter {
     explicit WindowPlayerPresenter(std::shared_ptr<Database> database);
     ~WindowPlayerPresenter() override;
 
+    // The window the screen covers; without one it gets a window of its own.
+    void setHost(QWidget* host);
+
     void presentMediaPlayer(std::shared_ptr<MediaFile> current,
                             std::vector<std::shared_ptr<MediaFile>> files, int repeatMode,
                             bool randomShuffle) override;
     bool isPresentingMediaPlayer() const override;
     void dismissMediaPlayer(bool animated) override;
 
+    // The screen shown now, or null.
+    MediaPlayerController* screen() const;
+
   signals:
     // A record's stored state changed (position, preview): lists showing it refresh.
     void mediaFileUpdated(std::shared_ptr<MediaFile> file);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     class Visit;
     void endVisit();
 
     const std::shared_ptr<Database> database_;
+    QPointer<QWidget> host_;
     std::unique_ptr<Visit> visit_;
     int generation_ = 0;  // counts visits, so that a late end of an old one is ignored
 };

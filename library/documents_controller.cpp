@@ -647,7 +647,7 @@ void DocumentsController::confirmDelete(const std::vector<int>& rows) {
     const QString text =
         rows.size() == 1
             ? lorvaneText("Are you sure you want to delete \"%1\"?")
-                  .arg(decoded(displayName(model_->item(rows.front()).filename)))
+                  .arg(decoded(rowName(model_->item(rows.front()).filename)))
             : lorvaneText("Are you sure you want to delete %1 selected items?").arg(rows.size());
     showConfirmation(this, title, text, lorvaneText("Delete"), [this, paths] {
         std::vector<int> current;
@@ -667,9 +667,9 @@ void DocumentsController::deleteRows(const std::vector<int>& rows) {
     }
     for (const FileItem& item : items) {
         // A failed removal keeps the record and the row: the item is still there.
-        if (removeItem(item.path) != 0) {
+        if (removeFromDisk(item.path) != 0) {
             showAlert(this, lorvaneText("Error"),
-                      lorvaneText("Cannot delete \"%1\"").arg(decoded(displayName(item.filename))));
+                      lorvaneText("Cannot delete \"%1\"").arg(decoded(rowName(item.filename))));
             continue;
         }
         if (item.isDir) {

@@ -45,7 +45,7 @@ QVariant FileItemModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return QFile::decodeName(bytes(displayName(file.filename)));
+            return QFile::decodeName(bytes(rowName(file.filename)));
         case DetailsRole:
             return file.isDir || !record ? QString() : QString::fromStdString(detailsText(*record));
         case PositionRole:

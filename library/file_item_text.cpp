@@ -88,7 +88,7 @@ std::string positionText(const MediaFile& file, bool rememberAudioPosition) {
     return {};
 }
 
-std::string displayName(const std::string& filename) {
+std::string rowName(const std::string& filename) {
     constexpr std::string_view kStream = ".stream";
     if (filename.size() > kStream.size() && filename.ends_with(kStream)) {
         return filename.substr(0, filename.size() - kStream.size());

@@ -21,6 +21,6 @@ std::string detailsText(const MediaFile& file);
 std::string positionText(const MediaFile& file, bool rememberAudioPosition);
 
 // The name a row shows: a saved stream's without its ".stream".
-std::string displayName(const std::string& filename);
+std::string rowName(const std::string& filename);
 
 }  // namespace lorvane

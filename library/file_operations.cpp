@@ -85,7 +85,7 @@ int createFolder(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
 }
 
-int removeItem(const std::string& path) {
+int removeFromDisk(const std::string& path) {
     std::error_code error;
     std::filesystem::remove_all(std::filesystem::path(path), error);
     if (error) {

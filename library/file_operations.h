@@ -35,7 +35,7 @@ int renameNoReplace(const std::string& from, const std::string& to);
 // One folder, without intermediate folders.
 int createFolder(const std::string& path);
 // A file, or a folder with everything in it.
-int removeItem(const std::string& path);
+int removeFromDisk(const std::string& path);
 
 // The first locked folder on the way from `documents` down to `folder` (both included), or
 // empty. Opening something deep inside a locked folder must ask for the password too.

@@ -21,7 +21,7 @@
 #include "app/file_manager_controller.h"
 #include "app/folder_lock_prompt.h"
 #include "app/menu_controller.h"
-#include "app/player_presenter.h"
+#include "library/player_presenter.h"
 #include "app/preferences.h"
 #include "app/preferences_controller.h"
 #include "app/support_mail.h"

@@ -40,7 +40,8 @@ class RecordingPresenter : public PlayerPresenter {
                             bool shuffle) override {
         presented.push_back({std::move(current), std::move(list), repeatMode, shuffle});
     }
-    void dismissMediaPlayer() override {}
+    bool isPresentingMediaPlayer() const override { return !presented.empty(); }
+    void dismissMediaPlayer(bool) override {}
     std::vector<Presentation> presented;
 };
 

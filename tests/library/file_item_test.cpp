@@ -109,8 +109,8 @@ TEST(FileItemTextTest, DetailsAndPositions) {
     EXPECT_EQ(positionText(unknown, false), "");
     audio.duration = 0;
     EXPECT_EQ(positionText(audio, true), "");
-    EXPECT_EQ(displayName("Radio.stream"), "Radio");
-    EXPECT_EQ(displayName("movie.avi"), "movie.avi");
+    EXPECT_EQ(rowName("Radio.stream"), "Radio");
+    EXPECT_EQ(rowName("movie.avi"), "movie.avi");
 }
 
 TEST(FileOperationsTest, NamesAndExtensions) {
@@ -151,7 +151,7 @@ TEST(FileOperationsTest, RenameNeverReplaces) {
     EXPECT_EQ(createFolder(folder / "sub"), EEXIST);
     EXPECT_NE(createFolder(folder / "missing" / "sub"), 0);  // no intermediate folders
     std::ofstream(folder / "sub" / "inner.txt") << "x";
-    EXPECT_EQ(removeItem(folder / "sub"), 0);
+    EXPECT_EQ(removeFromDisk(folder / "sub"), 0);
     EXPECT_FALSE(std::filesystem::exists(folder / "sub"));
 }
 
@@ -171,7 +171,7 @@ TEST(FileOperationsTest, BytesAndSpecialFiles) {
     EXPECT_FALSE(entry.isDir);
     EXPECT_EQ(entry.size, 1u);
     EXPECT_EQ(renameNoReplace(folder / odd, folder / "\xfe.bin"), 0);
-    EXPECT_EQ(removeItem(folder / "\xfe.bin"), 0);
+    EXPECT_EQ(removeFromDisk(folder / "\xfe.bin"), 0);
     EXPECT_TRUE(listFolder(folder / "missing").empty());
 }
 
