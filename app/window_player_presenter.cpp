@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <QEvent>
+#include <QFile>
 #include <QVBoxLayout>
 
 #include "app/command_outputs.h"
@@ -19,8 +20,9 @@
 
 namespace lorvane {
 
-// One visit of the player: its outputs and its screen, made and dropped together.
-class WindowPlayerPresenter::Visit {
+// One visit of the player: its outputs and its screen, made and dropped together. While it
+// lasts the host window is titled after what plays, as desktop players do.
+class WindowPlayerPresenter::Visit : public PlayerSessionListener {
   public:
     Visit(WindowPlayerPresenter& owner, std::shared_ptr<Database> database, QWidget* host)
         : surface_(std::make_shared<GLVideoRender>(960, 540)),
@@ -44,6 +46,8 @@ class WindowPlayerPresenter::Visit {
             return view;
         };
         screen_ = new MediaPlayerController(std::move(environment), host);
+        host_ = host;
+        hostTitle_ = host ? host->windowTitle() : QString();
         screen_->setObjectName(QStringLiteral("playerScreen"));
         if (host) {
             screen_->setGeometry(host->rect());
@@ -62,7 +66,13 @@ class WindowPlayerPresenter::Visit {
             Qt::QueuedConnection);  // the screen is still in the call
     }
 
-    ~Visit() {
+    ~Visit() override {
+        if (PlayerSession* session = screen_->session()) {
+            session->removeListener(this);
+        }
+        if (host_) {
+            host_->setWindowTitle(hostTitle_);
+        }
         subtitles_->setNext(nullptr);
         if (PlayerSession* session = screen_->session(); session && !session->isDismissed()) {
             session->dismiss();
@@ -77,7 +87,17 @@ class WindowPlayerPresenter::Visit {
         screen_->show();
         screen_->raise();
         screen_->setFocus();
-        screen_->present(std::move(playlist));
+        screen_->present(std::move(playlist),
+                         [this](PlayerSession& session) { session.addListener(this); });
+    }
+
+    void fileLoaded(const MediaFile& file, int, double) override {
+        const QString name = file.title
+                                 ? QString::fromStdString(*file.title)
+                                 : QFile::decodeName(QByteArray::fromStdString(
+                                       std::filesystem::path(file.filename).filename().string()));
+        QWidget* window = host_ ? host_.data() : screen_;
+        window->setWindowTitle(hostTitle_.isEmpty() ? name : name + " — " + hostTitle_);
     }
 
     MediaPlayerController* screen() const { return screen_; }
@@ -86,6 +106,8 @@ class WindowPlayerPresenter::Visit {
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<ForwardingSubtitleRender> subtitles_;
     MediaPlayerController* screen_;
+    QPointer<QWidget> host_;
+    QString hostTitle_;
 };
 
 WindowPlayerPresenter::WindowPlayerPresenter(std::shared_ptr<Database> database)

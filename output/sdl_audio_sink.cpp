@@ -26,6 +26,9 @@ void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 SDL_AudioDeviceID openDevice(const SDL_AudioSpec& wanted) {
     std::lock_guard guard(sdlLock);
     snd_lib_error_set_handler(&silentAlsaErrors);
+    // SDL's events would otherwise take SIGINT and SIGTERM for its own quit event, and the
+    // application would no longer end on them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
