@@ -1,13 +1,12 @@
 #include "app/play_request.h"
 
-#include <dirent.h>
-
 #include <cctype>
 #include <fstream>
 #include <iterator>
 
 #include "app/preferences.h"
 #include "engine/cue_sheet.h"
+#include "library/file_operations.h"
 #include "library/m3u_playlist.h"
 #include "platform/defaults.h"
 
@@ -42,23 +41,6 @@ std::string stem(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? last : last.substr(0, dot);
 }
 
-// Entry names of a folder in the order the file system gives them; "." and ".." left out.
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* directory = ::opendir(folder.c_str());
-    if (!directory) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(directory);
-    return names;
-}
-
 bool isAudio(const std::shared_ptr<MediaFile>& file) {
     return file && file->mediaType == MediaTypeAudio;
 }
@@ -84,7 +66,7 @@ std::vector<std::shared_ptr<MediaFile>> cueSheetFiles(const std::string& sheetPa
         return found;
     }
     const std::string folder = folderOf(sheetPath);
-    const auto entries = folderEntries(folder);
+    const auto entries = listFolder(folder);
     for (const auto& file : sheet->files) {
         const std::string wanted = stem(file.name);
         for (const auto& entry : entries) {

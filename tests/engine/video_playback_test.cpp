@@ -91,6 +91,19 @@ TEST(VideoPlaybackTest, AudioStartingLateGetsSilenceBeforeIt) {
     EXPECT_NEAR(silence, 1.0, 0.25);
 }
 
+// Plays the whole clip; for each picture after the first half second (the start-up handshake),
+// how far (ms) its timestamp was from the sound heard when it was shown.
+std::vector<double> syncOffsets(VideoPlayer& player) {
+    player.controller->play();
+    EXPECT_TRUE(player.states.waitFor(MediaController::Finished));
+    const auto rows = player.log->rows();
+    std::vector<double> offsets;
+    for (std::size_t i = 12; i < rows.size(); ++i) {
+        offsets.push_back(std::abs(rows[i].picture - rows[i].audio) / 1e6);
+    }
+    return offsets;
+}
+
 // On a sound device (SDL's dummy driver keeps a device's pace and buffering), each picture is
 // shown when its moment of the sound is heard. The median offset measures the sync a viewer sees;
 // single late wake-ups on a loaded machine do not move it.
@@ -98,28 +111,15 @@ TEST(VideoPlaybackTest, PicturesMeetTheSoundHeardWithin10Milliseconds) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     VideoPlayer player("sync_clip.mkv",
                        std::make_shared<AudioGraph>(std::make_unique<SdlAudioSink>()));
-    player.controller->play();
-    ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
-    const auto rows = player.log->rows();
-    ASSERT_GE(rows.size(), 140u);
-    std::vector<double> offsets;
-    for (std::size_t i = 12; i < rows.size(); ++i) {
-        offsets.push_back(std::abs(rows[i].picture - rows[i].audio) / 1e6);
-    }
+    const auto offsets = syncOffsets(player);
+    ASSERT_GE(offsets.size(), 128u);
     EXPECT_LE(percentile(offsets, 0.5), 10.0);
 }
 
 TEST(VideoPlaybackTest, PicturesFollowTheAudioWithin45Milliseconds) {
     VideoPlayer player("sync_clip.mkv", pacedNullAudio());
-    player.controller->play();
-    ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
-    const auto rows = player.log->rows();
-    ASSERT_GE(rows.size(), 140u);
-    std::vector<double> offsets;
-    // The first half second is the start-up handshake.
-    for (std::size_t i = 12; i < rows.size(); ++i) {
-        offsets.push_back(std::abs(rows[i].picture - rows[i].audio) / 1e6);
-    }
+    const auto offsets = syncOffsets(player);
+    ASSERT_GE(offsets.size(), 128u);
     EXPECT_LE(percentile(offsets, 0.95), 45.0);
 }
 
