@@ -10,10 +10,12 @@
 
 #include "app/file_manager_controller.h"
 #include "app/folder_lock_prompt.h"
+#include "app/network_resources.h"
 #include "app/placeholder_view_controller.h"
 #include "app/preferences.h"
 #include "app/preferences_controller.h"
 #include "app/support_mail.h"
+#include "app/transfer_screen_reports.h"
 #include "library/player_presenter.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
@@ -50,7 +52,10 @@ constexpr RowInfo kRows[MenuController::RowCount] = {
 }  // namespace
 
 MenuController::MenuController(RootViewController* root, Dependencies dependencies)
-    : root_(root), dependencies_(std::move(dependencies)), list_(new QListWidget(this)) {
+    : root_(root),
+      dependencies_(std::move(dependencies)),
+      list_(new QListWidget(this)),
+      transferReports_(std::make_shared<TransferScreenReports>(dependencies_.database)) {
     setObjectName(QStringLiteral("menu"));
     setAutoFillBackground(true);
     QPalette dark = palette();
@@ -179,16 +184,19 @@ void MenuController::selectRow(int row) {
         case UPnPRow:
             showManager(managerForRow(row));
             return;
-        case HttpServerRow:
-            presentSheet(makeManager(new PlaceholderViewController(text("HTTP Server")),
-                                     QStringLiteral("httpServerManager")),
-                         QStringLiteral("httpServerSheet"));
+        case HttpServerRow: {
+            auto* screen = new HTTPFileManagerController(dependencies_.documents,
+                                                         networkFileManagerResources());
+            screen->setDelegate(transferReports_);
+            presentTransferScreen(screen, QStringLiteral("httpServer"));
             return;
-        case FtpServerRow:
-            presentSheet(makeManager(new PlaceholderViewController(text("FTP Server")),
-                                     QStringLiteral("ftpServerManager")),
-                         QStringLiteral("ftpServerSheet"));
+        }
+        case FtpServerRow: {
+            auto* screen = new FTPFileManagerController(dependencies_.documents);
+            screen->setDelegate(transferReports_);
+            presentTransferScreen(screen, QStringLiteral("ftpServer"));
             return;
+        }
         case SettingsRow:
             presentPreferences();
             return;
@@ -222,6 +230,19 @@ void MenuController::presentSheet(NavigationController* content, const QString& 
     sheet->resize(540, 620);
     sheet_ = sheet;
     sheet->open();
+}
+
+// A server screen comes as a sheet; Stop (or the no-network alert) closes it, and closing it
+// releases the server.
+void MenuController::presentTransferScreen(FileManagerScreen* screen, const QString& name) {
+    presentSheet(makeManager(screen, name + QStringLiteral("Manager")),
+                 name + QStringLiteral("Sheet"));
+    QPointer<QDialog> sheet = sheet_;
+    connect(screen, &FileManagerScreen::stopped, this, [sheet] {
+        if (sheet) {
+            sheet->close();
+        }
+    });
 }
 
 void MenuController::presentPreferences() {

@@ -13,11 +13,13 @@ namespace lorvane {
 
 class Database;
 class FileManagerController;
+class FileManagerScreen;
 class FolderLockPrompt;
 class NavigationController;
 class PlayerPresenter;
 class RootViewController;
 class SupportMail;
+class TransferScreenReports;
 class ViewController;
 
 // The side menu under the root view: its eight rows choose what the top view shows or what is
@@ -68,6 +70,7 @@ class MenuController : public QWidget {
     NavigationController* makeManager(ViewController* root, const QString& objectName);
     void showManager(QWidget* manager);
     void presentSheet(NavigationController* content, const QString& objectName);
+    void presentTransferScreen(FileManagerScreen* screen, const QString& name);
     void presentPreferences();
 
     RootViewController* root_;
@@ -78,6 +81,8 @@ class MenuController : public QWidget {
     NavigationController* library_;
     NavigationController* upnp_;
     QPointer<QDialog> sheet_;
+    // Where the transfer screens' reports go: the database's records follow the files.
+    std::shared_ptr<TransferScreenReports> transferReports_;
 };
 
 }  // namespace lorvane

@@ -1,4 +1,5 @@
 #include "app/serve_command.h"
+#include "app/network_resources.h"
 
 #include <chrono>
 #include <csignal>
@@ -25,13 +26,6 @@ namespace fs = std::filesystem;
 
 // How long the printed addresses wait for the daemon to announce a service.
 constexpr std::chrono::seconds kPublishingTimeout{15};
-
-std::string resourceDirectory() {
-    if (const char* resources = std::getenv("LORVANE_RESOURCES")) {
-        return std::string(resources) + "/NetworkFileManager";
-    }
-    return LORVANE_RESOURCE_DIR "/NetworkFileManager";
-}
 
 // The HTTP server names items as root + "/" + the client's path, which itself starts with "/";
 // the library keys them with single slashes.
@@ -146,7 +140,7 @@ int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
         context.root = documents;
         context.temporaryDirectory = fs::temp_directory_path().string();
         context.port = static_cast<uint16_t>(*options->http);
-        context.resourceDirectory = resourceDirectory();
+        context.resourceDirectory = networkFileManagerResources();
         context.onDeleted = [events](const std::string& path) {
             events->deleted(singleSlashes(path));
         };

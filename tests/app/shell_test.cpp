@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <Poco/Exception.h>
+#include <Poco/Net/FTPClientSession.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -21,11 +24,11 @@
 #include "app/file_manager_controller.h"
 #include "app/folder_lock_prompt.h"
 #include "app/menu_controller.h"
-#include "library/player_presenter.h"
 #include "app/preferences.h"
 #include "app/preferences_controller.h"
 #include "app/support_mail.h"
 #include "library/database.h"
+#include "library/player_presenter.h"
 #include "platform/defaults.h"
 #include "platform/navigation_controller.h"
 #include "platform/notification_center.h"
@@ -33,6 +36,7 @@
 #include "platform/theme.h"
 #include "support/qt_events.h"
 #include "support/test_media.h"
+#include "transfer/screens/ftp_file_manager_controller.h"
 
 namespace lorvane {
 namespace {
@@ -209,6 +213,40 @@ TEST_F(ShellTest, PlaceholderPagesCarryTheirTitles) {
         EXPECT_TRUE(menu->presentedSheet()->isVisible());
         menu->presentedSheet()->close();
     }
+}
+
+// The "FTP Server" row serves Documents; a rename by a client carries the record (and its resume
+// point) along, and Stop closes the sheet and the server.
+TEST_F(ShellTest, TheFtpServerScreenServesDocumentsAndRecordsFollowARename) {
+    const std::string movie = documents + "/movie.mkv";
+    std::ofstream(movie) << "not really a movie";
+    MediaFile record = database->mediaFileWithFilename(movie);
+    record.position = 0.5;
+    database->updateMediaFile(record);
+
+    auto window = makeWindow();
+    clickRow(MenuController::FtpServerRow);
+    ASSERT_NE(menu->presentedSheet(), nullptr);
+    auto* screen = menu->presentedSheet()->findChild<FTPFileManagerController*>();
+    ASSERT_NE(screen, nullptr);
+    if (!screen->serving()) {
+        GTEST_SKIP() << "this machine has no network address to serve on";
+    }
+    {
+        Poco::Net::FTPClientSession ftp("127.0.0.1", screen->port(), "anonymous", "lorvane@");
+        ftp.rename("movie.mkv", "film.mkv");
+        ftp.close();
+    }
+    const std::string film = documents + "/film.mkv";
+    EXPECT_TRUE(fs::exists(film));
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return database->mediaFileWithFilename(film, false).position == 0.5; }));
+
+    const uint16_t port = screen->port();
+    QPointer<QDialog> sheet = menu->presentedSheet();
+    screen->stop();
+    EXPECT_TRUE(test::processEventsUntil([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    EXPECT_THROW(Poco::Net::FTPClientSession("127.0.0.1", port), Poco::Exception);
 }
 
 TEST_F(ShellTest, ALockedFileManagerAsksBeforeItIsShown) {
