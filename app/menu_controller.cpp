@@ -16,6 +16,8 @@
 #include "app/preferences_controller.h"
 #include "app/support_mail.h"
 #include "app/transfer_screen_reports.h"
+#include "library/database.h"
+#include "library/password_controller.h"
 #include "library/player_presenter.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
@@ -48,6 +50,39 @@ constexpr RowInfo kRows[MenuController::RowCount] = {
     {QT_TRANSLATE_NOOP("Lorvane", "Settings"), "MenuSettings", "settingsRow"},
     {QT_TRANSLATE_NOOP("Lorvane", "Support"), "MenuSupport", "supportRow"},
 };
+
+// Answers the password screens of "Change Password": a new code is stored, and either way the
+// preferences come back to their first page.
+class ChangePasswordAnswer : public QObject, public PasswordControllerDelegate {
+  public:
+    ChangePasswordAnswer(PasswordController* screen, std::shared_ptr<Database> database)
+        : QObject(screen), database_(std::move(database)) {
+        screen->setDelegate(this);
+    }
+
+    void dismissPasswordController(PasswordController& screen) override { backToRoot(screen); }
+    void passwordControllerSetPassword(PasswordController& screen,
+                                       const std::string& password) override {
+        database_->setPassword(password);
+        backToRoot(screen);
+    }
+
+  private:
+    static void backToRoot(PasswordController& screen) {
+        if (NavigationController* navigation = screen.navigationController()) {
+            navigation->popToRootViewController();
+        }
+    }
+
+    std::shared_ptr<Database> database_;
+};
+
+ViewController* makeChangePasswordScreen(const std::shared_ptr<Database>& database) {
+    auto* screen = new PasswordController(database, PasswordController::Change);
+    screen->setSettings(true);
+    new ChangePasswordAnswer(screen, database);
+    return screen;
+}
 
 }  // namespace
 
@@ -248,7 +283,7 @@ void MenuController::presentTransferScreen(FileManagerScreen* screen, const QStr
 void MenuController::presentPreferences() {
     auto database = dependencies_.database;
     PreferencesController::Screens screens{
-        [] { return new PlaceholderViewController(text("Change Password")); },
+        [database] { return makeChangePasswordScreen(database); },
         [] { return new PlaceholderViewController(text("Subtitles")); },
     };
     // A desktop is a tablet here: the preferences come as a sheet with a Close button.

@@ -28,6 +28,7 @@
 #include "app/preferences_controller.h"
 #include "app/support_mail.h"
 #include "library/database.h"
+#include "library/password_controller.h"
 #include "library/player_presenter.h"
 #include "platform/defaults.h"
 #include "platform/navigation_controller.h"
@@ -405,6 +406,41 @@ TEST_F(ShellTest, PreferenceSwitchesWriteTheirKeysAndTellWhoListens) {
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_TRUE(test::processEventsUntil([&] { return menu->presentedSheet() == nullptr; }));
+}
+
+TEST_F(ShellTest, ChangePasswordAsksForTheCurrentCodeThenTheNewOneTwice) {
+    database->setPassword("1234");
+    auto window = makeWindow();
+    clickRow(MenuController::SettingsRow);
+    QDialog* sheet = menu->presentedSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* navigation = sheet->findChild<NavigationController*>();
+    ASSERT_NE(navigation, nullptr);
+    auto* row = sheet->findChild<QPushButton*>(QStringLiteral("changePasswordRow"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton);
+
+    // Each code goes digit by digit into the four fields of the screen on top.
+    QWidget* typedInto = nullptr;
+    auto type = [&](const std::string& code) {
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            return qobject_cast<PasswordController*>(navigation->topViewController()) &&
+                   navigation->topViewController() != typedInto;
+        }));
+        auto* screen = qobject_cast<PasswordController*>(navigation->topViewController());
+        typedInto = screen;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(screen->field(i), code[static_cast<std::size_t>(i)]);
+        }
+    };
+    type("1234");  // the current code
+    type("5678");  // the new one
+    type("5678");  // and again
+    EXPECT_TRUE(test::processEventsUntil([&] {
+        return qobject_cast<PasswordController*>(navigation->topViewController()) == nullptr;
+    }));
+    EXPECT_TRUE(database->checkPassword("5678"));
+    EXPECT_FALSE(database->checkPassword("1234"));
 }
 
 TEST_F(ShellTest, ClearResumePointsAsksFirst) {
