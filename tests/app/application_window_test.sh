@@ -45,4 +45,20 @@ kill -0 "$app"
 kill "$app"
 wait "$app" 2>/dev/null || true
 trap - EXIT
+
+# A locked Documents: at start the window shows only the password page, nothing of the list.
+python3 - "$work/home/Library/Database.sqlite" "$work/home/Documents" <<'PY'
+import sqlite3, sys
+with sqlite3.connect(sys.argv[1]) as store:
+    store.execute("INSERT INTO PasswordFolder (path) VALUES (?)", (sys.argv[2],))
+PY
+"$lorvane" --home "$work/home" --screenshot="$work/locked-start.png" 2> "$work/locked.log" &
+app=$!
+trap 'kill "$app" 2>/dev/null || true' EXIT
+wait_for_window "Lorvane"
+for _ in $(seq 1 300); do [ -s "$work/locked-start.png" ] && break; sleep 0.2; done
+test -s "$work/locked-start.png"
+kill "$app"
+wait "$app" 2>/dev/null || true
+trap - EXIT
 echo "application window test passed"
