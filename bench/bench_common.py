@@ -1,10 +1,12 @@
 """What the benchmarks share: where the build and the media are, and how CPU time is taken."""
 import os
+import re
 import resource
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 
 
 def build_folder():
@@ -55,3 +57,30 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return int(re.search(r"VmRSS:\s+(\d+)", status.read()).group(1))
+
+
+def memory_growth_during(pid, action):
+    """Runs action() while sampling the process's resident memory every 20 ms; returns the
+    action's result and the peak growth over the start, in KiB."""
+    baseline = rss_kib(pid)
+    peak = [baseline]
+    done = threading.Event()
+
+    def sample():
+        while not done.is_set():
+            peak[0] = max(peak[0], rss_kib(pid))
+            done.wait(0.02)
+
+    sampler = threading.Thread(target=sample)
+    sampler.start()
+    try:
+        result = action()
+    finally:
+        done.set()
+        sampler.join()
+    return result, peak[0] - baseline

@@ -14,10 +14,10 @@ import shutil
 import socket
 import subprocess
 import tempfile
-import threading
 import time
 
-from bench_common import build_folder, free_port, lorvane, transfer_work
+from bench_common import (build_folder, free_port, lorvane, memory_growth_during,
+                          transfer_work)
 
 SIZE = 1 << 30
 work, source = transfer_work("lorvane-ftp-", SIZE)
@@ -38,33 +38,15 @@ def curl(*arguments):
     return time.perf_counter() - start
 
 
-def rss_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        return int(re.search(r"VmRSS:\s+(\d+)", status.read()).group(1))
-
-
 # lorvane serve --ftp
 home = os.path.join(work, "lorvane")
 server = subprocess.Popen([lorvane(), "serve", "--ftp=0", "--home", home],
                           stdout=subprocess.PIPE, text=True)
 port = int(re.search(r":(\d+)", server.stdout.readline()).group(1))
 base = f"ftp://127.0.0.1:{port}"
-baseline = rss_kib(server.pid)
-peak = [baseline]
-sampling = True
-
-
-def sample():
-    while sampling:
-        peak[0] = max(peak[0], rss_kib(server.pid))
-        time.sleep(0.02)
-
-
-sampler = threading.Thread(target=sample)
-sampler.start()
-ours_up = curl("-T", source, f"{base}/big.bin")
-sampling = False
-sampler.join()
+# The upload, with our server's memory sampled meanwhile.
+ours_up, growth_kib = memory_growth_during(
+    server.pid, lambda: curl("-T", source, f"{base}/big.bin"))
 ours_down = curl(f"{base}/big.bin")
 server.terminate()
 server.wait(timeout=30)
@@ -114,5 +96,5 @@ print(f"upload (STOR):   lorvane {mib / ours_up:.0f} MiB/s, vsftpd {mib / vsftpd
       f"ratio {vsftpd_up / ours_up:.2f}  (goal at least 0.8)")
 print(f"download (RETR): lorvane {mib / ours_down:.0f} MiB/s, vsftpd {mib / vsftpd_down:.0f} MiB/s,"
       f" ratio {vsftpd_down / ours_down:.2f}  (goal at least 0.8)")
-print(f"server memory growth during the upload: {(peak[0] - baseline) / 1024:.1f} MiB "
+print(f"server memory growth during the upload: {growth_kib / 1024:.1f} MiB "
       f"(goal under 16 MiB)")
