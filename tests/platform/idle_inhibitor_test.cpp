@@ -10,31 +10,13 @@
 #include <QObject>
 #include <QThread>
 
+#include "support/fake_screen_saver.h"
 #include "support/qt_arguments.h"
 
 namespace lorvane {
 namespace {
 
-class FakeScreenSaver : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-
-  public slots:
-    uint Inhibit(const QString& application, const QString& reason) {
-        lastApplication = application;
-        lastReason = reason;
-        held.append(++next);
-        return next;
-    }
-    void UnInhibit(uint cookie) { released.append(cookie); }
-
-  public:
-    uint next = 40;
-    QList<uint> held;
-    QList<uint> released;
-    QString lastApplication;
-    QString lastReason;
-};
+using test::FakeScreenSaver;
 
 class IdleInhibitorTest : public testing::Test {
   protected:
@@ -62,18 +44,18 @@ TEST_F(IdleInhibitorTest, InhibitsOnceAndReleasesTheGrantedCookie) {
         inhibitor.setInhibited(true);
         inhibitor.setInhibited(true);  // already held: nothing more is sent
         EXPECT_TRUE(inhibitor.isInhibited());
-        EXPECT_EQ(saver.held, QList<uint>{41});
-        EXPECT_EQ(saver.lastReason, "Playing a movie");
-        EXPECT_FALSE(saver.lastApplication.isEmpty());
+        EXPECT_EQ(saver.held(), QList<uint>{8});
+        EXPECT_EQ(saver.lastReason(), "Playing a movie");
+        EXPECT_FALSE(saver.lastApplication().isEmpty());
 
         inhibitor.setInhibited(false);
         EXPECT_FALSE(inhibitor.isInhibited());
-        EXPECT_EQ(saver.released, QList<uint>{41});
+        EXPECT_EQ(saver.released(), QList<uint>{8});
 
         inhibitor.setInhibited(true);  // held again when it goes out of scope
     }
-    EXPECT_EQ(saver.held, (QList<uint>{41, 42}));
-    EXPECT_EQ(saver.released, (QList<uint>{41, 42}));
+    EXPECT_EQ(saver.held(), (QList<uint>{8, 9}));
+    EXPECT_EQ(saver.released(), (QList<uint>{8, 9}));
 
     desktop.unregisterService("org.freedesktop.ScreenSaver");
     desktop.unregisterObject("/org/freedesktop/ScreenSaver");
@@ -93,5 +75,3 @@ TEST_F(IdleInhibitorTest, WithoutTheServiceNothingIsHeldAndNothingFails) {
 
 }  // namespace
 }  // namespace lorvane
-
-#include "idle_inhibitor_test.moc"

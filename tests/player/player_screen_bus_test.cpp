@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QMutex>
 #include <QObject>
 #include <QScopeGuard>
 #include <QSettings>
@@ -16,44 +15,13 @@
 #include "fake_screen_player.h"
 #include "player/media_player_controller.h"
 #include "player/mpris_service.h"
+#include "support/fake_screen_saver.h"
 #include "support/qt_events.h"
 
 namespace lorvane {
 namespace {
 
-class FakeScreenSaver : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-
-  public slots:
-    uint Inhibit(const QString&, const QString&) {
-        QMutexLocker locker(&lock_);
-        held_.append(++next_);
-        return next_;
-    }
-    void UnInhibit(uint cookie) {
-        QMutexLocker locker(&lock_);
-        released_.append(cookie);
-    }
-
-  public:
-    QList<uint> held() {
-        QMutexLocker locker(&lock_);
-        return held_;
-    }
-    QList<uint> released() {
-        QMutexLocker locker(&lock_);
-        return released_;
-    }
-
-  private:
-    // The service answers on a thread of its own, as the desktop would from its own process:
-    // the screen's calls block until they are answered.
-    QMutex lock_;
-    uint next_ = 7;
-    QList<uint> held_;
-    QList<uint> released_;
-};
+using test::FakeScreenSaver;
 
 TEST(PlayerScreenBusTest, MediaKeysDriveTheScreenAndAPlayingVideoInhibitsIdling) {
     QTemporaryDir config;
@@ -117,5 +85,3 @@ TEST(PlayerScreenBusTest, MediaKeysDriveTheScreenAndAPlayingVideoInhibitsIdling)
 
 }  // namespace
 }  // namespace lorvane
-
-#include "player_screen_bus_test.moc"
