@@ -15,12 +15,12 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "app/command_outputs.h"
 #include "app/forwarding_subtitle_render.h"
 #include "app/play_event_log.h"
 #include "app/play_options.h"
+#include "app/player_video_view.h"
 #include "app/status_line.h"
 #include "backends/media_player.h"
 #include "engine/media_controller.h"
@@ -29,7 +29,6 @@
 #include "library/media_analysis.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
-#include "output/gl_view.h"
 #include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
 #include "output/present_log.h"
@@ -44,8 +43,6 @@
 #include "player/player_session.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_log.h"
-#include "subtitles/subtitle_view.h"
-#include "subtitles/view_subtitle_render.h"
 
 namespace lorvane {
 
@@ -312,15 +309,8 @@ int playCommand(const std::vector<std::string>& arguments) {
         MediaPlayerController::Environment environment;
         environment.backends = backends;
         environment.database = database;
-        environment.createVideoView = [&](QWidget* parent) -> QWidget* {
-            auto* view = new GLView(surface, parent);
-            auto* subtitleView = new SubtitleView(view);
-            auto* layout = new QVBoxLayout(view);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(subtitleView);
-            subtitleView->setAttribute(Qt::WA_TransparentForMouseEvents);
-            windowSubtitles->setNext(std::make_shared<ViewSubtitleRender>(subtitleView));
-            return view;
+        environment.createVideoView = [&](QWidget* parent) {
+            return makePlayerVideoView(surface, *windowSubtitles, parent);
         };
         screen = std::make_unique<MediaPlayerController>(std::move(environment));
         screen->setWindowTitle(QString::fromStdString(first));

@@ -4,19 +4,16 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QVBoxLayout>
 
 #include "app/command_outputs.h"
 #include "app/forwarding_subtitle_render.h"
+#include "app/player_video_view.h"
 #include "backends/media_player.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
-#include "output/gl_view.h"
 #include "output/sdl_audio_sink.h"
 #include "player/media_player_controller.h"
 #include "player/play_list.h"
-#include "subtitles/subtitle_view.h"
-#include "subtitles/view_subtitle_render.h"
 
 namespace lorvane {
 
@@ -35,15 +32,8 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
             return std::static_pointer_cast<MediaPlayerProtocol>(MediaPlayer::create(outputs));
         };
         environment.database = std::move(database);
-        environment.createVideoView = [this](QWidget* parent) -> QWidget* {
-            auto* view = new GLView(surface_, parent);
-            auto* subtitleView = new SubtitleView(view);
-            auto* layout = new QVBoxLayout(view);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(subtitleView);
-            subtitleView->setAttribute(Qt::WA_TransparentForMouseEvents);
-            subtitles_->setNext(std::make_shared<ViewSubtitleRender>(subtitleView));
-            return view;
+        environment.createVideoView = [this](QWidget* parent) {
+            return makePlayerVideoView(surface_, *subtitles_, parent);
         };
         screen_ = new MediaPlayerController(std::move(environment), host);
         host_ = host;

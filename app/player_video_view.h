@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+class QWidget;
+
+namespace lorvane {
+
+class ForwardingSubtitleRender;
+class GLVideoRender;
+
+// The player screen's video view: the GL view of `surface` with the subtitle view over it; the
+// subtitles forwarded by `subtitles` go to that view from now on.
+QWidget* makePlayerVideoView(const std::shared_ptr<GLVideoRender>& surface,
+                             ForwardingSubtitleRender& subtitles, QWidget* parent);
+
+}  // namespace lorvane
