@@ -379,6 +379,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // As the application wires it: runOnMain under a Qt application.
 TEST(DirectoryWatcherMainThreadTest, ReportsReachTheDelegateOnTheMainThread) {
+#if defined(__SANITIZE_THREAD__)
+    // Qt is not instrumented: its queued hand-over to the main thread reads as a race.
+    GTEST_SKIP() << "Qt's event loop under ThreadSanitizer";
+#endif
     test::QtArguments arguments;
     QCoreApplication application(arguments.argc, arguments.argv);
     const fs::path folder = test::scratchFolder("watched");
