@@ -19,6 +19,7 @@
 #include "library/database.h"
 #include "library/password_controller.h"
 #include "library/player_presenter.h"
+#include "library/stream_manager_controller.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
@@ -144,8 +145,11 @@ QListWidget::item:selected { background: %3; color: white; }
                                              &makeDocumentsController);
     connect(fileManager_, &FileManagerController::revealMenuRequested, root_,
             [this] { root_->toggleMenu(); });
-    streams_ = makeManager(new PlaceholderViewController(text("Streams")),
-                           QStringLiteral("streamsManager"));
+    auto* streams = new StreamManagerController(dependencies_.streams, dependencies_.database,
+                                                dependencies_.presenter);
+    connect(streams, &StreamManagerController::revealMenuRequested, root_,
+            [this] { root_->toggleMenu(); });
+    streams_ = streams;
     library_ = makeManager(new PlaceholderViewController(text("iPod Library")),
                            QStringLiteral("iPodLibraryManager"));
     upnp_ = makeManager(new PlaceholderViewController(text("UPnP/DLNA")),
