@@ -67,9 +67,9 @@ void AppDelegate::launch() {
     window_ = std::make_unique<RootViewController>();
     window_->setWindowTitle(QStringLiteral("Lorvane"));
     window_->setWindowIcon(images::icon(QStringLiteral("AppIcon")));
-    menu_ = new MenuController(window_.get(), {paths_.documents(), database_, presenter_.get(),
-                                               lockPrompt_.get(), supportMail_.get(),
-                                               paths_.streams()});
+    menu_ = new MenuController(window_.get(),
+                               {paths_.documents(), database_, presenter_.get(), lockPrompt_.get(),
+                                supportMail_.get(), paths_.streams()});
     presenter_->setHost(window_.get());
     window_->resize(1100, 720);
     window_->show();

@@ -28,8 +28,8 @@
 #include "library/media_analysis.h"
 #include "library/name_dialog.h"
 #include "library/password_overlay.h"
-#include "library/stream_store.h"
 #include "library/player_presenter.h"
+#include "library/stream_store.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/images.h"
@@ -326,7 +326,6 @@ void DocumentsController::selectAll() {
 }
 
 bool DocumentsController::loadFiles() {
-    analysisQueue_->cancelAllOperations();
     std::vector<FileItem> items;
     for (const std::string& name : listFolder(path_)) {
         if (!listsName(name)) {
@@ -342,9 +341,11 @@ bool DocumentsController::loadFiles() {
         }
         items.push_back(std::move(item));
     }
+    // An unchanged list keeps the analyses still waiting for it.
     if (!model_->setItems(std::move(items))) {
         return false;
     }
+    analysisQueue_->cancelAllOperations();
     for (const FileItem& item : model_->items()) {
         if (!item.isDir) {
             analyze(item.path);

@@ -76,7 +76,8 @@ TEST_F(StreamsCommandTest, FailuresPrintTheAlertTextAndExitOne) {
     EXPECT_NE(err.find("Unable to open stream \"" + refused + "\"\n"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(home / "Library" / "Streams" / "Gone.stream"));
 
-    for (const std::string& title : {std::string("a/b"), std::string(".."), std::string(250, 'x')}) {
+    for (const std::string& title :
+         {std::string("a/b"), std::string(".."), std::string(250, 'x')}) {
         EXPECT_EQ(run("add '" + title + "' '" + url + "'"), 1) << title;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }

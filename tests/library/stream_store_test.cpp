@@ -121,10 +121,11 @@ TEST_F(StreamStoreTest, AHostThatNeverAnswersIsGivenUpAfterTheTimeout) {
     StreamStore store(folder, database);
     store.setProbeTimeout(std::chrono::seconds(1));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(store.save("Silent",
-                         "http://127.0.0.1:" + std::to_string(silent.address().port()) + "/x.ts")
-                  .status,
-              StreamStore::Status::UnableToOpen);
+    EXPECT_EQ(
+        store
+            .save("Silent", "http://127.0.0.1:" + std::to_string(silent.address().port()) + "/x.ts")
+            .status,
+        StreamStore::Status::UnableToOpen);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_TRUE(fs::is_empty(folder));
 }
@@ -169,12 +170,12 @@ TEST_F(StreamStoreTest, AStreamFileOnlyEverAppearsWholeUnderItsName) {
 
 TEST_F(StreamStoreTest, ChangingOnlyTheTitleKeepsTheRecordWithoutProbingAgain) {
     int probes = 0;
-    StreamStore store(folder, database, [&probes](const std::string& url, MediaFile& record,
-                                                  auto deadline) {
-        ++probes;
-        analyzeMediaFile(url, record,
-                         [deadline] { return std::chrono::steady_clock::now() > deadline; });
-    });
+    StreamStore store(
+        folder, database, [&probes](const std::string& url, MediaFile& record, auto deadline) {
+            ++probes;
+            analyzeMediaFile(url, record,
+                             [deadline] { return std::chrono::steady_clock::now() > deadline; });
+        });
     const std::string url = server->url("live.ts");
     auto added = store.save("Before", url);
     ASSERT_EQ(added.status, StreamStore::Status::Saved);
