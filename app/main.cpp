@@ -22,11 +22,13 @@ namespace {
 void printUsage() {
     std::cerr << "usage: lorvane [--home DIR] [--screenshot=PNG] [FILE...]\n"
                  "       lorvane probe FILE\n"
-                 "       lorvane analyze [--preview=DIR] [--home DIR] FILE|URL|ipod-library://item/ID...\n"
+                 "       lorvane analyze [--preview=DIR] [--home DIR] "
+                 "FILE|URL|ipod-library://item/ID...\n"
                  "       lorvane serve [--http=PORT] [--ftp=PORT] [--documents=DIR] [--home DIR]"
                  " [--events] [--publish]\n"
                  "       lorvane preview FILE --position=FRACTION --out=PNG\n"
-                 "       lorvane play FILE|URL|ipod-library://item/ID... [--audio-out=device|null|PATH.wav]"
+                 "       lorvane play FILE|URL|ipod-library://item/ID... "
+                 "[--audio-out=device|null|PATH.wav]"
                  " [--video-out=window|null]\n"
                  "                    [--repeat=none|all|one] [--shuffle] [--current=N]"
                  " [--home=DIR] [--events=PATH]\n"
@@ -48,8 +50,8 @@ int main(int argc, char** argv) {
     av_log_set_level(AV_LOG_PANIC);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // No command word: the application itself, with its options and files.
-    const std::set<std::string> commands = {"probe", "serve",   "analyze",
-                                            "play",  "preview", "streams", "library"};
+    const std::set<std::string> commands = {"probe",   "serve",   "analyze", "play",
+                                            "preview", "streams", "library"};
     std::error_code error;
     if (arguments.empty() || arguments.front().rfind("-", 0) == 0 ||
         (!commands.count(arguments.front()) && std::filesystem::exists(arguments.front(), error))) {

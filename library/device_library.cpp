@@ -25,12 +25,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKeyPrefix = "ipod-library://item/";
 
-const std::set<std::string> kVideoExtensions = {".mp4", ".m4v", ".mov", ".mkv", ".avi",
-                                                ".webm", ".mpg", ".mpeg", ".ts", ".wmv",
-                                                ".flv", ".3gp", ".ogv"};
-const std::set<std::string> kAudioExtensions = {".mp3", ".m4a", ".aac", ".flac", ".ogg",
+const std::set<std::string> kVideoExtensions = {".mp4",  ".m4v", ".mov",  ".mkv", ".avi",
+                                                ".webm", ".mpg", ".mpeg", ".ts",  ".wmv",
+                                                ".flv",  ".3gp", ".ogv"};
+const std::set<std::string> kAudioExtensions = {".mp3", ".m4a",  ".aac", ".flac", ".ogg",
                                                 ".oga", ".opus", ".wav", ".aiff", ".aif",
-                                                ".wma", ".mka", ".ape", ".alac"};
+                                                ".wma", ".mka",  ".ape", ".alac"};
 
 std::string lowerExtension(const fs::path& path) {
     std::string extension = path.extension().string();
@@ -105,19 +105,19 @@ bool isDeviceLibraryKey(const std::string& text) {
 
 std::string fourCharacterCode(int codecId, uint32_t codecTag) {
     static const std::map<int, const char*> codes = {
-        {AV_CODEC_ID_H264, "avc1"},      {AV_CODEC_ID_HEVC, "hvc1"},
-        {AV_CODEC_ID_MPEG4, "mp4v"},     {AV_CODEC_ID_MPEG2VIDEO, "mp2v"},
+        {AV_CODEC_ID_H264, "avc1"},       {AV_CODEC_ID_HEVC, "hvc1"},
+        {AV_CODEC_ID_MPEG4, "mp4v"},      {AV_CODEC_ID_MPEG2VIDEO, "mp2v"},
         {AV_CODEC_ID_MPEG1VIDEO, "mp1v"}, {AV_CODEC_ID_H263, "s263"},
-        {AV_CODEC_ID_VP8, "vp08"},       {AV_CODEC_ID_VP9, "vp09"},
-        {AV_CODEC_ID_AV1, "av01"},       {AV_CODEC_ID_MJPEG, "jpeg"},
-        {AV_CODEC_ID_PRORES, "apcn"},    {AV_CODEC_ID_AAC, "mp4a"},
-        {AV_CODEC_ID_MP3, ".mp3"},       {AV_CODEC_ID_MP2, ".mp2"},
-        {AV_CODEC_ID_AC3, "ac-3"},       {AV_CODEC_ID_EAC3, "ec-3"},
-        {AV_CODEC_ID_ALAC, "alac"},      {AV_CODEC_ID_FLAC, "fLaC"},
-        {AV_CODEC_ID_OPUS, "Opus"},      {AV_CODEC_ID_VORBIS, "vorb"},
-        {AV_CODEC_ID_PCM_S16LE, "lpcm"}, {AV_CODEC_ID_PCM_S16BE, "twos"},
-        {AV_CODEC_ID_PCM_S24LE, "lpcm"}, {AV_CODEC_ID_PCM_F32LE, "lpcm"},
-        {AV_CODEC_ID_AMR_NB, "samr"},    {AV_CODEC_ID_DTS, "dtsc"},
+        {AV_CODEC_ID_VP8, "vp08"},        {AV_CODEC_ID_VP9, "vp09"},
+        {AV_CODEC_ID_AV1, "av01"},        {AV_CODEC_ID_MJPEG, "jpeg"},
+        {AV_CODEC_ID_PRORES, "apcn"},     {AV_CODEC_ID_AAC, "mp4a"},
+        {AV_CODEC_ID_MP3, ".mp3"},        {AV_CODEC_ID_MP2, ".mp2"},
+        {AV_CODEC_ID_AC3, "ac-3"},        {AV_CODEC_ID_EAC3, "ec-3"},
+        {AV_CODEC_ID_ALAC, "alac"},       {AV_CODEC_ID_FLAC, "fLaC"},
+        {AV_CODEC_ID_OPUS, "Opus"},       {AV_CODEC_ID_VORBIS, "vorb"},
+        {AV_CODEC_ID_PCM_S16LE, "lpcm"},  {AV_CODEC_ID_PCM_S16BE, "twos"},
+        {AV_CODEC_ID_PCM_S24LE, "lpcm"},  {AV_CODEC_ID_PCM_F32LE, "lpcm"},
+        {AV_CODEC_ID_AMR_NB, "samr"},     {AV_CODEC_ID_DTS, "dtsc"},
     };
     if (const auto known = codes.find(codecId); known != codes.end()) {
         return known->second;

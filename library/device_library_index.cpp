@@ -15,8 +15,8 @@ constexpr const char* kPrefix = "ipod-library://item/";
 }  // namespace
 
 DeviceLibraryIndex::DeviceLibraryIndex(std::string path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
         return;
@@ -70,7 +70,8 @@ std::optional<std::string> DeviceLibraryIndex::pathOf(uint64_t id) {
     std::optional<std::string> path;
     if (sqlite3_step(statement) == SQLITE_ROW) {
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
-        path = std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+        path = std::string(bytes ? bytes : "",
+                           static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
     }
     sqlite3_finalize(statement);
     return path;
