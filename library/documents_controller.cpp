@@ -395,6 +395,9 @@ void DocumentsController::deliver(const std::string& path, MediaFile record) {
     }
     model_->setMediaFile(row, std::make_shared<MediaFile>(std::move(record)));
     emit mediaFileDelivered(decoded(path));
+    if (path == fileToOpenWhenAnalysed_) {
+        openRow(row);
+    }
 }
 
 std::vector<std::shared_ptr<MediaFile>> DocumentsController::currentFolderMediaFilesWithMediaType(
@@ -453,7 +456,12 @@ void DocumentsController::openRow(int row) {
         }
         return;
     }
-    const int type = item.mediaFile ? item.mediaFile->mediaType : MediaTypeUnknown;
+    if (!item.mediaFile) {
+        fileToOpenWhenAnalysed_ = item.path;
+        return;
+    }
+    fileToOpenWhenAnalysed_.clear();
+    const int type = item.mediaFile->mediaType;
     if (type == MediaTypeAudio || type == MediaTypeVideo || type == MediaTypePlaylist) {
         if (!delegate_ || !delegate_->documentsControllerOpenMediaFile(*this, item.mediaFile)) {
             presentPlayer(item.mediaFile);

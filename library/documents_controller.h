@@ -190,6 +190,8 @@ class DocumentsController : public ViewController,
     QPointer<PasswordOverlay> passwordOverlay_;
     int passwordTag_ = 0;  // 0 lock or unlock this folder, 1 open a subfolder, 2 check on appearing
     std::string lockedFolderToOpen_;
+    // A file chosen before its analysis arrived: it opens when it does, as what it turns out to be.
+    std::string fileToOpenWhenAnalysed_;
     QPointer<QDialog> folderPicker_;
     std::vector<std::string> pathsToMove_;
     QPointer<QDialog> streamSheet_;
