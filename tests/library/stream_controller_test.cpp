@@ -182,6 +182,9 @@ TEST_F(StreamScreensTest, AStreamPlaysWithTheOthersRepeatingInOrder) {
                analysed(*list, "C.stream");
     }));
     EXPECT_EQ(names(*list), (std::vector<std::string>{"A.stream", "B.stream", "C.stream"}));
+    const fs::path shots = test::mediaPath("screenshots");
+    fs::create_directories(shots);
+    EXPECT_TRUE(manager_->grab().save(QString::fromStdString((shots / "streams.png").string())));
     list->openRow(1);
     ASSERT_EQ(presenter_.presented.size(), 1u);
     const auto& shown = presenter_.presented.front();
