@@ -19,6 +19,7 @@
 #include "engine/video_render.h"
 #include "platform/dispatch.h"
 #include "subtitles/null_subtitle_render.h"
+#include "subtitles/subtitle_reader.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -223,15 +224,21 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
 
     // The container as FFmpeg reads it, for track numbers, chapters and CUE tracks; a file it
     // cannot open still plays.
-    loadingQueue_.addOperation([this, location, self = weak_from_this()] {
+    loadingQueue_.addOperation([this, location, video, self = weak_from_this()] {
         av_log_set_level(AV_LOG_QUIET);
         auto context = FormatContext::open(location);
+        // Subtitles are shown over pictures only; the reader keeps a view of the file of its own.
+        std::shared_ptr<SubtitleReader> reader;
+        if (video && context && context->findStreams() && !context->videoStreams().empty()) {
+            reader = SubtitleReader::create(location, subtitleRender_);
+        }
         {
             std::lock_guard guard(formatLock_);
             formatContext_ = std::move(context);
         }
-        runOnMain([self] {
+        runOnMain([self, reader] {
             if (const auto player = self.lock()) {
+                player->subtitleReader_ = reader;
                 player->containerRead_ = true;
                 if (player->prerolled_) {
                     player->reportLoadOutcome(true);
@@ -343,6 +350,9 @@ void AVMediaPlayer::play() {
     playing_ = true;
     if (!finished_) {
         timer_.start();
+        if (subtitleReader_) {
+            subtitleReader_->start();
+        }
     }
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);
     if (delegate_) {
@@ -368,6 +378,16 @@ void AVMediaPlayer::pauseWithoutStateChangeEvent() {
 
 void AVMediaPlayer::stopTicking() {
     timer_.stop();
+    if (subtitleReader_) {
+        subtitleReader_->stop();
+    }
+}
+
+void AVMediaPlayer::hideSubtitle() {
+    if (subtitleRender_) {
+        subtitleRender_->hide();
+    }
+    hideSubtitleTime_ = 0;
 }
 
 int64_t AVMediaPlayer::positionNanoseconds() {
@@ -385,6 +405,9 @@ double AVMediaPlayer::position() {
     if (finished_) {
         return 1.0;
     }
+    if (seeking_) {
+        return seekTarget_;
+    }
     return safeFraction(static_cast<double>(positionNanoseconds()) / GST_SECOND / duration_);
 }
 
@@ -398,10 +421,8 @@ void AVMediaPlayer::setPosition(double fraction) {
 }
 
 void AVMediaPlayer::startSeek(double fraction) {
-    if (subtitleRender_) {
-        subtitleRender_->hide();
-    }
-    hideSubtitleTime_ = 0;
+    hideSubtitle();
+    seekTarget_ = safeFraction(fraction);
     fraction = safeFraction(fraction);
     const auto target = static_cast<gint64>(fraction * duration_ * GST_SECOND);
     seeking_ = gst_element_seek_simple(
@@ -419,12 +440,18 @@ void AVMediaPlayer::startSeek(double fraction) {
         finished_ = false;
         if (playing_) {
             timer_.start();
+            if (subtitleReader_) {
+                subtitleReader_->start();
+            }
         }
     }
 }
 
 void AVMediaPlayer::seekCompleted() {
     seeking_ = false;
+    if (subtitleReader_) {
+        subtitleReader_->seek(seekTarget_);
+    }
     if (delegate_) {
         delegate_->mediaPlayerSetPositionFeedback(position());
     }
@@ -441,10 +468,7 @@ void AVMediaPlayer::finish() {
     }
     finished_ = true;
     stopTicking();
-    if (subtitleRender_) {
-        subtitleRender_->hide();
-    }
-    hideSubtitleTime_ = 0;
+    hideSubtitle();
     if (delegate_) {
         delegate_->mediaPlayerPositionChanged(1.0, true);
         delegate_->mediaPlayerStateChanged(2);
@@ -456,6 +480,18 @@ void AVMediaPlayer::tick() {
     const double fraction = duration_ > 0 ? static_cast<double>(now) / GST_SECOND / duration_ : 0.0;
     if (delegate_) {
         delegate_->mediaPlayerPositionChanged(safeFraction(fraction), true);
+    }
+    if (subtitleReader_) {
+        if (hideSubtitleTime_ != 0 && now >= hideSubtitleTime_) {
+            hideSubtitle();
+        }
+        int64_t hide = 0;
+        std::string text;
+        if (subtitleReader_->take(now, hide, text)) {
+            hideSubtitleTime_ = hide;
+            subtitleRender_->setText(text);
+            subtitleRender_->show();
+        }
     }
 }
 
@@ -507,13 +543,27 @@ void AVMediaPlayer::setCurrentAudioTrack(unsigned index) {
 }
 
 int AVMediaPlayer::currentSubtitleStream() {
-    return -1;
+    return subtitleReader_ ? subtitleReader_->currentSubtitleStream() : -1;
 }
 
-void AVMediaPlayer::setCurrentSubtitleStream(int index) {}
+void AVMediaPlayer::setCurrentSubtitleStream(int index) {
+    if (!subtitleReader_) {
+        return;
+    }
+    // The reader changes streams only while stopped.
+    const bool running = timer_.isActive();
+    if (running) {
+        subtitleReader_->stop();
+    }
+    hideSubtitle();
+    subtitleReader_->setCurrentSubtitleStream(index, position());
+    if (running) {
+        subtitleReader_->start();
+    }
+}
 
 std::vector<std::string> AVMediaPlayer::subtitleStreams() {
-    return {};
+    return subtitleReader_ ? subtitleReader_->subtitleStreams() : std::vector<std::string>{};
 }
 
 bool AVMediaPlayer::hasCueSheet() {

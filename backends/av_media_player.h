@@ -18,6 +18,7 @@ typedef struct _GstTagList GstTagList;
 namespace lorvane {
 
 class FormatContext;
+class SubtitleReader;
 class PlayerOutputs;
 class SubtitleRender;
 class VideoRender;
@@ -84,6 +85,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     void startSeek(double fraction);
     void finish();
     void tick();
+    void hideSubtitle();
     void stopTicking();
     void redraw();
     std::optional<std::string> tagText(const char* tag);
@@ -92,6 +94,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     const std::shared_ptr<PlayerOutputs> outputs_;
     std::shared_ptr<VideoRender> videoRender_;
     std::shared_ptr<SubtitleRender> subtitleRender_;
+    // Set on the main thread once the loading operation made it; only for video with streams.
+    std::shared_ptr<SubtitleReader> subtitleReader_;
     std::unique_ptr<VideoSink> videoSink_;
     GstElement* pipeline_ = nullptr;
     GstTagList* tags_ = nullptr;
@@ -110,6 +114,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     bool playing_ = false;               // asked to play and not finished
     bool finished_ = false;              // the end was reported
     bool seeking_ = false;               // a seek runs
+    double seekTarget_ = 0;              // where the running seek goes
     std::optional<double> seekRequest_;  // the newest position asked for meanwhile
     MediaPlayerDelegate* delegate_ = nullptr;
     QTimer timer_;
