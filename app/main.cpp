@@ -19,7 +19,7 @@ namespace {
 
 void printUsage() {
     std::cerr << "usage: lorvane [--home DIR] [--screenshot=PNG] [FILE...]\n"
-                 "       lorvane probe FILE\n"
+                 "       lorvane probe [--backend] FILE\n"
                  "       lorvane analyze [--preview=DIR] FILE|URL...\n"
                  "       lorvane serve [--http=PORT] [--ftp=PORT] [--documents=DIR] [--home DIR]"
                  " [--events] [--publish]\n"
@@ -31,7 +31,8 @@ void printUsage() {
                  "                    [--start=FRACTION] [--eq=PRESET|g1,...,g10]"
                  " [--sync-log=PATH.csv]\n"
                  "                    [--sub=N] [--list-subs] [--sub-log=PATH.csv]"
-                 " [--screenshot=PNG --quit-after=SECONDS]"
+                 " [--screenshot=PNG --quit-after=SECONDS]\n"
+                 "                    [--backend=auto|engine|system]"
               << std::endl;
 }
 

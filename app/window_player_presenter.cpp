@@ -8,10 +8,14 @@
 #include "app/command_outputs.h"
 #include "app/forwarding_subtitle_render.h"
 #include "app/player_video_view.h"
+#include "app/preferences.h"
+#include "backends/av_media_player.h"
+#include "backends/backend_choice.h"
 #include "backends/media_player.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
 #include "output/sdl_audio_sink.h"
+#include "platform/defaults.h"
 #include "player/media_player_controller.h"
 #include "player/play_list.h"
 
@@ -28,7 +32,12 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         auto outputs = std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_,
                                                         subtitles_, std::nullopt);
         MediaPlayerController::Environment environment;
-        environment.backends = [outputs](const MediaFile&) {
+        environment.backends = [outputs](const MediaFile& file) {
+            const bool hardware = Defaults::boolean(kHardwareAccelerationPreference, true);
+            if (chooseBackend(file, hardware).system) {
+                return std::static_pointer_cast<MediaPlayerProtocol>(
+                    AVMediaPlayer::create(outputs));
+            }
             return std::static_pointer_cast<MediaPlayerProtocol>(MediaPlayer::create(outputs));
         };
         environment.database = std::move(database);

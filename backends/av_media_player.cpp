@@ -355,16 +355,27 @@ void AVMediaPlayer::play() {
         }
     }
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-    if (delegate_) {
-        delegate_->mediaPlayerStateChanged(0);
-    }
+    reportState(0);
 }
 
 void AVMediaPlayer::pause() {
+    // After the end nothing plays that could pause, as with the engine.
+    const bool report = !finished_;
     pauseWithoutStateChangeEvent();
-    if (delegate_) {
-        delegate_->mediaPlayerStateChanged(1);
+    if (report) {
+        reportState(1);
     }
+}
+
+// Queued behind what the main thread has to do now, as the engine's reports are: a play asked
+// for inside the loaded message is reported after it.
+void AVMediaPlayer::reportState(int state) {
+    runOnMain([self = weak_from_this(), state] {
+        const auto player = self.lock();
+        if (player && player->delegate_) {
+            player->delegate_->mediaPlayerStateChanged(state);
+        }
+    });
 }
 
 void AVMediaPlayer::pauseWithoutStateChangeEvent() {
@@ -471,8 +482,8 @@ void AVMediaPlayer::finish() {
     hideSubtitle();
     if (delegate_) {
         delegate_->mediaPlayerPositionChanged(1.0, true);
-        delegate_->mediaPlayerStateChanged(2);
     }
+    reportState(2);
 }
 
 void AVMediaPlayer::tick() {

@@ -84,6 +84,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     void seekCompleted();
     void startSeek(double fraction);
     void finish();
+    void reportState(int state);
     void tick();
     void hideSubtitle();
     void stopTicking();

@@ -2,6 +2,7 @@
 // through a real Qt event loop.
 #include "backends/av_media_player.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -136,6 +137,11 @@ class AVMediaPlayerTest : public testing::Test {
         ASSERT_TRUE(processEventsUntil([&] { return delegate.loaded + delegate.failed > 0; }));
     }
 
+    bool finished() const {
+        return std::find(delegate.states.begin(), delegate.states.end(), 2) !=
+               delegate.states.end();
+    }
+
     std::shared_ptr<TestOutputs> outputs = std::make_shared<TestOutputs>();
     RecordingDelegate delegate;
     std::shared_ptr<AVMediaPlayer> player;
@@ -174,10 +180,7 @@ TEST_F(AVMediaPlayerTest, TheEndGivesExactlyOneFinishedStateAndTicksStop) {
     ASSERT_EQ(delegate.loaded, 1);
     player->play();
     EXPECT_TRUE(player->isPlaying());
-    ASSERT_TRUE(processEventsUntil([&] {
-        return std::find(delegate.states.begin(), delegate.states.end(), 2) !=
-               delegate.states.end();
-    }));
+    ASSERT_TRUE(processEventsUntil([&] { return finished(); }));
     const auto ticks = delegate.positions.size();
     settle(500);
     EXPECT_EQ(delegate.states, (std::vector<int>{0, 2}));
@@ -258,7 +261,7 @@ TEST_F(AVMediaPlayerTest, SwitchesBetweenTwoAudioTracks) {
     EXPECT_EQ(player->currentAudioTrack(), 1u);
     // The second track plays on to the end.
     player->play();
-    ASSERT_TRUE(processEventsUntil([&] { return delegate.states.back() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return finished(); }));
     EXPECT_EQ(player->currentAudioTrack(), 1u);
 }
 
