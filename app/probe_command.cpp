@@ -67,7 +67,7 @@ int probeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     if (arguments.size() == 2 && arguments[0] == "--backend") {
         return probeBackend(arguments[1], out);
     }
-    if (arguments.size() != 1) {
+    if (arguments.size() != 1 || arguments[0] == "--backend") {
         std::cerr << "usage: lorvane probe [--backend] FILE" << std::endl;
         return 2;
     }
