@@ -33,6 +33,9 @@ namespace {
 // playbin's GstPlayFlags, which its headers do not export.
 constexpr unsigned kPlayVideo = 1u << 0;
 constexpr unsigned kPlayText = 1u << 2;
+// Film pictures are progressive and our output has its own colour handling.
+constexpr unsigned kPlayDeinterlace = 1u << 9;
+constexpr unsigned kPlaySoftColourBalance = 1u << 10;
 
 constexpr int kTickMilliseconds = 33;  // 30 Hz
 
@@ -158,6 +161,20 @@ GstElement* AVMediaPlayer::makeVideoSink() {
     callbacks.new_preroll = &VideoSink::onPreroll;
     callbacks.new_sample = &VideoSink::onSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, videoSink_.get(), nullptr);
+    // Saying that we read planes at their own offsets and strides lets the decoder hand over
+    // its own pictures instead of copying each one into a packed buffer.
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer) {
+            GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+            if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION) {
+                gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        nullptr, nullptr);
+    gst_object_unref(pad);
     return sink;
 }
 
@@ -185,7 +202,7 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     unsigned flags = 0;
     g_object_get(pipeline_, "flags", &flags, nullptr);
     // Our subtitle view shows the text; sound-only items decode no pictures at all.
-    flags &= ~kPlayText;
+    flags &= ~(kPlayText | kPlayDeinterlace | kPlaySoftColourBalance);
     if (!video) {
         flags &= ~kPlayVideo;
     }
@@ -492,7 +509,8 @@ void AVMediaPlayer::tick() {
     if (delegate_) {
         delegate_->mediaPlayerPositionChanged(safeFraction(fraction), true);
     }
-    if (subtitleReader_) {
+    // While a seek runs the clock is not yet where the reader will be.
+    if (subtitleReader_ && !seeking_) {
         if (hideSubtitleTime_ != 0 && now >= hideSubtitleTime_) {
             hideSubtitle();
         }

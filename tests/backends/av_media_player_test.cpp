@@ -265,13 +265,28 @@ TEST_F(AVMediaPlayerTest, SwitchesBetweenTwoAudioTracks) {
     EXPECT_EQ(player->currentAudioTrack(), 1u);
 }
 
-// Odd widths make GStreamer round the chroma stride up apart from the luma stride; drawn with
-// half the luma stride, each chroma row would start a little further left than the last.
-TEST_F(AVMediaPlayerTest, AnOddWidthPictureMatchesTheEngines) {
-    const std::string clip =
-        generatedMedia("odd_width.mp4",
-                       "-f lavfi -i testsrc=size=161x90:rate=25:duration=1 -c:v mpeg4 -q:v 2 "
-                       "-pix_fmt yuv420p -f mp4");
+// Widths whose half is not a multiple of four make GStreamer round the chroma stride up apart
+// from the luma stride (161 wide: 164 and 84, not 82); drawn with half the luma stride, each
+// chroma row would start a little further left than the last. The odd MPEG-4 clip decodes into
+// the decoder's own planes; the 4:4:4 clip is converted by GStreamer into packed planes.
+struct PictureCase {
+    const char* name;
+    const char* file;
+    const char* arguments;
+    uint32_t width;
+    double tolerance;  // mean difference per sample; the converters round chroma differently
+};
+
+void PrintTo(const PictureCase& entry, std::ostream* out) {
+    *out << entry.file;
+}
+
+class PictureLayoutTest : public AVMediaPlayerTest,
+                          public testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureLayoutTest, APresentedPictureMatchesTheEngines) {
+    const PictureCase& entry = GetParam();
+    const std::string clip = generatedMedia(entry.file, entry.arguments);
     open(clip);
     ASSERT_EQ(delegate.loaded, 1);
     ASSERT_TRUE(outputs->video->captured());
@@ -288,17 +303,30 @@ TEST_F(AVMediaPlayerTest, AnOddWidthPictureMatchesTheEngines) {
 
     const auto& ours = outputs->video->picture;
     const auto& theirs = engineOutputs->video->picture;
-    ASSERT_EQ(outputs->video->width, 161u);
-    ASSERT_EQ(engineOutputs->video->width, 161u);
+    ASSERT_EQ(outputs->video->width, entry.width);
+    ASSERT_EQ(engineOutputs->video->width, entry.width);
     for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_EQ(ours[i].size(), theirs[i].size()) << "plane " << i;
         double difference = 0;
         for (std::size_t j = 0; j < ours[i].size(); ++j) {
             difference += std::abs(int(ours[i][j]) - int(theirs[i][j]));
         }
-        EXPECT_LT(difference / static_cast<double>(ours[i].size()), 2.0) << "plane " << i;
+        EXPECT_LT(difference / static_cast<double>(ours[i].size()), entry.tolerance)
+            << "plane " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, PictureLayoutTest,
+    testing::Values(PictureCase{"Odd161", "odd_width.mp4",
+                                "-f lavfi -i testsrc=size=161x90:rate=25:duration=1 -c:v mpeg4 "
+                                "-q:v 2 -pix_fmt yuv420p -f mp4",
+                                161, 2.0},
+                    PictureCase{"Converted162", "converted_162.mp4",
+                                "-f lavfi -i testsrc=size=162x90:rate=25:duration=1 -c:v libx264 "
+                                "-preset ultrafast -pix_fmt yuv444p -f mp4",
+                                162, 6.0}),
+    [](const testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace lorvane
