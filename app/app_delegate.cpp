@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include "app/folder_lock_prompt.h"
 #include "app/menu_controller.h"
@@ -14,6 +15,7 @@
 #include "app/window_player_presenter.h"
 #include "library/backup_attribute.h"
 #include "library/database.h"
+#include "library/device_library_index.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/notification_center.h"
@@ -67,8 +69,16 @@ void AppDelegate::launch() {
     window_ = std::make_unique<RootViewController>();
     window_->setWindowTitle(QStringLiteral("Lorvane"));
     window_->setWindowIcon(images::icon(QStringLiteral("AppIcon")));
-    menu_ = new MenuController(window_.get(), {paths_.documents(), database_, presenter_.get(),
-                                               lockPrompt_.get(), supportMail_.get()});
+    const std::string libraryIndex = DeviceLibraryIndex::pathNextTo(paths_.database());
+    presenter_->setLibraryIndex(libraryIndex);
+    // The device library is the desktop's own Music and Videos folders.
+    menu_ = new MenuController(
+        window_.get(),
+        {paths_.documents(), database_, presenter_.get(), lockPrompt_.get(), supportMail_.get(),
+         paths_.streams(),
+         QStandardPaths::writableLocation(QStandardPaths::MusicLocation).toStdString(),
+         QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString(),
+         libraryIndex});
     presenter_->setHost(window_.get());
     window_->resize(1100, 720);
     window_->show();

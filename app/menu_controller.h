@@ -47,6 +47,11 @@ class MenuController : public QWidget {
         PlayerPresenter* presenter = nullptr;
         FolderLockPrompt* lockPrompt = nullptr;
         SupportMail* supportMail = nullptr;
+        std::string streams;  // the saved streams' folder
+        // The device library's folders and index (its items' keys resolve through the index).
+        std::string musicFolder;
+        std::string videosFolder;
+        std::string libraryIndex;
     };
 
     // Becomes the menu of `root` and puts the remembered manager on top.

@@ -12,6 +12,7 @@
 #include "backends/av_media_player.h"
 #include "backends/backend_choice.h"
 #include "backends/media_player.h"
+#include "library/device_library_index.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
 #include "output/sdl_audio_sink.h"
@@ -25,20 +26,27 @@ namespace lorvane {
 // lasts the host window is titled after what plays, as desktop players do.
 class WindowPlayerPresenter::Visit : public PlayerSessionListener {
   public:
-    Visit(WindowPlayerPresenter& owner, std::shared_ptr<Database> database, QWidget* host)
+    Visit(WindowPlayerPresenter& owner, std::shared_ptr<Database> database, QWidget* host,
+          std::string libraryIndex)
         : surface_(std::make_shared<GLVideoRender>(960, 540)),
           subtitles_(std::make_shared<ForwardingSubtitleRender>()) {
         auto graph = std::make_shared<AudioGraph>(std::make_unique<SdlAudioSink>());
         auto outputs = std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_,
                                                         subtitles_, std::nullopt);
         MediaPlayerController::Environment environment;
-        environment.backends = [outputs](const MediaFile& file) {
-            const bool hardware = Defaults::boolean(kHardwareAccelerationPreference, true);
-            if (chooseBackend(file, hardware).system) {
-                return std::static_pointer_cast<MediaPlayerProtocol>(
-                    AVMediaPlayer::create(outputs));
+        environment.backends = [outputs, libraryIndex](const MediaFile& file) {
+            auto resolver = [libraryIndex](const std::string& key) {
+                return resolveDeviceLibraryKey(key, libraryIndex);
+            };
+            if (chooseBackend(file, Defaults::boolean(kHardwareAccelerationPreference, true))
+                    .system) {
+                auto player = AVMediaPlayer::create(outputs);
+                player->setSourceResolver(resolver);
+                return std::static_pointer_cast<MediaPlayerProtocol>(player);
             }
-            return std::static_pointer_cast<MediaPlayerProtocol>(MediaPlayer::create(outputs));
+            auto player = MediaPlayer::create(outputs);
+            player->setSourceResolver(resolver);
+            return std::static_pointer_cast<MediaPlayerProtocol>(player);
         };
         environment.database = std::move(database);
         environment.createVideoView = [this](QWidget* parent) {
@@ -143,7 +151,7 @@ void WindowPlayerPresenter::presentMediaPlayer(std::shared_ptr<MediaFile> curren
     };
     auto playlist = std::make_shared<PlayList>(std::move(files), std::move(current), repeatMode,
                                                randomShuffle, true, PlayList::Random{}, exists);
-    visit_ = std::make_unique<Visit>(*this, database_, host_.data());
+    visit_ = std::make_unique<Visit>(*this, database_, host_.data(), libraryIndex_);
     visit_->start(std::move(playlist));
 }
 

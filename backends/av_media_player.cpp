@@ -192,7 +192,7 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     } else {
         subtitleRender_ = std::make_shared<NullSubtitleRender>();
     }
-    const std::string location = mediaLocation(file->filename);
+    const std::string location = mediaLocation(file->filename, resolver_);
 
     pipeline_ = gst_element_factory_make("playbin", nullptr);
     if (!pipeline_) {

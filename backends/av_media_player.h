@@ -8,6 +8,7 @@
 
 #include <QTimer>
 
+#include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
 #include "platform/operation_queue.h"
 
@@ -68,6 +69,9 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     int trackCount() override;
     void updateScreenSize(int width, int height) override;
 
+    // Device-library keys are played from the file it gives.
+    void setSourceResolver(LibraryKeyResolver resolver) { resolver_ = std::move(resolver); }
+
     // The stream time of the picture drawn last, in ns; shared so that logs may read it from any
     // thread for as long as they like.
     using PictureClock = std::atomic<int64_t>;
@@ -93,6 +97,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     int64_t positionNanoseconds();
 
     const std::shared_ptr<PlayerOutputs> outputs_;
+    LibraryKeyResolver resolver_;
     std::shared_ptr<VideoRender> videoRender_;
     std::shared_ptr<SubtitleRender> subtitleRender_;
     // Set on the main thread once the loading operation made it; only for video with streams.

@@ -2,11 +2,12 @@
 
 #include "backends/media_location.h"
 #include "backends/playable_probe.h"
+#include "library/device_library.h"
 
 namespace lorvane {
 
 BackendChoice chooseBackend(const MediaFile& file, bool hardwareAcceleration) {
-    if (isLibraryKey(file.filename)) {
+    if (isDeviceLibraryKey(file.filename)) {
         return {true, "device library item"};
     }
     if (file.mediaType != MediaTypeVideo) {

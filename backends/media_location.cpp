@@ -4,23 +4,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "library/device_library.h"
+
 namespace lorvane {
 
-namespace {
-
-constexpr char kLibraryScheme[] = "ipod-library://";
-
-}  // namespace
-
-bool isLibraryKey(const std::string& key) {
-    return key.rfind(kLibraryScheme, 0) == 0;
-}
-
-std::string libraryKeyPath(const std::string& key) {
-    return key;
-}
-
-std::string mediaLocation(const std::string& key) {
+std::string mediaLocation(const std::string& key, const LibraryKeyResolver& resolver) {
     if (std::filesystem::path(key).extension() == ".stream") {
         std::ifstream file(key, std::ios::binary);
         std::string address{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -30,8 +18,8 @@ std::string mediaLocation(const std::string& key) {
         }
         return address;
     }
-    if (isLibraryKey(key)) {
-        return libraryKeyPath(key);
+    if (isDeviceLibraryKey(key) && resolver) {
+        return resolver(key).value_or(key);
     }
     return key;
 }

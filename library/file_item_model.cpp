@@ -86,7 +86,9 @@ int FileItemModel::rowOfPath(const std::string& path) const {
 }
 
 bool FileItemModel::setItems(std::vector<FileItem> items) {
-    std::sort(items.begin(), items.end(), fileItemLess);
+    if (sorted_) {
+        std::sort(items.begin(), items.end(), fileItemLess);
+    }
     const bool same =
         std::equal(items.begin(), items.end(), items_.begin(), items_.end(),
                    [](const FileItem& a, const FileItem& b) { return a.path == b.path; });
@@ -101,6 +103,9 @@ bool FileItemModel::setItems(std::vector<FileItem> items) {
 }
 
 int FileItemModel::sortedRow(const FileItem& item) const {
+    if (!sorted_) {
+        return static_cast<int>(items_.size());
+    }
     return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), item, fileItemLess) -
                             items_.begin());
 }

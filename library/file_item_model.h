@@ -49,6 +49,8 @@ class FileItemModel : public QAbstractListModel {
     void setPasswordFolder(int row, bool locked);
 
     void setRememberAudioPosition(bool remember);
+    // Off: rows stay in the order given (a library's query order, an album's track order).
+    void setSorted(bool sorted) { sorted_ = sorted; }
 
   private:
     int sortedRow(const FileItem& item) const;
@@ -56,6 +58,7 @@ class FileItemModel : public QAbstractListModel {
 
     std::vector<FileItem> items_;
     bool rememberAudioPosition_ = false;
+    bool sorted_ = true;
     mutable QHash<QByteArray, QImage> pictures_;  // decoded previews by path
 };
 
