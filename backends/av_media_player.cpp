@@ -134,14 +134,17 @@ AVMediaPlayer::AVMediaPlayer(std::shared_ptr<PlayerOutputs> outputs)
 
 AVMediaPlayer::~AVMediaPlayer() {
     timer_.stop();
+    // An open of a silent network address may still block the queue: make it give up.
+    *closing_ = true;
     loadingQueue_.cancelAllOperations();
     loadingQueue_.waitUntilAllOperationsAreFinished();
     if (pipeline_) {
+        // Joins the streaming threads, so the app sink's callbacks and the bus handler are over
+        // after this; what the handler still posts finds this object gone.
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
         GstBus* bus = gst_element_get_bus(pipeline_);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
         gst_object_unref(bus);
-        // Joins the streaming threads, so the app sink's callbacks are over after this.
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
         gst_object_unref(pipeline_);
     }
     if (tags_) {
@@ -243,7 +246,8 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     // cannot open still plays.
     loadingQueue_.addOperation([this, location, video, self = weak_from_this()] {
         av_log_set_level(AV_LOG_QUIET);
-        auto context = FormatContext::open(location);
+        auto context =
+            FormatContext::open(location, [closing = closing_] { return closing->load(); });
         // Subtitles are shown over pictures only; the reader keeps a view of the file of its own.
         std::shared_ptr<SubtitleReader> reader;
         if (video && context && context->findStreams() && !context->videoStreams().empty()) {
@@ -316,6 +320,8 @@ void AVMediaPlayer::handleMessage(GstMessage* message) {
                 reportLoadOutcome(false);
             } else if (!finished_) {
                 std::cerr << "P13AVMediaPlayer: playback failed(" << text << ")" << std::endl;
+                seeking_ = false;
+                seekRequest_.reset();
                 // Nothing more comes: the list goes on as after the end.
                 finish();
             }

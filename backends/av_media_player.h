@@ -110,6 +110,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     std::mutex formatLock_;
     std::shared_ptr<FormatContext> formatContext_;
     const std::shared_ptr<PictureClock> pictureClock_ = std::make_shared<PictureClock>(0);
+    // Tripped on destruction: ends a network open that still blocks the loading operation.
+    const std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
 
     // Main thread only.
     double duration_ = 0;

@@ -190,6 +190,19 @@ TEST_F(AVMediaPlayerTest, TheEndGivesExactlyOneFinishedStateAndTicksStop) {
     EXPECT_FALSE(player->isPlaying());
 }
 
+TEST_F(AVMediaPlayerTest, GoesAwayWhilePlayingAndSeeking) {
+    open(test::h264AacMp4("clip4.mp4", 4));
+    player->play();
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.positions.size() > 3; }));
+    player->setPosition(0.5);
+    player->setPosition(0.9);
+    player.reset();
+    // What the pipeline posted on its way out finds nobody.
+    const auto messages = delegate.states.size() + delegate.feedback.size();
+    settle(300);
+    EXPECT_EQ(delegate.states.size() + delegate.feedback.size(), messages);
+}
+
 TEST_F(AVMediaPlayerTest, ThreeQuickSeeksEndAtTheLastOne) {
     open(test::h264AacMp4("clip4.mp4", 4));
     player->setPosition(0.2);
