@@ -256,6 +256,18 @@ TEST_F(AVMediaPlayerTest, AnId3CoverAndTagsAreRead) {
     EXPECT_FALSE(outputs->video->captured());
 }
 
+TEST_F(AVMediaPlayerTest, LyricsOfAnM4a) {
+    const std::string song =
+        generatedMedia("lyrics.m4a",
+                       "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a aac "
+                       "-metadata lyrics='La la la' -f ipod");
+    open(song, MediaTypeAudio);
+    ASSERT_EQ(delegate.loaded, 1);
+    EXPECT_EQ(player->lyrics(), "La la la");
+    EXPECT_FALSE(player->coverImage());
+    EXPECT_FALSE(player->title());
+}
+
 TEST_F(AVMediaPlayerTest, SwitchesBetweenTwoAudioTracks) {
     const std::string clip = generatedMedia(
         "two_audio.mp4",
