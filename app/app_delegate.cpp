@@ -16,6 +16,8 @@
 #include "library/backup_attribute.h"
 #include "library/database.h"
 #include "library/device_library_index.h"
+#include "library/documents_controller.h"
+#include "library/media_item_list_controller.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/notification_center.h"
@@ -80,6 +82,16 @@ void AppDelegate::launch() {
          QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString(),
          libraryIndex});
     presenter_->setHost(window_.get());
+    // A list showing the record the player just stored redraws its row (position, preview).
+    QObject::connect(presenter_.get(), &WindowPlayerPresenter::mediaFileUpdated, window_.get(),
+                     [window = window_.get()](const std::shared_ptr<MediaFile>& file) {
+                         for (auto* list : window->findChildren<DocumentsController*>()) {
+                             list->updateMediaFile(file);
+                         }
+                         for (auto* list : window->findChildren<MediaItemListController*>()) {
+                             list->updateMediaFile(file);
+                         }
+                     });
     window_->resize(1100, 720);
     window_->show();
     menu_->checkStartPassword();

@@ -97,6 +97,8 @@ TEST_F(FileManagerPlaybackTest, ChosenMovieStopsWithEscapeAndResumesThere) {
     const double stopped = storedPosition();
     EXPECT_GT(stopped, 0.1);
     EXPECT_LT(stopped, 1.0);
+    const QModelIndex row = list()->model()->index(list()->model()->rowOfPath(movie_), 0);
+    EXPECT_FALSE(row.data(FileItemModel::PositionRole).toString().isEmpty()) << "the row shows it";
 
     chooseMovie();
     ASSERT_TRUE(test::processEventsUntil(
