@@ -1,5 +1,6 @@
 #include "library/upnp/content_directory.h"
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -167,6 +168,25 @@ std::optional<std::vector<UPnPObject>> ContentDirectory::browseDirectChildren(
             return objects;
         }
     }
+}
+
+std::optional<std::string> ContentDirectory::containerAtPath(const std::vector<std::string>& titles,
+                                                             unsigned pageSize) const {
+    std::string objectID = "0";
+    for (const std::string& title : titles) {
+        const auto children = browseDirectChildren(objectID, pageSize);
+        if (!children) {
+            return std::nullopt;
+        }
+        const auto found = std::find_if(children->begin(), children->end(), [&](const auto& child) {
+            return child.isContainer && child.title == title;
+        });
+        if (found == children->end()) {
+            return std::nullopt;
+        }
+        objectID = found->id;
+    }
+    return objectID;
 }
 
 }  // namespace lorvane

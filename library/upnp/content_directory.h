@@ -33,6 +33,11 @@ class ContentDirectory {
         return browseDirectChildren(objectID, pageSize).value_or(std::vector<UPnPObject>{});
     }
 
+    // The object ID of the container reached from the root "0" by following these titles, one
+    // level each (the first container of that title wins). Nothing when a title is not found.
+    std::optional<std::string> containerAtPath(const std::vector<std::string>& titles,
+                                               unsigned pageSize = 0) const;
+
     const MediaServer& server() const { return server_; }
 
   private:
