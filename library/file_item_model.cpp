@@ -30,7 +30,8 @@ QString placeholder(const FileItem& item) {
 
 }  // namespace
 
-FileItemModel::FileItemModel(QObject* parent) : QAbstractListModel(parent) {}
+FileItemModel::FileItemModel(QObject* parent, Order order)
+    : QAbstractListModel(parent), order_(order) {}
 
 int FileItemModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(items_.size());
@@ -53,7 +54,7 @@ QVariant FileItemModel::data(const QModelIndex& index, int role) const {
                        ? QString()
                        : QString::fromStdString(positionText(*record, rememberAudioPosition_));
         case SizeRole:
-            return file.isDir || file.filename.ends_with(".stream")
+            return file.isDir || !showsSizes_ || file.filename.ends_with(".stream")
                        ? QString()
                        : QString::fromStdString(sizeText(file.size));
         case PictureRole: {
@@ -86,7 +87,9 @@ int FileItemModel::rowOfPath(const std::string& path) const {
 }
 
 bool FileItemModel::setItems(std::vector<FileItem> items) {
-    std::sort(items.begin(), items.end(), fileItemLess);
+    if (order_ == Order::Sorted) {
+        std::sort(items.begin(), items.end(), fileItemLess);
+    }
     const bool same =
         std::equal(items.begin(), items.end(), items_.begin(), items_.end(),
                    [](const FileItem& a, const FileItem& b) { return a.path == b.path; });
@@ -101,6 +104,9 @@ bool FileItemModel::setItems(std::vector<FileItem> items) {
 }
 
 int FileItemModel::sortedRow(const FileItem& item) const {
+    if (order_ == Order::AsGiven) {
+        return static_cast<int>(items_.size());
+    }
     return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), item, fileItemLess) -
                             items_.begin());
 }

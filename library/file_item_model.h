@@ -11,7 +11,7 @@
 
 namespace lorvane {
 
-// The rows of one folder list, sorted folders first and then by name bytes. Rows read their
+// The rows of one folder list, sorted folders first and then by name bytes (or as given). Rows read their
 // texts and pictures through the roles below; changes of an item's record or lock redraw its
 // row.
 class FileItemModel : public QAbstractListModel {
@@ -27,7 +27,10 @@ class FileItemModel : public QAbstractListModel {
         PathRole,  // QByteArray, the path's bytes
     };
 
-    explicit FileItemModel(QObject* parent = nullptr);
+    // Folder lists sort their rows; lists of a server or a library keep the order they are given.
+    enum class Order { Sorted, AsGiven };
+
+    explicit FileItemModel(QObject* parent = nullptr, Order order = Order::Sorted);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -49,13 +52,17 @@ class FileItemModel : public QAbstractListModel {
     void setPasswordFolder(int row, bool locked);
 
     void setRememberAudioPosition(bool remember);
+    // Items whose size is unknown (a server's) show none.
+    void setShowsSizes(bool shows) { showsSizes_ = shows; }
 
   private:
     int sortedRow(const FileItem& item) const;
     void redraw(int row);
 
+    const Order order_;
     std::vector<FileItem> items_;
     bool rememberAudioPosition_ = false;
+    bool showsSizes_ = true;
     mutable QHash<QByteArray, QImage> pictures_;  // decoded previews by path
 };
 

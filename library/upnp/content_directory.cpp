@@ -111,13 +111,21 @@ std::string browseEnvelope(const std::string& serviceType, const std::string& ob
 
 }  // namespace
 
-std::optional<MediaServer> fetchMediaServer(const std::string& descriptionURL, int timeoutSeconds) {
-    const HttpResult answer =
-        exchange(descriptionURL, Poco::Net::HTTPRequest::HTTP_GET, {}, {}, timeoutSeconds);
+std::optional<std::string> fetchURL(const std::string& url, int timeoutSeconds) {
+    HttpResult answer = exchange(url, Poco::Net::HTTPRequest::HTTP_GET, {}, {}, timeoutSeconds);
     if (answer.status != 200) {
         return std::nullopt;
     }
-    return parseDeviceDescription(answer.body, descriptionURL);
+    return std::move(answer.body);
+}
+
+std::optional<MediaServer> fetchMediaServer(const std::string& descriptionURL,
+                                            int timeoutSeconds) {
+    const auto body = fetchURL(descriptionURL, timeoutSeconds);
+    if (!body) {
+        return std::nullopt;
+    }
+    return parseDeviceDescription(*body, descriptionURL);
 }
 
 ContentDirectory::Answer ContentDirectory::post(const std::string& soapAction,

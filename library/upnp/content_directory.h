@@ -9,6 +9,10 @@
 
 namespace lorvane {
 
+// The body of an HTTP GET of `url` (a device's icon, its description). Nothing unless it answers
+// 200 within the time-out.
+std::optional<std::string> fetchURL(const std::string& url, int timeoutSeconds = 10);
+
 // Fetches and parses a device description over HTTP. Nothing when it cannot be read or parsed.
 std::optional<MediaServer> fetchMediaServer(const std::string& descriptionURL,
                                             int timeoutSeconds = 10);
