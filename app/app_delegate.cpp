@@ -14,6 +14,7 @@
 #include "app/window_player_presenter.h"
 #include "library/backup_attribute.h"
 #include "library/database.h"
+#include "library/upnp/ssdp_discovery.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/notification_center.h"
@@ -67,8 +68,9 @@ void AppDelegate::launch() {
     window_ = std::make_unique<RootViewController>();
     window_->setWindowTitle(QStringLiteral("Lorvane"));
     window_->setWindowIcon(images::icon(QStringLiteral("AppIcon")));
-    menu_ = new MenuController(window_.get(), {paths_.documents(), database_, presenter_.get(),
-                                               lockPrompt_.get(), supportMail_.get()});
+    menu_ = new MenuController(window_.get(),
+                               {paths_.documents(), database_, presenter_.get(), lockPrompt_.get(),
+                                supportMail_.get(), &SsdpDiscovery::shared()});
     presenter_->setHost(window_.get());
     window_->resize(1100, 720);
     window_->show();

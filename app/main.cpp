@@ -10,6 +10,7 @@
 #include "app/preview_command.h"
 #include "app/probe_command.h"
 #include "app/serve_command.h"
+#include "app/upnp_command.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -31,7 +32,9 @@ void printUsage() {
                  "                    [--start=FRACTION] [--eq=PRESET|g1,...,g10]"
                  " [--sync-log=PATH.csv]\n"
                  "                    [--sub=N] [--list-subs] [--sub-log=PATH.csv]"
-                 " [--screenshot=PNG --quit-after=SECONDS]"
+                 " [--screenshot=PNG --quit-after=SECONDS]\n"
+                 "       lorvane upnp servers [--wait=SECONDS] [--home DIR]\n"
+                 "       lorvane upnp browse DESCRIPTION_URL [PATH] [--home DIR]"
               << std::endl;
 }
 
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
     av_log_set_level(AV_LOG_PANIC);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // No command word: the application itself, with its options and files.
-    const std::set<std::string> commands = {"probe", "serve", "analyze", "play", "preview"};
+    const std::set<std::string> commands = {"probe", "serve", "analyze", "play", "preview", "upnp"};
     std::error_code error;
     if (arguments.empty() || arguments.front().rfind("-", 0) == 0 ||
         (!commands.count(arguments.front()) && std::filesystem::exists(arguments.front(), error))) {
@@ -68,6 +71,9 @@ int main(int argc, char** argv) {
     }
     if (command == "preview") {
         return lorvane::previewCommand(arguments);
+    }
+    if (command == "upnp") {
+        return lorvane::upnpCommand(arguments, std::cout);
     }
     std::cerr << "lorvane: unknown command '" << command << "'" << std::endl;
     printUsage();

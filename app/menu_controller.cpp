@@ -19,6 +19,7 @@
 #include "library/database.h"
 #include "library/password_controller.h"
 #include "library/player_presenter.h"
+#include "library/upnp_controller.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
@@ -148,7 +149,8 @@ QListWidget::item:selected { background: %3; color: white; }
                            QStringLiteral("streamsManager"));
     library_ = makeManager(new PlaceholderViewController(text("iPod Library")),
                            QStringLiteral("iPodLibraryManager"));
-    upnp_ = makeManager(new PlaceholderViewController(text("UPnP/DLNA")),
+    upnp_ = makeManager(new UPnPController({dependencies_.database, dependencies_.presenter,
+                                            dependencies_.discovery}),
                         QStringLiteral("upnpManager"));
 
     root_->setUnderLeftWidget(this);

@@ -11,8 +11,8 @@
 
 namespace lorvane {
 
-// The rows of one folder list, sorted folders first and then by name bytes (or as given). Rows read their
-// texts and pictures through the roles below; changes of an item's record or lock redraw its
+// The rows of one folder list, sorted folders first and then by name bytes (or as given). Rows read
+// their texts and pictures through the roles below; changes of an item's record or lock redraw its
 // row.
 class FileItemModel : public QAbstractListModel {
     Q_OBJECT

@@ -131,10 +131,17 @@ UPnPController::UPnPController(UPnPEnvironment environment, QWidget* parent)
         environment_.discovery->deviceTable()->addObserver(observer_);
     }
     reload();
-    refresh();
 }
 
 UPnPController::~UPnPController() = default;
+
+void UPnPController::showEvent(QShowEvent* event) {
+    ViewController::showEvent(event);
+    if (!searchedOnce_) {
+        searchedOnce_ = true;
+        refresh();
+    }
+}
 
 void UPnPController::refresh() {
     busy_->show();
@@ -160,10 +167,9 @@ void UPnPController::endIndicator() {
 void UPnPController::reload() {
     servers_ = environment_.discovery ? environment_.discovery->deviceTable()->mediaServers()
                                       : std::vector<MediaServer>{};
-    const QString current =
-        list_->currentIndex().isValid()
-            ? list_->currentIndex().data(FileItemModel::PathRole).toString()
-            : QString();
+    const QString current = list_->currentIndex().isValid()
+                                ? list_->currentIndex().data(FileItemModel::PathRole).toString()
+                                : QString();
     model_->clear();
     for (const MediaServer& server : servers_) {
         auto* row = new QStandardItem(QString::fromStdString(server.friendlyName));

@@ -27,9 +27,10 @@ struct UPnPEnvironment {
     MediaServerDiscovery* discovery = nullptr;
 };
 
-// "UPnP/DLNA": one row per media server of the network, with its icon and name. Opening it
-// searches, with a busy line for 5 seconds; Refresh (F5) searches again. The list follows the
-// device table while it is shown or not: servers that appear or leave are added or dropped.
+// "UPnP/DLNA": one row per media server of the network, with its icon and name. Showing it the
+// first time searches, with a busy line for 5 seconds; Refresh (F5) searches again. The list
+// follows the device table while it is shown or not: servers that appear or leave are added or
+// dropped.
 class UPnPController : public ViewController {
     Q_OBJECT
 
@@ -49,6 +50,10 @@ class UPnPController : public ViewController {
     // Pushes the root folder of the server in this row.
     UPnPFolderController* openRow(int row);
 
+  protected:
+    // The first showing is the screen's load: it searches then.
+    void showEvent(QShowEvent* event) override;
+
   signals:
     // The rows were rebuilt from the device table.
     void serversReloaded();
@@ -66,6 +71,7 @@ class UPnPController : public ViewController {
     QTimer* indicatorTimer_;
     QAction* refresh_;
     std::shared_ptr<DeviceTableObserver> observer_;
+    bool searchedOnce_ = false;
 };
 
 }  // namespace lorvane

@@ -119,8 +119,7 @@ std::optional<std::string> fetchURL(const std::string& url, int timeoutSeconds) 
     return std::move(answer.body);
 }
 
-std::optional<MediaServer> fetchMediaServer(const std::string& descriptionURL,
-                                            int timeoutSeconds) {
+std::optional<MediaServer> fetchMediaServer(const std::string& descriptionURL, int timeoutSeconds) {
     const auto body = fetchURL(descriptionURL, timeoutSeconds);
     if (!body) {
         return std::nullopt;

@@ -72,8 +72,9 @@ class UPnPScreensTest : public test::DocumentsFixture {
     void startServer() {
         const auto folder = test::scratchFolder("minidlna");
         for (std::size_t i = 0; i < kTitles.size(); ++i) {
-            ASSERT_TRUE(test::makeClip(folder / "media" / "Musique" / ("t" + std::to_string(i) + ".mp3"),
-                                       "audio", kTitles[i]));
+            ASSERT_TRUE(
+                test::makeClip(folder / "media" / "Musique" / ("t" + std::to_string(i) + ".mp3"),
+                               "audio", kTitles[i]));
         }
         ASSERT_TRUE(test::makeClip(folder / "media" / "Vidéos" / "m.mp4", "video", "Фильм"));
         server_ = std::make_unique<test::MinidlnaServer>(
@@ -120,10 +121,9 @@ TEST_F(UPnPScreensTest, ServerListFollowsTheDeviceTable) {
                                         DeviceTable::Clock::now() + std::chrono::hours(1));
     });
     announcer.join();
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] { return screen->listView()->model()->rowCount() == 2; }));
-    EXPECT_EQ(rowNames(*screen->listView()->model()),
-              (QStringList{"Wohnzimmer NAS", "Ателье"}));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return screen->listView()->model()->rowCount() == 2; }));
+    EXPECT_EQ(rowNames(*screen->listView()->model()), (QStringList{"Wohnzimmer NAS", "Ателье"}));
     EXPECT_FALSE(screen->isSearching());  // a change ends the indicator
     EXPECT_EQ(screen->listView()->model()->index(0, 0).data(FileItemModel::PictureRole),
               QStringLiteral("MediaServerPlaceholder"));
@@ -144,11 +144,11 @@ TEST_F(UPnPScreensTest, ServerListFollowsTheDeviceTable) {
 
     // One that leaves is dropped.
     discovery.deviceTable()->remove("uuid:1");
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] { return screen->listView()->model()->rowCount() == 1; }));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return screen->listView()->model()->rowCount() == 1; }));
     EXPECT_EQ(rowNames(*screen->listView()->model()), QStringList{"Ателье"});
-    EXPECT_TRUE(navigation_->grab().save(
-        QString::fromStdString(screenshotFolder() + "/upnp-servers.png")));
+    EXPECT_TRUE(
+        navigation_->grab().save(QString::fromStdString(screenshotFolder() + "/upnp-servers.png")));
 }
 
 TEST_F(UPnPScreensTest, FoldersOfARealServerBrowseAndPlay) {
@@ -165,8 +165,11 @@ TEST_F(UPnPScreensTest, FoldersOfARealServerBrowseAndPlay) {
     ASSERT_EQ(servers->listView()->model()->rowCount(), 1);
     // minidlna's own icon replaces the placeholder once fetched.
     EXPECT_TRUE(test::processEventsUntil([&] {
-        return servers->listView()->model()->index(0, 0).data(FileItemModel::PictureRole).typeId() ==
-               QMetaType::QImage;
+        return servers->listView()
+                   ->model()
+                   ->index(0, 0)
+                   .data(FileItemModel::PictureRole)
+                   .typeId() == QMetaType::QImage;
     }));
     EXPECT_TRUE(navigation_->grab().save(
         QString::fromStdString(screenshotFolder() + "/upnp-server-icon.png")));
@@ -217,12 +220,14 @@ TEST_F(UPnPScreensTest, FoldersOfARealServerBrowseAndPlay) {
         EXPECT_EQ(item.path, music->objects()[row].resourceURI);
         EXPECT_EQ(item.mediaFile->filename, item.path);
         EXPECT_EQ(database_->mediaFileWithFilename(item.path, false).mediaType, MediaTypeAudio);
-        EXPECT_TRUE(list->model()->index(static_cast<int>(row)).data(FileItemModel::SizeRole)
+        EXPECT_TRUE(list->model()
+                        ->index(static_cast<int>(row))
+                        .data(FileItemModel::SizeRole)
                         .toString()
                         .isEmpty());
     }
-    EXPECT_TRUE(navigation_->grab().save(
-        QString::fromStdString(screenshotFolder() + "/upnp-folder.png")));
+    EXPECT_TRUE(
+        navigation_->grab().save(QString::fromStdString(screenshotFolder() + "/upnp-folder.png")));
 
     // The search narrows the rows, case-insensitively; the player still gets the whole folder.
     list->searchField()->setText(QStringLiteral("ärger"));
@@ -243,7 +248,8 @@ TEST_F(UPnPScreensTest, FoldersOfARealServerBrowseAndPlay) {
 
 TEST_F(UPnPScreensTest, AFailedBrowseLeavesAnEmptyFolder) {
     MediaServer gone = fakeServer("Gone", "uuid:9");
-    gone.contentDirectoryControlURL = "http://127.0.0.1:" + std::to_string(test::freePort()) + "/ctl";
+    gone.contentDirectoryControlURL =
+        "http://127.0.0.1:" + std::to_string(test::freePort()) + "/ctl";
     FakeDiscovery discovery;
     auto* folder = new UPnPFolderController(environment(&discovery), gone, "0", "Gone");
     navigation_ = std::make_unique<NavigationController>(folder);
