@@ -7,6 +7,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -40,6 +42,25 @@ int freePort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+MulticastInterface multicastInterface() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return {};
+    }
+    MulticastInterface found;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        const unsigned flags = entry->ifa_flags;
+        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && (flags & IFF_UP) &&
+            (flags & IFF_MULTICAST) && !(flags & IFF_LOOPBACK)) {
+            found.name = entry->ifa_name;
+            found.address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr;
+            break;
+        }
+    }
+    ::freeifaddrs(list);
+    return found;
 }
 
 bool makeClip(const std::filesystem::path& path, const std::string& kind, const std::string& title,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <netinet/in.h>
 #include <sys/types.h>
 
 #include "library/upnp/media_server.h"
@@ -60,5 +61,13 @@ bool makeClip(const std::filesystem::path& path, const std::string& kind, const 
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int freePort();
+
+// The first interface that is up, not loopback, can multicast and has an IPv4 address; an
+// empty name when there is none (SSDP cannot be tried here).
+struct MulticastInterface {
+    std::string name;
+    in_addr address{};
+};
+MulticastInterface multicastInterface();
 
 }  // namespace lorvane::test

@@ -16,30 +16,7 @@
 namespace lorvane {
 namespace {
 
-struct Interface {
-    std::string name;
-    in_addr address{};
-};
-
-// The first interface that is up, not loopback, can multicast and has an IPv4 address.
-Interface multicastInterface() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) {
-        return {};
-    }
-    Interface found;
-    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        const unsigned flags = entry->ifa_flags;
-        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && (flags & IFF_UP) &&
-            (flags & IFF_MULTICAST) && !(flags & IFF_LOOPBACK)) {
-            found.name = entry->ifa_name;
-            found.address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr;
-            break;
-        }
-    }
-    ::freeifaddrs(list);
-    return found;
-}
+using Interface = test::MulticastInterface;
 
 // An SSDP advertisement as a device sends it, multicast on `interface` with loopback on (minidlna
 // turns it off for its own, so they never reach a control point on the same machine).
@@ -98,7 +75,7 @@ bool listed(DeviceTable& table, const std::string& udn) {
 }
 
 TEST(SsdpDiscovery, FindsServersBySearchAndAdvertisementAndDropsThemAtByeBye) {
-    const Interface interface = multicastInterface();
+    const Interface interface = test::multicastInterface();
     if (interface.name.empty()) {
         GTEST_SKIP() << "no interface here can multicast: SSDP cannot be tried";
     }
