@@ -72,6 +72,9 @@ void AppDelegate::launch() {
                                {paths_.documents(), database_, presenter_.get(), lockPrompt_.get(),
                                 supportMail_.get(), &SsdpDiscovery::shared()});
     presenter_->setHost(window_.get());
+    QObject::connect(
+        presenter_.get(), &WindowPlayerPresenter::mediaFileUpdated, menu_,
+        [menu = menu_](const std::shared_ptr<MediaFile>& file) { menu->updateMediaFile(file); });
     window_->resize(1100, 720);
     window_->show();
     menu_->checkStartPassword();

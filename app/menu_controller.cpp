@@ -20,6 +20,7 @@
 #include "library/password_controller.h"
 #include "library/player_presenter.h"
 #include "library/upnp_controller.h"
+#include "library/upnp_folder_controller.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
@@ -294,6 +295,14 @@ void MenuController::presentPreferences() {
     navigation->setObjectName(QStringLiteral("preferencesManager"));
     presentSheet(navigation, QStringLiteral("preferencesSheet"));
     connect(preferences, &PreferencesController::closeRequested, sheet_.data(), &QDialog::close);
+}
+
+void MenuController::updateMediaFile(const std::shared_ptr<MediaFile>& mediaFile) {
+    for (ViewController* screen : upnp_->viewControllers()) {
+        if (auto* folder = qobject_cast<UPnPFolderController*>(screen)) {
+            folder->updateMediaFile(mediaFile);
+        }
+    }
 }
 
 void MenuController::contactSupport() {

@@ -16,6 +16,7 @@ class FileManagerController;
 class FileManagerScreen;
 class FolderLockPrompt;
 class MediaServerDiscovery;
+struct MediaFile;
 class NavigationController;
 class PlayerPresenter;
 class RootViewController;
@@ -59,6 +60,8 @@ class MenuController : public QWidget {
     // A file handed over by another application: shown by the file manager, whatever is shown now.
     void openMediaFile(const std::string& path);
     void contactSupport();
+    // The player changed a record: the media server folders showing it redraw its row.
+    void updateMediaFile(const std::shared_ptr<MediaFile>& mediaFile);
 
     // Asks for the password when the start folder of the file manager is locked.
     void checkStartPassword();

@@ -17,6 +17,7 @@
 #include "library/upnp/media_server_discovery.h"
 #include "library/upnp_controller.h"
 #include "library/upnp_folder_controller.h"
+#include "platform/notification_center.h"
 #include "support/minidlna_server.h"
 
 namespace lorvane {
@@ -244,6 +245,38 @@ TEST_F(UPnPScreensTest, FoldersOfARealServerBrowseAndPlay) {
     EXPECT_EQ(played.list.size(), kTitles.size());
     EXPECT_EQ(played.repeatMode, 0);
     EXPECT_FALSE(played.shuffle);
+}
+
+TEST_F(UPnPScreensTest, ItemListKeepsTheOrderItIsGivenAndKeysItemsByURL) {
+    const std::string known = "http://192.0.2.7:8200/MediaItems/1.mp3";
+    MediaFile analysed = database_->mediaFileWithFilename(known, false);
+    analysed.mediaType = MediaTypeAudio;
+    analysed.title = "Known";
+    analysed.duration = 61;
+    database_->updateMediaFile(analysed);
+
+    MediaItemList list(database_);
+    std::vector<FileItem> items(3);
+    items[0].filename = "zebra";
+    items[0].path = known;
+    items[1].filename = "Alpha";
+    items[1].isDir = true;
+    items[1].path = "upnp-container:7";
+    items[2].filename = "mango";
+    items[2].path = known;  // the same resource listed twice shares the record
+    list.setItems(items);
+    EXPECT_EQ(rowNames(*list.model()), (QStringList{"zebra", "Alpha", "mango"}));
+    ASSERT_EQ(list.itemMediaFiles().size(), 2u);
+    EXPECT_EQ(list.itemMediaFiles()[0]->title.value_or(""), "Known");
+    EXPECT_EQ(list.model()->index(0).data(FileItemModel::PositionRole).toString(), "00:01:01");
+    EXPECT_TRUE(list.model()->index(0).data(FileItemModel::SizeRole).toString().isEmpty());
+
+    // The refresh notification reads the records again.
+    analysed.title = "Renamed";
+    database_->updateMediaFile(analysed);
+    NotificationCenter::defaultCenter().post("RefreshMediaFilesNotification");
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return list.itemMediaFiles()[1]->title.value_or("") == "Renamed"; }));
 }
 
 TEST_F(UPnPScreensTest, AFailedBrowseLeavesAnEmptyFolder) {
