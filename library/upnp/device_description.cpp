@@ -1,5 +1,6 @@
 #include "library/upnp/device_description.h"
 
+#include <charconv>
 #include <climits>
 
 #include <Poco/Exception.h>
@@ -25,6 +26,14 @@ std::string resolveURL(const std::string& base, const std::string& reference) {
 
 namespace {
 
+long pixels(const std::string& text) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value > 0 && value <= 65535
+               ? value
+               : 0;
+}
+
 // Icons are listed with their sizes; the list wants the smallest (by area) that has a URL.
 std::string smallestIconURL(const pugi::xml_node& device) {
     std::string best;
@@ -37,8 +46,10 @@ std::string smallestIconURL(const pugi::xml_node& device) {
         if (url.empty()) {
             continue;
         }
-        const long width = std::atol(xml::childText(icon, "width").c_str());
-        const long height = std::atol(xml::childText(icon, "height").c_str());
+        // Sizes are the device's word: anything that is no sensible pixel count is unknown and
+        // ranks after every known size.
+        const long width = pixels(xml::childText(icon, "width"));
+        const long height = pixels(xml::childText(icon, "height"));
         const long area = width > 0 && height > 0 ? width * height : LONG_MAX - 1;
         if (area < bestArea) {
             bestArea = area;

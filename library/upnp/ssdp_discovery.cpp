@@ -129,6 +129,13 @@ void SsdpDiscovery::handleDiscovery(int eventType, const void* event) {
 }
 
 void SsdpDiscovery::fetch(const std::string& udn, const std::string& location, int maxAge) {
+    {
+        // At exit the queue runs what is left: no network for it then.
+        std::lock_guard guard(lock_);
+        if (stopping_) {
+            return;
+        }
+    }
     std::optional<MediaServer> server = fetchMediaServer(location);
     {
         std::lock_guard guard(lock_);

@@ -43,6 +43,19 @@ TEST(DeviceDescription, UrlsResolveAgainstUrlBaseOrTheDescriptionsAddress) {
     }
 }
 
+TEST(DeviceDescription, IconsWithoutSensibleSizesRankLast) {
+    const std::string description =
+        "<root><device><deviceType>t</deviceType><iconList>"
+        "<icon><width>99999999999999999999</width><height>48</height><url>/huge.png</url></icon>"
+        "<icon><width>-4</width><height>-4</height><url>/negative.png</url></icon>"
+        "<icon><width>9223372036854775807</width><height>48</height><url>/max.png</url></icon>"
+        "<icon><width>200</width><height>200</height><url>/big.png</url></icon>"
+        "</iconList></device></root>";
+    const auto server = parseDeviceDescription(description, "http://h:1/d.xml");
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->iconURL, "http://h:1/big.png");
+}
+
 TEST(DeviceDescription, OtherDevicesAndBrokenTextAreToldApart) {
     const auto renderer =
         parseDeviceDescription(upnpFixture("description_renderer.xml"), "http://h/d.xml");
