@@ -9,8 +9,11 @@
 #include "app/json.h"
 #include "engine/format_context.h"
 #include "engine/media_tags.h"
+#include "library/device_library.h"
+#include "library/device_library_index.h"
 #include "library/media_analysis.h"
 #include "library/png_codec.h"
+#include "platform/paths.h"
 
 namespace lorvane {
 
@@ -64,9 +67,15 @@ std::string recordJson(const MediaFile& file, const std::string& extra) {
 
 int analyzeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     std::string previewFolder;
+    std::string home;
     std::vector<std::string> items;
-    for (const auto& argument : arguments) {
-        if (argument.rfind("--preview=", 0) == 0) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--home" && i + 1 < arguments.size()) {
+            home = arguments[++i];
+        } else if (argument.rfind("--home=", 0) == 0) {
+            home = argument.substr(7);
+        } else if (argument.rfind("--preview=", 0) == 0) {
             previewFolder = argument.substr(10);
             if (previewFolder.empty() || !std::filesystem::is_directory(previewFolder)) {
                 std::cerr << "lorvane analyze: --preview needs an existing folder" << std::endl;
@@ -80,12 +89,17 @@ int analyzeCommand(const std::vector<std::string>& arguments, std::ostream& out)
         }
     }
     if (items.empty()) {
-        std::cerr << "usage: lorvane analyze [--preview=DIR] FILE|URL..." << std::endl;
+        std::cerr << "usage: lorvane analyze [--preview=DIR] [--home DIR] FILE|URL|KEY..."
+                  << std::endl;
         return 2;
     }
-    for (const auto& item : items) {
+    const std::string index = DeviceLibraryIndex::pathNextTo(Paths(home).database());
+    for (const auto& key : items) {
         MediaFile file;
-        file.filename = item;
+        file.filename = key;
+        // A device-library key stands for its file; an unknown key analyses as nothing.
+        const std::string item =
+            isDeviceLibraryKey(key) ? resolveDeviceLibraryKey(key, index).value_or(key) : key;
         analyzeMediaFile(item, file);
         const bool media =
             file.mediaType != MediaTypeUnknown && file.mediaType != MediaTypePlaylist;

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include "app/folder_lock_prompt.h"
 #include "app/menu_controller.h"
@@ -14,6 +15,10 @@
 #include "app/window_player_presenter.h"
 #include "library/backup_attribute.h"
 #include "library/database.h"
+#include "library/device_library_index.h"
+#include "library/documents_controller.h"
+#include "library/media_item_list.h"
+#include "library/media_item_list_controller.h"
 #include "library/upnp/ssdp_discovery.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
@@ -68,13 +73,27 @@ void AppDelegate::launch() {
     window_ = std::make_unique<RootViewController>();
     window_->setWindowTitle(QStringLiteral("Lorvane"));
     window_->setWindowIcon(images::icon(QStringLiteral("AppIcon")));
-    menu_ = new MenuController(window_.get(),
-                               {paths_.documents(), database_, presenter_.get(), lockPrompt_.get(),
-                                supportMail_.get(), &SsdpDiscovery::shared()});
+    const std::string libraryIndex = DeviceLibraryIndex::pathNextTo(paths_.database());
+    presenter_->setLibraryIndex(libraryIndex);
+    // The device library is the desktop's own Music and Videos folders.
+    menu_ = new MenuController(
+        window_.get(),
+        {paths_.documents(), database_, presenter_.get(), lockPrompt_.get(), supportMail_.get(),
+         paths_.streams(),
+         QStandardPaths::writableLocation(QStandardPaths::MusicLocation).toStdString(),
+         QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString(),
+         libraryIndex});
     presenter_->setHost(window_.get());
-    QObject::connect(
-        presenter_.get(), &WindowPlayerPresenter::mediaFileUpdated, menu_,
-        [menu = menu_](const std::shared_ptr<MediaFile>& file) { menu->updateMediaFile(file); });
+    // A list showing the record the player just stored redraws its row (position, preview).
+    QObject::connect(presenter_.get(), &WindowPlayerPresenter::mediaFileUpdated, window_.get(),
+                     [window = window_.get()](const std::shared_ptr<MediaFile>& file) {
+                         for (auto* list : window->findChildren<DocumentsController*>()) {
+                             list->updateMediaFile(file);
+                         }
+                         for (auto* list : window->findChildren<MediaItemListController*>()) {
+                             list->updateMediaFile(file);
+                         }
+                     });
     window_->resize(1100, 720);
     window_->show();
     menu_->checkStartPassword();

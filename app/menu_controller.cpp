@@ -17,10 +17,12 @@
 #include "app/support_mail.h"
 #include "app/transfer_screen_reports.h"
 #include "library/database.h"
+#include "library/device_library_index.h"
+#include "library/ipod_library_controller.h"
 #include "library/password_controller.h"
 #include "library/player_presenter.h"
+#include "library/stream_manager_controller.h"
 #include "library/upnp_controller.h"
-#include "library/upnp_folder_controller.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
@@ -146,9 +148,15 @@ QListWidget::item:selected { background: %3; color: white; }
                                              &makeDocumentsController);
     connect(fileManager_, &FileManagerController::revealMenuRequested, root_,
             [this] { root_->toggleMenu(); });
-    streams_ = makeManager(new PlaceholderViewController(text("Streams")),
-                           QStringLiteral("streamsManager"));
-    library_ = makeManager(new PlaceholderViewController(text("iPod Library")),
+    auto* streams = new StreamManagerController(dependencies_.streams, dependencies_.database,
+                                                dependencies_.presenter);
+    connect(streams, &StreamManagerController::revealMenuRequested, root_,
+            [this] { root_->toggleMenu(); });
+    streams_ = streams;
+    library_ = makeManager(new IPodLibraryController(
+                               {dependencies_.database, dependencies_.presenter,
+                                dependencies_.musicFolder, dependencies_.videosFolder,
+                                std::make_shared<DeviceLibraryIndex>(dependencies_.libraryIndex)}),
                            QStringLiteral("iPodLibraryManager"));
     upnp_ = makeManager(new UPnPController({dependencies_.database, dependencies_.presenter,
                                             dependencies_.discovery}),
@@ -295,14 +303,6 @@ void MenuController::presentPreferences() {
     navigation->setObjectName(QStringLiteral("preferencesManager"));
     presentSheet(navigation, QStringLiteral("preferencesSheet"));
     connect(preferences, &PreferencesController::closeRequested, sheet_.data(), &QDialog::close);
-}
-
-void MenuController::updateMediaFile(const std::shared_ptr<MediaFile>& mediaFile) {
-    for (ViewController* screen : upnp_->viewControllers()) {
-        if (auto* folder = qobject_cast<UPnPFolderController*>(screen)) {
-            folder->updateMediaFile(mediaFile);
-        }
-    }
 }
 
 void MenuController::contactSupport() {

@@ -16,7 +16,6 @@ class FileManagerController;
 class FileManagerScreen;
 class FolderLockPrompt;
 class MediaServerDiscovery;
-struct MediaFile;
 class NavigationController;
 class PlayerPresenter;
 class RootViewController;
@@ -49,6 +48,11 @@ class MenuController : public QWidget {
         PlayerPresenter* presenter = nullptr;
         FolderLockPrompt* lockPrompt = nullptr;
         SupportMail* supportMail = nullptr;
+        std::string streams;  // the saved streams' folder
+        // The device library's folders and index (its items' keys resolve through the index).
+        std::string musicFolder;
+        std::string videosFolder;
+        std::string libraryIndex;
         // Where the media server list finds servers; none: the list stays empty.
         MediaServerDiscovery* discovery = nullptr;
     };
@@ -60,8 +64,6 @@ class MenuController : public QWidget {
     // A file handed over by another application: shown by the file manager, whatever is shown now.
     void openMediaFile(const std::string& path);
     void contactSupport();
-    // The player changed a record: the media server folders showing it redraw its row.
-    void updateMediaFile(const std::shared_ptr<MediaFile>& mediaFile);
 
     // Asks for the password when the start folder of the file manager is locked.
     void checkStartPassword();

@@ -26,6 +26,8 @@
 #include "engine/media_controller.h"
 #include "engine/subtitle_stream.h"
 #include "library/database.h"
+#include "library/device_library.h"
+#include "library/device_library_index.h"
 #include "library/media_analysis.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
@@ -77,14 +79,26 @@ bool hasDisplay() {
 
 // The records of the sources, analysed where the library does not know them yet.
 std::vector<std::shared_ptr<MediaFile>> makeRecords(const std::vector<std::string>& sources,
-                                                    Database& database) {
+                                                    Database& database,
+                                                    const std::string& libraryIndex) {
     std::vector<std::shared_ptr<MediaFile>> files;
     for (const auto& source : sources) {
         const bool url = isUrl(source);
         const std::string key = url ? source : fs::absolute(source).lexically_normal().string();
         auto file = std::make_shared<MediaFile>(database.mediaFileWithFilename(key, !url));
+        // A device-library item is read from its file, under its key.
+        std::optional<std::string> libraryFile;
+        if (isDeviceLibraryKey(key)) {
+            libraryFile = resolveDeviceLibraryKey(key, libraryIndex);
+        }
         std::error_code error;
-        if (file->mediaType == MediaTypeUnknown && (url || fs::is_regular_file(key, error))) {
+        if (file->mediaType == MediaTypeUnknown && isDeviceLibraryKey(key)) {
+            if (libraryFile) {
+                analyzeMediaFile(*libraryFile, *file);
+                database.updateMediaFile(*file);
+            }
+        } else if (file->mediaType == MediaTypeUnknown &&
+                   (url || fs::is_regular_file(key, error))) {
             analyzeMediaFile(key, *file);
             database.updateMediaFile(*file);
         }
@@ -227,7 +241,8 @@ int playCommand(const std::vector<std::string>& arguments) {
     std::error_code folderError;
     fs::create_directories(paths.library(), folderError);
     auto database = std::make_shared<Database>(paths.database());
-    const auto files = makeRecords(options->sources, *database);
+    const std::string libraryIndex = DeviceLibraryIndex::pathNextTo(paths.database());
+    const auto files = makeRecords(options->sources, *database, libraryIndex);
 
     std::shared_ptr<AudioGraph> graph;
     WavAudioSink* wavSink = nullptr;
@@ -286,6 +301,9 @@ int playCommand(const std::vector<std::string>& arguments) {
     CommandListener listener(status, events.get(), files.size());
     auto backends = [&](const MediaFile&) {
         auto player = MediaPlayer::create(outputs);
+        player->setSourceResolver([libraryIndex](const std::string& key) {
+            return resolveDeviceLibraryKey(key, libraryIndex);
+        });
         player->setEngineObserver([&engine](MediaController* controller) { engine = controller; });
         return std::static_pointer_cast<MediaPlayerProtocol>(player);
     };

@@ -9,6 +9,7 @@
 #include "app/forwarding_subtitle_render.h"
 #include "app/player_video_view.h"
 #include "backends/media_player.h"
+#include "library/device_library_index.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
 #include "output/sdl_audio_sink.h"
@@ -21,15 +22,20 @@ namespace lorvane {
 // lasts the host window is titled after what plays, as desktop players do.
 class WindowPlayerPresenter::Visit : public PlayerSessionListener {
   public:
-    Visit(WindowPlayerPresenter& owner, std::shared_ptr<Database> database, QWidget* host)
+    Visit(WindowPlayerPresenter& owner, std::shared_ptr<Database> database, QWidget* host,
+          std::string libraryIndex)
         : surface_(std::make_shared<GLVideoRender>(960, 540)),
           subtitles_(std::make_shared<ForwardingSubtitleRender>()) {
         auto graph = std::make_shared<AudioGraph>(std::make_unique<SdlAudioSink>());
         auto outputs = std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_,
                                                         subtitles_, std::nullopt);
         MediaPlayerController::Environment environment;
-        environment.backends = [outputs](const MediaFile&) {
-            return std::static_pointer_cast<MediaPlayerProtocol>(MediaPlayer::create(outputs));
+        environment.backends = [outputs, libraryIndex](const MediaFile&) {
+            auto player = MediaPlayer::create(outputs);
+            player->setSourceResolver([libraryIndex](const std::string& key) {
+                return resolveDeviceLibraryKey(key, libraryIndex);
+            });
+            return std::static_pointer_cast<MediaPlayerProtocol>(player);
         };
         environment.database = std::move(database);
         environment.createVideoView = [this](QWidget* parent) {
@@ -134,7 +140,7 @@ void WindowPlayerPresenter::presentMediaPlayer(std::shared_ptr<MediaFile> curren
     };
     auto playlist = std::make_shared<PlayList>(std::move(files), std::move(current), repeatMode,
                                                randomShuffle, true, PlayList::Random{}, exists);
-    visit_ = std::make_unique<Visit>(*this, database_, host_.data());
+    visit_ = std::make_unique<Visit>(*this, database_, host_.data(), libraryIndex_);
     visit_->start(std::move(playlist));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QObject>
 #include <QPointer>
@@ -26,6 +27,8 @@ class WindowPlayerPresenter : public QObject, public PlayerPresenter {
 
     // The window the screen covers; without one it gets a window of its own.
     void setHost(QWidget* host);
+    // The device library's index, through which its items' keys become files.
+    void setLibraryIndex(std::string path) { libraryIndex_ = std::move(path); }
 
     void presentMediaPlayer(std::shared_ptr<MediaFile> current,
                             std::vector<std::shared_ptr<MediaFile>> files, int repeatMode,
@@ -49,6 +52,7 @@ class WindowPlayerPresenter : public QObject, public PlayerPresenter {
 
     const std::shared_ptr<Database> database_;
     QPointer<QWidget> host_;
+    std::string libraryIndex_;
     std::unique_ptr<Visit> visit_;
     int generation_ = 0;  // counts visits, so that a late end of an old one is ignored
 };

@@ -1,5 +1,7 @@
 #include "backends/media_player.h"
 
+#include "library/device_library.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +97,8 @@ void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     path_ = file->filename;
     if (std::filesystem::path(path_).extension() == ".stream") {
         path_ = readWholeFile(path_);
+    } else if (isDeviceLibraryKey(path_) && resolver_) {
+        path_ = resolver_(path_).value_or(path_);
     }
     mediaControllerQueue_.addOperation([this, path = path_] { load(path); });
 }

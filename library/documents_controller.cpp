@@ -29,6 +29,7 @@
 #include "library/name_dialog.h"
 #include "library/password_overlay.h"
 #include "library/player_presenter.h"
+#include "library/stream_store.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/images.h"
@@ -211,21 +212,52 @@ void DocumentsController::buildActions() {
     lock_ = barAction(QStringLiteral("LockFolderBtn"), lorvaneText("Lock Folder"),
                       QStringLiteral("lockButton"), this);
     connect(lock_, &QAction::triggered, this, [this] { presentPassword(0, true); });
+    addStream_ = barAction(QStringLiteral("AddStreamBtn"), lorvaneText("Add Stream"),
+                           QStringLiteral("addStreamButton"), this);
+    addStream_->setShortcut(QKeySequence::New);
+    addStream_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(addStream_, &QAction::triggered, this, [this] { presentStreamController(); });
     setLockedState(locked_);
 }
 
 void DocumentsController::setRoot(bool root) {
     root_ = root;
-    setTitle(root ? lorvaneText("Documents") : decoded(lastComponent(path_)));
+    setTitle(root ? (streams_ ? lorvaneText("Streams") : lorvaneText("Documents"))
+                  : decoded(lastComponent(path_)));
     updateBarActions();
+}
+
+void DocumentsController::setStreams(bool streams) {
+    streams_ = streams;
+    if (streams) {
+        addAction(addStream_);
+    } else {
+        removeAction(addStream_);
+    }
+    setRoot(root_);
+    loadFiles();
+}
+
+bool DocumentsController::listsName(const std::string& name) const {
+    // The stream list shows stream files only: not the temporary files a save writes first.
+    return !streams_ || StreamStore::titleOfName(name).has_value();
 }
 
 void DocumentsController::updateBarActions() {
     if (editing_) {
-        setLeftBarActions({addFolder_, move_, rename_, delete_, lock_});
+        // Streams live in one flat folder: no folders, moves or locks there.
+        setLeftBarActions(streams_ ? QList<QAction*>{rename_, delete_}
+                                   : QList<QAction*>{addFolder_, move_, rename_, delete_, lock_});
         setRightBarActions({done_, selectAll_});
     } else {
-        setLeftBarActions(root_ ? QList<QAction*>{menu_} : QList<QAction*>{});
+        QList<QAction*> left;
+        if (root_) {
+            left.append(menu_);
+        }
+        if (streams_) {
+            left.append(addStream_);
+        }
+        setLeftBarActions(left);
         setRightBarActions({edit_});
     }
     updateButtons();
@@ -294,9 +326,11 @@ void DocumentsController::selectAll() {
 }
 
 bool DocumentsController::loadFiles() {
-    analysisQueue_->cancelAllOperations();
     std::vector<FileItem> items;
     for (const std::string& name : listFolder(path_)) {
+        if (!listsName(name)) {
+            continue;
+        }
         FileItem item = fileItemAtPath(path_, name);
         if (item.isDir) {
             item.isPasswordFolder = environment_.database->isPasswordFolder(item.path);
@@ -307,9 +341,11 @@ bool DocumentsController::loadFiles() {
         }
         items.push_back(std::move(item));
     }
+    // An unchanged list keeps the analyses still waiting for it.
     if (!model_->setItems(std::move(items))) {
         return false;
     }
+    analysisQueue_->cancelAllOperations();
     for (const FileItem& item : model_->items()) {
         if (!item.isDir) {
             analyze(item.path);
@@ -359,6 +395,9 @@ void DocumentsController::deliver(const std::string& path, MediaFile record) {
     }
     model_->setMediaFile(row, std::make_shared<MediaFile>(std::move(record)));
     emit mediaFileDelivered(decoded(path));
+    if (path == fileToOpenWhenAnalysed_) {
+        openRow(row);
+    }
 }
 
 std::vector<std::shared_ptr<MediaFile>> DocumentsController::currentFolderMediaFilesWithMediaType(
@@ -417,7 +456,12 @@ void DocumentsController::openRow(int row) {
         }
         return;
     }
-    const int type = item.mediaFile ? item.mediaFile->mediaType : MediaTypeUnknown;
+    if (!item.mediaFile) {
+        fileToOpenWhenAnalysed_ = item.path;
+        return;
+    }
+    fileToOpenWhenAnalysed_.clear();
+    const int type = item.mediaFile->mediaType;
     if (type == MediaTypeAudio || type == MediaTypeVideo || type == MediaTypePlaylist) {
         if (!delegate_ || !delegate_->documentsControllerOpenMediaFile(*this, item.mediaFile)) {
             presentPlayer(item.mediaFile);
@@ -520,6 +564,13 @@ void DocumentsController::renameSelected() {
         return;
     }
     const FileItem item = model_->item(rows.front());
+    if (streams_ && !item.isDir) {
+        if (const auto title = StreamStore::titleOfName(item.filename)) {
+            presentStreamController(*title);
+            setEditing(false);
+            return;
+        }
+    }
     const std::string base = item.isDir ? item.filename : nameWithoutExtension(item.filename);
     auto* dialog = new NameDialog(lorvaneText("Rename"), lorvaneText("New Name"), lorvaneText("OK"),
                                   decoded(base), this);
@@ -682,6 +733,49 @@ void DocumentsController::deleteRows(const std::vector<int>& rows) {
     setEditing(false);
 }
 
+// Streams
+
+StreamController* DocumentsController::presentStreamController(const std::string& streamTitle) {
+    if (streamSheet_) {
+        return streamController_;
+    }
+    auto* form = new StreamController(environment_.database, path_);
+    form->setDelegate(this);
+    if (!streamTitle.empty()) {
+        form->setStreamTitle(streamTitle);
+    }
+    streamController_ = form;
+    streamSheet_ = StreamController::presentAsSheet(form, this);
+    return form;
+}
+
+void DocumentsController::streamControllerAddStream(StreamController& controller,
+                                                    const std::shared_ptr<MediaFile>& mediaFile) {
+    // A renamed stream's old row goes: its file is gone.
+    if (const auto& old = controller.streamTitle()) {
+        const std::string oldPath = StreamStore::streamPath(path_, *old);
+        if (oldPath != mediaFile->filename) {
+            model_->removePath(oldPath);
+        }
+    }
+    const int row = model_->rowOfPath(mediaFile->filename);
+    if (row >= 0) {
+        model_->setMediaFile(row, mediaFile);
+    } else {
+        FileItem item = fileItemAtPath(path_, lastComponent(mediaFile->filename));
+        item.mediaFile = mediaFile;
+        model_->insertItem(std::move(item));
+    }
+    updateButtons();
+    dismissStreamController(controller);
+}
+
+void DocumentsController::dismissStreamController(StreamController&) {
+    if (streamSheet_) {
+        streamSheet_->close();
+    }
+}
+
 // Locks
 
 void DocumentsController::setLockedState(bool locked) {
@@ -771,7 +865,7 @@ void DocumentsController::directoryWatcherItemAdded(DirectoryWatcher&, const std
     if (path_ == environment_.documents) {
         NotificationCenter::defaultCenter().post("UpdateBackupAttributeNotification");
     }
-    if (model_->rowOfPath(path) >= 0) {
+    if (model_->rowOfPath(path) >= 0 || !listsName(lastComponent(path))) {
         return;
     }
     FileItem item = fileItemAtPath(path_, lastComponent(path));

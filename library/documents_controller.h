@@ -10,6 +10,7 @@
 #include "library/file_item.h"
 #include "library/password_controller.h"
 #include "library/select_folder_controller.h"
+#include "library/stream_controller.h"
 #include "platform/view_controller.h"
 
 class QAction;
@@ -56,7 +57,8 @@ class DocumentsController : public ViewController,
                             private DirectoryWatcherDelegate,
                             private PasswordControllerDelegate,
                             private SelectFolderControllerDelegate,
-                            private DocumentsControllerDelegate {
+                            private DocumentsControllerDelegate,
+                            private StreamControllerDelegate {
     Q_OBJECT
 
   public:
@@ -67,6 +69,10 @@ class DocumentsController : public ViewController,
     const std::string& path() const { return path_; }
     // The first list of its stack: the menu button and the title "Documents".
     void setRoot(bool root);
+    // Lists the saved streams of its folder (only ".stream" files): the title "Streams" at the
+    // root, an add-stream button, and renaming a stream opens the stream form.
+    void setStreams(bool streams);
+    bool isStreams() const { return streams_; }
     // Ask for the password when the screen next appears while its folder is locked.
     void setCheckPassword(bool check) { checkPassword_ = check; }
     void setDelegate(DocumentsControllerDelegate* delegate) { delegate_ = delegate; }
@@ -94,6 +100,9 @@ class DocumentsController : public ViewController,
     std::vector<int> selectedRows() const;
     void selectRow(int row, bool selected = true);
     void openRow(int row);
+    // The stream form, to add a stream (empty title) or change one; shown as a sheet.
+    StreamController* presentStreamController(const std::string& streamTitle = {});
+    StreamController* streamController() const { return streamController_; }
 
     void viewWillAppear() override;
     void viewDidDisappear() override;
@@ -127,6 +136,7 @@ class DocumentsController : public ViewController,
     bool isSearching() const;
     int sourceRow(int viewRow) const;
     void setLockedState(bool locked);
+    bool listsName(const std::string& name) const;
 
     void directoryWatcherItemAdded(DirectoryWatcher& watcher, const std::string& path) override;
     void directoryWatcherItemRemoved(DirectoryWatcher& watcher, const std::string& path) override;
@@ -142,10 +152,14 @@ class DocumentsController : public ViewController,
     void revealMenuTappedInDocumentController(DocumentsController& controller) override;
     void documentsControllerFolderSetLocked(DocumentsController& controller,
                                             const std::string& path, bool locked) override;
+    void streamControllerAddStream(StreamController& controller,
+                                   const std::shared_ptr<MediaFile>& mediaFile) override;
+    void dismissStreamController(StreamController& controller) override;
 
     const DocumentsEnvironment environment_;
     const std::string path_;
     bool root_ = false;
+    bool streams_ = false;
     bool checkPassword_ = false;
     bool editing_ = false;
     bool locked_ = false;
@@ -165,6 +179,7 @@ class DocumentsController : public ViewController,
     QAction* rename_;
     QAction* delete_;
     QAction* lock_;
+    QAction* addStream_;
 
     // One analysis at a time; handed to a releasing thread when the list goes, so that leaving
     // a folder never waits for a slow (network) analysis.
@@ -175,8 +190,12 @@ class DocumentsController : public ViewController,
     QPointer<PasswordOverlay> passwordOverlay_;
     int passwordTag_ = 0;  // 0 lock or unlock this folder, 1 open a subfolder, 2 check on appearing
     std::string lockedFolderToOpen_;
+    // A file chosen before its analysis arrived: it opens when it does, as what it turns out to be.
+    std::string fileToOpenWhenAnalysed_;
     QPointer<QDialog> folderPicker_;
     std::vector<std::string> pathsToMove_;
+    QPointer<QDialog> streamSheet_;
+    QPointer<StreamController> streamController_;
 };
 
 }  // namespace lorvane

@@ -30,8 +30,7 @@ QString placeholder(const FileItem& item) {
 
 }  // namespace
 
-FileItemModel::FileItemModel(QObject* parent, Order order)
-    : QAbstractListModel(parent), order_(order) {}
+FileItemModel::FileItemModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int FileItemModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(items_.size());
@@ -87,7 +86,7 @@ int FileItemModel::rowOfPath(const std::string& path) const {
 }
 
 bool FileItemModel::setItems(std::vector<FileItem> items) {
-    if (order_ == Order::Sorted) {
+    if (sorted_) {
         std::sort(items.begin(), items.end(), fileItemLess);
     }
     const bool same =
@@ -104,7 +103,7 @@ bool FileItemModel::setItems(std::vector<FileItem> items) {
 }
 
 int FileItemModel::sortedRow(const FileItem& item) const {
-    if (order_ == Order::AsGiven) {
+    if (!sorted_) {
         return static_cast<int>(items_.size());
     }
     return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), item, fileItemLess) -

@@ -11,8 +11,8 @@
 
 namespace lorvane {
 
-// The rows of one folder list, sorted folders first and then by name bytes (or as given). Rows read
-// their texts and pictures through the roles below; changes of an item's record or lock redraw its
+// The rows of one folder list, sorted folders first and then by name bytes. Rows read their
+// texts and pictures through the roles below; changes of an item's record or lock redraw its
 // row.
 class FileItemModel : public QAbstractListModel {
     Q_OBJECT
@@ -27,10 +27,7 @@ class FileItemModel : public QAbstractListModel {
         PathRole,  // QByteArray, the path's bytes
     };
 
-    // Folder lists sort their rows; lists of a server or a library keep the order they are given.
-    enum class Order { Sorted, AsGiven };
-
-    explicit FileItemModel(QObject* parent = nullptr, Order order = Order::Sorted);
+    explicit FileItemModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -52,16 +49,18 @@ class FileItemModel : public QAbstractListModel {
     void setPasswordFolder(int row, bool locked);
 
     void setRememberAudioPosition(bool remember);
-    // Items whose size is unknown (a server's) show none.
+    // Off: rows stay in the order given (a library's query order, an album's track order).
+    void setSorted(bool sorted) { sorted_ = sorted; }
+    // Items whose size is unknown (a media server's) show none.
     void setShowsSizes(bool shows) { showsSizes_ = shows; }
 
   private:
     int sortedRow(const FileItem& item) const;
     void redraw(int row);
 
-    const Order order_;
     std::vector<FileItem> items_;
     bool rememberAudioPosition_ = false;
+    bool sorted_ = true;
     bool showsSizes_ = true;
     mutable QHash<QByteArray, QImage> pictures_;  // decoded previews by path
 };

@@ -48,13 +48,18 @@ std::optional<Image> sideCover(const std::string& path) {
 }  // namespace
 
 void analyzeMediaFile(const std::string& path, MediaFile& file) {
+    analyzeMediaFile(path, file, {});
+}
+
+void analyzeMediaFile(const std::string& path, MediaFile& file,
+                      const std::function<bool()>& interrupt) {
     const std::string extension = lowerExtension(path);
     if (extension == ".cue" || extension == ".m3u" || extension == ".m3u8") {
         file.mediaType = MediaTypePlaylist;
         return;
     }
-    const auto context = FormatContext::open(path);
-    if (!context || !context->findStreams()) {
+    const auto context = FormatContext::open(path, interrupt);
+    if (!context || !context->findStreams() || (interrupt && interrupt())) {
         file.mediaType = MediaTypeUnknown;
         return;
     }

@@ -61,11 +61,12 @@ class ItemListView : public QListView {
 MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent)
     : QWidget(parent),
       database_(std::move(database)),
-      model_(new FileItemModel(this, FileItemModel::Order::AsGiven)),
+      model_(new FileItemModel(this)),
       filter_(new QSortFilterProxyModel(this)),
       list_(new ItemListView(this)),
       search_(new QLineEdit(this)),
       analysisQueue_(std::make_shared<OperationQueue>()) {
+    model_->setSorted(false);
     model_->setShowsSizes(false);
     model_->setRememberAudioPosition(rememberAudioPosition());
     filter_->setSourceModel(model_);

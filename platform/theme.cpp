@@ -48,8 +48,17 @@ QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 24
 QScrollBar:horizontal { height: 8px; background: transparent; }
 QScrollBar::handle:horizontal { background: %3; border-radius: 4px; min-width: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QSlider::groove:horizontal { height: 4px; background: %3; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }
+QSlider::handle:horizontal { background: %4; width: 14px; margin: -5px 0; border-radius: 7px; }
+QSlider::groove:vertical { width: 4px; background: %3; border-radius: 2px; }
+QSlider::add-page:vertical { background: %2; border-radius: 2px; }
+QSlider::handle:vertical { background: %4; height: 14px; margin: 0 -5px; border-radius: 7px; }
+QSlider::handle:focus { background: %2; }
+QSlider::handle:disabled { background: %3; }
 )")
-        .arg(kSurfaceRaised.name(), kAccent.name(), kSurfaceRaised.lighter(140).name());
+        .arg(kSurfaceRaised.name(), kAccent.name(), kSurfaceRaised.lighter(140).name(),
+             kText.name());
 }
 
 }  // namespace

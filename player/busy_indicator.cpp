@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/animations.h"
 #include "platform/theme.h"
 #include "player/screen_text.h"
 
@@ -22,7 +23,7 @@ BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent) {
 
 void BusyIndicator::startAnimating() {
     show();
-    if (qEnvironmentVariable("LORVANE_ANIMATIONS") != "0") {
+    if (animations::enabled()) {
         timer_.start();
     }
 }

@@ -2,18 +2,14 @@
 
 #include <QPainter>
 
+#include "platform/animations.h"
+
 namespace lorvane {
 
 MarqueeLabel::MarqueeLabel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // 25 pixels a second, one pixel at a time.
-    timer_.setInterval(40);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        if (--offset_ <= -(textWidth() + kGap)) {
-            offset_ = 0;
-        }
-        update();
-    });
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &MarqueeLabel::step);
 }
 
 void MarqueeLabel::setText(const QString& text) {
@@ -28,19 +24,51 @@ int MarqueeLabel::textWidth() const {
 }
 
 void MarqueeLabel::startAnimation() {
-    if (textWidth() > width() && !timer_.isActive() &&
-        qEnvironmentVariable("LORVANE_ANIMATIONS") != "0") {
-        timer_.start();
+    if (textWidth() > width()) {
+        if (!timer_.isActive() && animations::enabled()) {
+            timer_.start();
+            update();
+        }
         return;
     }
-    if (textWidth() <= width()) {
-        stopAnimation();
-    }
+    stopAnimation();
 }
 
 void MarqueeLabel::stopAnimation() {
     timer_.stop();
+    if (glide_) {
+        glide_->stop();
+        delete glide_;
+    }
     offset_ = 0;
+    update();
+}
+
+void MarqueeLabel::step() {
+    if (glide_) {
+        // A late tick: finish the previous glide where it was going.
+        const qreal end = glide_->endValue().toReal();
+        delete glide_;
+        offset_ = end;
+        wrap();
+    }
+    glide_ = new QVariantAnimation(this);
+    glide_->setDuration(timer_.interval());
+    glide_->setStartValue(offset_);
+    glide_->setEndValue(offset_ - kStep);
+    connect(glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        offset_ = value.toReal();
+        update();
+    });
+    connect(glide_, &QVariantAnimation::finished, this, [this] { wrap(); });
+    glide_->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MarqueeLabel::wrap() {
+    const int period = textWidth() + kGap;
+    if (offset_ <= -period) {
+        offset_ += period;
+    }
     update();
 }
 
@@ -50,17 +78,17 @@ QSize MarqueeLabel::sizeHint() const {
 
 void MarqueeLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int baseline = (height() + fontMetrics().ascent() - fontMetrics().descent()) / 2;
+    const qreal baseline = (height() + fontMetrics().ascent() - fontMetrics().descent()) / 2.0;
     const bool scrolling = timer_.isActive();
     const QString shown =
         scrolling ? text_ : fontMetrics().elidedText(text_, Qt::ElideRight, width());
     // A thin shadow keeps the title readable over a bright picture.
     for (const bool shadow : {true, false}) {
         painter.setPen(shadow ? QColor(Qt::black) : palette().color(QPalette::WindowText));
-        const int lift = shadow ? 1 : 0;
-        painter.drawText(offset_ + lift, baseline + lift, shown);
+        const qreal lift = shadow ? 1 : 0;
+        painter.drawText(QPointF(offset_ + lift, baseline + lift), shown);
         if (scrolling) {
-            painter.drawText(offset_ + textWidth() + kGap + lift, baseline + lift, shown);
+            painter.drawText(QPointF(offset_ + textWidth() + kGap + lift, baseline + lift), shown);
         }
     }
 }

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 namespace lorvane {
 
-// A one-line title that scrolls to the left, 25 pixels a second, when it is wider than the view:
-// two copies 20 pixels apart, so the scroll runs on without a jump.
+// A one-line title that scrolls to the left when it is wider than the view: every second a
+// linear one-second glide of 25 pixels. Two copies 20 pixels apart keep the scroll running on
+// without a jump.
 class MarqueeLabel : public QWidget {
   public:
+    static constexpr int kStep = 25;
+    static constexpr int kGap = 20;
+
     explicit MarqueeLabel(QWidget* parent = nullptr);
 
     void setText(const QString& text);
@@ -17,6 +23,9 @@ class MarqueeLabel : public QWidget {
     void startAnimation();
     void stopAnimation();
     bool isScrolling() const { return timer_.isActive(); }
+    qreal offset() const { return offset_; }
+    // One tick of the scroll timer: glides to the next step.
+    void step();
 
     QSize sizeHint() const override;
 
@@ -24,12 +33,14 @@ class MarqueeLabel : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    static constexpr int kGap = 20;
     int textWidth() const;
+    // After a full period the second copy stands where the first began: swap them unseen.
+    void wrap();
 
     QString text_;
-    int offset_ = 0;
+    qreal offset_ = 0;
     QTimer timer_;
+    QPointer<QVariantAnimation> glide_;
 };
 
 }  // namespace lorvane

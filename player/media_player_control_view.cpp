@@ -14,12 +14,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/animations.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/theme.h"
 #include "player/busy_indicator.h"
 #include "player/cover_view.h"
 #include "player/equalizer_view.h"
+#include "player/flip_transition.h"
 #include "player/marquee_label.h"
 #include "player/play_list_view.h"
 #include "player/position_slider.h"
@@ -33,10 +35,6 @@ namespace {
 const char* const kRepeatKey = "RepeatModePreference";
 const char* const kShuffleKey = "RandomShufflePreference";
 const char* const kLyricsHiddenKey = "AudioInfoHiddenPreference";
-
-bool animationsOn() {
-    return qEnvironmentVariable("LORVANE_ANIMATIONS") != "0";
-}
 
 // The bars: the surface colour, letting some of the picture through.
 void paintBar(QWidget* bar) {
@@ -576,7 +574,7 @@ void MediaPlayerControlView::fade(bool in) {
         fadeAnimation_->stop();
     }
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (!animationsOn()) {
+    if (!animations::enabled()) {
         setGraphicsEffect(nullptr);
         setVisible(in);
         return;
@@ -638,23 +636,65 @@ void MediaPlayerControlView::updateEqualizerGains(const std::vector<float>& gain
 }
 
 void MediaPlayerControlView::togglePane(Pane pane) {
-    showPane(pane_ == pane ? Pane::Cover : pane);
+    if (animationInProgress_) {
+        return;
+    }
+    const Pane target = pane_ == pane ? Pane::Cover : pane;
+    // From one side pane to the other the content turns back to the cover first.
+    std::vector<Pane> steps;
+    if (pane_ != Pane::Cover && target != Pane::Cover) {
+        steps.push_back(Pane::Cover);
+    }
+    steps.push_back(target);
+    setPaneImages(target);
+    animationInProgress_ = true;
+    flipThrough(std::move(steps));
+}
+
+void MediaPlayerControlView::flipThrough(std::vector<Pane> steps) {
+    if (steps.empty()) {
+        animationInProgress_ = false;
+        return;
+    }
+    const Pane next = steps.front();
+    steps.erase(steps.begin());
+    pane_ = next;
+    if (next == Pane::PlayList) {
+        reloadPlayList();
+    }
+    const auto side =
+        next == Pane::Cover ? FlipTransition::Side::FromLeft : FlipTransition::Side::FromRight;
+    FlipTransition::run(
+        audioContentView_, paneWidget(next), side,
+        [this, steps = std::move(steps)]() mutable { flipThrough(std::move(steps)); });
 }
 
 void MediaPlayerControlView::showPane(Pane pane) {
     pane_ = pane;
+    setPaneImages(pane);
+    if (pane == Pane::PlayList) {
+        reloadPlayList();
+    }
+    audioContentView_->setCurrentWidget(paneWidget(pane));
+}
+
+void MediaPlayerControlView::setPaneImages(Pane pane) {
     setImage(trackListButton_,
              pane == Pane::PlayList ? "TrackListButtonActive" : "TrackListButton");
     setImage(equalizerButton_,
              pane == Pane::Equalizer ? "EqualizerButtonActive" : "EqualizerButton");
-    if (pane == Pane::PlayList) {
-        reloadPlayList();
-        audioContentView_->setCurrentWidget(playListView_);
-    } else if (pane == Pane::Equalizer) {
-        audioContentView_->setCurrentWidget(equalizerView_);
-    } else {
-        audioContentView_->setCurrentWidget(coverView_);
+}
+
+QWidget* MediaPlayerControlView::paneWidget(Pane pane) const {
+    switch (pane) {
+        case Pane::PlayList:
+            return playListView_;
+        case Pane::Equalizer:
+            return equalizerView_;
+        case Pane::Cover:
+            break;
     }
+    return coverView_;
 }
 
 }  // namespace lorvane

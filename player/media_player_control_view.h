@@ -102,6 +102,7 @@ class MediaPlayerControlView : public QWidget {
     // The track list changed (repeat or shuffle): reload the playlist pane.
     void reloadPlayList();
     Pane pane() const { return pane_; }
+    bool animationInProgress() const { return animationInProgress_; }
     void showPane(Pane pane);
     // The playlist's repeat mode and shuffle, shown without being stored.
     void showRepeatMode(int repeatMode, bool randomShuffle);
@@ -137,7 +138,12 @@ class MediaPlayerControlView : public QWidget {
     void togglePlayPause();
     void toggleFullscreen();
     void toggleLyrics();
+    // A pane button: flips to that pane, or back to the cover when it shows; ignored while a
+    // flip runs.
     void togglePane(Pane pane);
+    void flipThrough(std::vector<Pane> steps);
+    void setPaneImages(Pane pane);
+    QWidget* paneWidget(Pane pane) const;
     void updateTimeLabel(double position);
     QWidget* buildTopBar();
     QWidget* buildBottomBar();
@@ -154,6 +160,7 @@ class MediaPlayerControlView : public QWidget {
     bool randomShuffle_ = false;
     bool ignorePause_ = false;
     Pane pane_ = Pane::Cover;
+    bool animationInProgress_ = false;
     QString lyrics_;
 
     QWidget* topView_ = nullptr;

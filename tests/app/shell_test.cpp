@@ -131,8 +131,12 @@ class ShellTest : public ::testing::Test {
 
     std::unique_ptr<RootViewController> makeWindow() {
         auto window = std::make_unique<RootViewController>();
-        menu = new MenuController(window.get(),
-                                  {documents, database, &presenter, prompt.get(), mail.get()});
+        fs::create_directories(home / "Library" / "Streams");
+        menu = new MenuController(
+            window.get(),
+            {documents, database, &presenter, prompt.get(), mail.get(),
+             (home / "Library" / "Streams").string(), (home / "Music").string(),
+             (home / "Videos").string(), (home / "Library" / "DeviceLibrary.sqlite").string()});
         window->resize(1000, 640);
         window->show();
         return window;

@@ -176,6 +176,18 @@ TEST_F(DocumentsControllerTest, OpensFoldersMediaAndOtherFiles) {
     EXPECT_EQ(top()->title(), "Movies");
 }
 
+TEST_F(DocumentsControllerTest, AFileChosenBeforeItsAnalysisOpensWhenItArrives) {
+    copyMedia("audio_video.mkv", "new.mkv");
+    UrlRecorder urls;
+    DocumentsController* root = showDocuments();
+    // Chosen at once: the analysis is still on its way.
+    root->openRow(root->model()->rowOfPath(documents_ + "/new.mkv"));
+    EXPECT_TRUE(presenter_.presented.empty());
+    ASSERT_TRUE(test::processEventsUntil([&] { return !presenter_.presented.empty(); }));
+    EXPECT_EQ(presenter_.presented.back().current->filename, documents_ + "/new.mkv");
+    EXPECT_TRUE(urls.opened.isEmpty()) << "a movie never goes to another program";
+}
+
 TEST_F(DocumentsControllerTest, EditingButtonsFollowTheSelection) {
     std::filesystem::create_directory(std::filesystem::path(documents_) / "Folder");
     writeFile("a.txt");

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -20,6 +21,7 @@
 #include "fake_screen_player.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
+#include "player/cover_view.h"
 #include "player/equalizer_slider_view.h"
 #include "player/equalizer_view.h"
 #include "player/marquee_label.h"
@@ -366,6 +368,85 @@ TEST_F(PlayerScreenTest, PlayListPaneRowsAndMark) {
     QTest::keyClick(screen.get(), Qt::Key_PageDown);
     player->delegate->mediaPlayerFileLoaded();
     EXPECT_EQ(pane->markedRow(), 2) << "the mark goes by record, not by path";
+}
+
+// Runs a test body with the animations of the screens on, as a user sees them.
+class AnimationsOn {
+  public:
+    AnimationsOn() { qputenv("LORVANE_ANIMATIONS", "1"); }
+    ~AnimationsOn() { qputenv("LORVANE_ANIMATIONS", "0"); }
+};
+
+TEST_F(PlayerScreenTest, PaneButtonsFlipAndTapsDuringAFlipAreIgnored) {
+    AnimationsOn animations;
+    open({record("song.mp3", MediaTypeAudio, 100)});
+    auto* overlay = screen->controlView();
+    auto* content = overlay->findChild<QStackedWidget*>();
+    ASSERT_TRUE(content);
+    std::vector<QWidget*> shown;
+    QObject::connect(content, &QStackedWidget::currentChanged,
+                     [&](int index) { shown.push_back(content->widget(index)); });
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] { return !overlay->animationInProgress(); }, 30000);
+    };
+
+    key(Qt::Key_L);
+    EXPECT_TRUE(overlay->animationInProgress());
+    EXPECT_EQ(image("trackListButton"), "TrackListButtonActive");
+    key(Qt::Key_L);  // a second tap while it turns
+    key(Qt::Key_E);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(overlay->pane(), MediaPlayerControlView::Pane::PlayList);
+    EXPECT_EQ(shown, std::vector<QWidget*>{overlay->playListView()});
+
+    // From the playlist to the equalizer the content turns back to the cover first.
+    shown.clear();
+    key(Qt::Key_E);
+    EXPECT_EQ(image("trackListButton"), "TrackListButton");
+    EXPECT_EQ(image("equalizerButton"), "EqualizerButtonActive");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shown, (std::vector<QWidget*>{overlay->audioCoverView(), overlay->equalizerView()}));
+    EXPECT_EQ(overlay->pane(), MediaPlayerControlView::Pane::Equalizer);
+    EXPECT_TRUE(overlay->equalizerView()->isVisible());
+}
+
+TEST_F(PlayerScreenTest, ClosingDuringAFlipIsSafe) {
+    AnimationsOn animations;
+    open({record("song.mp3", MediaTypeAudio, 100)});
+    key(Qt::Key_L);
+    ASSERT_TRUE(screen->controlView()->animationInProgress());
+    screen.reset();
+    QTest::qWait(0);  // lets any late deletion run
+}
+
+TEST(MarqueeLabelTest, GlidesInStepsAndWrapsWithoutAJump) {
+    AnimationsOn animations;
+    MarqueeLabel label;
+    label.resize(60, 20);
+    label.setText("A title far too long for sixty pixels of room");
+    label.show();
+    label.startAnimation();
+    ASSERT_TRUE(label.isScrolling());
+    const int period = label.fontMetrics().horizontalAdvance(label.text()) + MarqueeLabel::kGap;
+
+    label.step();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label.offset() == -MarqueeLabel::kStep; }, 30000));
+    // Ticks that come before a glide ends take it to its end first.
+    const int steps = period / MarqueeLabel::kStep + 2;
+    for (int i = 1; i < steps; ++i) {
+        label.step();
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::fmod(label.offset() + steps * MarqueeLabel::kStep, period) == 0; },
+        30000));
+    EXPECT_GT(label.offset(), -period);
+    EXPECT_LE(label.offset(), 0);
+
+    label.setText("Short");
+    EXPECT_FALSE(label.isScrolling());
+    EXPECT_EQ(label.offset(), 0);
+    label.startAnimation();
+    EXPECT_FALSE(label.isScrolling()) << "a text that fits stands still";
 }
 
 TEST_F(PlayerScreenTest, OverlayHidesAfterFiveSecondsDuringVideoOnly) {

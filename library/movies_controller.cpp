@@ -1,0 +1,40 @@
+#include "library/movies_controller.h"
+
+#include <QCoreApplication>
+
+#include "library/device_library.h"
+#include "library/file_item_model.h"
+#include "library/player_presenter.h"
+
+namespace lorvane {
+
+MoviesController::MoviesController(DeviceLibraryEnvironment environment, QWidget* parent)
+    : MediaItemListController(environment.database, parent), environment_(std::move(environment)) {
+    setObjectName(QStringLiteral("moviesController"));
+    setTitle(QCoreApplication::translate("Lorvane", "Movies"));
+    const DeviceLibrary library(environment_.musicFolder, environment_.videosFolder,
+                                environment_.index);
+    std::vector<FileItem> rows;
+    for (const auto& movie : library.movies()) {
+        FileItem row;
+        row.filename = movie.title;
+        row.path = movie.key;
+        row.size = movie.size;
+        row.mediaFile = recordFor(
+            movie.key, [movie](MediaFile& record) { DeviceLibrary::analyzeMovie(movie, record); });
+        if (!row.mediaFile->title) {
+            row.mediaFile->title = movie.title;
+        }
+        rows.push_back(std::move(row));
+    }
+    setItems(std::move(rows));
+}
+
+void MoviesController::itemChosen(int row) {
+    const auto& chosen = model()->item(row).mediaFile;
+    if (environment_.player && chosen) {
+        environment_.player->presentMediaPlayer(chosen, itemMediaFiles(), 0, false);
+    }
+}
+
+}  // namespace lorvane

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "library/device_library_environment.h"
+#include "library/media_item_list_controller.h"
+
+namespace lorvane {
+
+// "Movies": every video of the device library, one row each, in the library's order. A chosen
+// movie plays with the others after it, once through, in order.
+class MoviesController : public MediaItemListController {
+    Q_OBJECT
+
+  public:
+    explicit MoviesController(DeviceLibraryEnvironment environment, QWidget* parent = nullptr);
+
+  protected:
+    void itemChosen(int row) override;
+
+  private:
+    const DeviceLibraryEnvironment environment_;
+};
+
+}  // namespace lorvane

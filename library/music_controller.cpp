@@ -1,0 +1,36 @@
+#include "library/music_controller.h"
+
+#include <QCoreApplication>
+
+#include "library/album_controller.h"
+#include "library/file_item_model.h"
+#include "platform/navigation_controller.h"
+
+namespace lorvane {
+
+MusicController::MusicController(DeviceLibraryEnvironment environment, QWidget* parent)
+    : MediaItemListController(environment.database, parent), environment_(std::move(environment)) {
+    setObjectName(QStringLiteral("musicController"));
+    setTitle(QCoreApplication::translate("Lorvane", "Music"));
+    albums_ = DeviceLibrary(environment_.musicFolder, environment_.videosFolder, environment_.index)
+                  .albums();
+    std::vector<FileItem> rows;
+    for (std::size_t i = 0; i < albums_.size(); ++i) {
+        FileItem row;
+        row.filename = albums_[i].title;
+        // Album titles may repeat (two folders of one name): rows are told apart by position.
+        row.path = "album:" + std::to_string(i);
+        row.isDir = true;
+        rows.push_back(std::move(row));
+    }
+    setItems(std::move(rows));
+}
+
+void MusicController::itemChosen(int row) {
+    if (NavigationController* navigation = navigationController()) {
+        navigation->pushViewController(
+            new AlbumController(environment_, albums_.at(static_cast<std::size_t>(row))));
+    }
+}
+
+}  // namespace lorvane

@@ -1,0 +1,140 @@
+// The device library's screens on the offscreen platform, over folders of real media.
+#include <QLineEdit>
+#include <QListView>
+
+#include "device_library_fixture.h"
+#include "documents_fixture.h"
+#include "library/album_controller.h"
+#include "library/device_library_index.h"
+#include "library/ipod_library_controller.h"
+#include "library/movies_controller.h"
+#include "library/music_controller.h"
+#include "platform/defaults.h"
+
+namespace lorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeviceLibraryScreensTest : public test::DocumentsFixture {
+  protected:
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        folders_ = std::make_unique<test::DeviceLibraryFolders>("library-screens");
+        auto* root = new IPodLibraryController(
+            {database_, &presenter_, folders_->music(), folders_->videos(),
+             std::make_shared<DeviceLibraryIndex>(folders_->index())});
+        navigation_ = std::make_unique<NavigationController>(root);
+        navigation_->resize(640, 420);
+        navigation_->show();
+    }
+    void TearDown() override {
+        Defaults::setInteger("RepeatModePreference", 0);
+        Defaults::setBoolean("RandomShufflePreference", false);
+        DocumentsFixture::TearDown();
+    }
+
+    MediaItemListController* topList() const {
+        return qobject_cast<MediaItemListController*>(navigation_->topViewController());
+    }
+    // The names the list shows now, filter applied.
+    static std::vector<std::string> shown(const MediaItemListController& list) {
+        std::vector<std::string> names;
+        const QAbstractItemModel* model = list.listView()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            names.push_back(model->index(row, 0).data().toString().toStdString());
+        }
+        return names;
+    }
+    static bool allAnalysed(const MediaItemListController& list) {
+        for (const auto& file : list.itemMediaFiles()) {
+            if (file->mediaType == MediaTypeUnknown) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::unique_ptr<test::DeviceLibraryFolders> folders_;
+};
+
+TEST_F(DeviceLibraryScreensTest, MusicListsAlbumsThatOpenIntoTheirSongsWithCovers) {
+    MediaItemListController* root = topList();
+    EXPECT_EQ(root->title(), "iPod Library");
+    EXPECT_EQ(shown(*root), (std::vector<std::string>{"Movies", "Music"}));
+    EXPECT_FALSE(root->searchField()->isVisibleTo(root)) << "the top list has no search";
+
+    root->openRow(1);
+    auto* music = qobject_cast<MusicController*>(topList());
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->title(), "Music");
+    EXPECT_EQ(shown(*music), (std::vector<std::string>{"Blue Album", "Loose"}));
+    EXPECT_TRUE(music->searchField()->isVisibleTo(music));
+    music->searchField()->setText("bLuE");
+    EXPECT_EQ(shown(*music), std::vector<std::string>{"Blue Album"});
+    music->searchField()->setText("nothing like it");
+    EXPECT_TRUE(shown(*music).empty());
+    music->searchField()->clear();
+
+    music->openRow(0);
+    auto* album = qobject_cast<AlbumController*>(topList());
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->title(), "Blue Album");
+    EXPECT_EQ(shown(*album), (std::vector<std::string>{"First Song", "Second Song"}));
+    ASSERT_TRUE(test::processEventsUntil([&] { return allAnalysed(*album); }));
+    const auto records = album->itemMediaFiles();
+    EXPECT_EQ(records[0]->filename.rfind("ipod-library://item/", 0), 0u);
+    EXPECT_EQ(records[0]->mediaType, MediaTypeAudio);
+    ASSERT_TRUE(records[0]->previewImage);
+    EXPECT_EQ(records[0]->previewImage->width, 160);
+    EXPECT_EQ(records[0]->previewImage->height, 90);
+    // Stored under the key: a later visit starts with the analysed record.
+    EXPECT_EQ(database_->mediaFileWithFilename(records[0]->filename, false).album, "Blue Album");
+    album->searchField()->setText("second");
+    EXPECT_EQ(shown(*album), std::vector<std::string>{"Second Song"});
+    album->searchField()->clear();
+
+    const fs::path shots = test::mediaPath("screenshots");
+    fs::create_directories(shots);
+    EXPECT_TRUE(navigation_->grab().save(QString::fromStdString((shots / "album.png").string())));
+}
+
+TEST_F(DeviceLibraryScreensTest, AnAlbumSongPlaysTheAlbumAsThePreferencesSay) {
+    Defaults::setInteger("RepeatModePreference", 2);
+    Defaults::setBoolean("RandomShufflePreference", true);
+    topList()->openRow(1);
+    topList()->openRow(0);
+    auto* album = topList();
+    ASSERT_TRUE(test::processEventsUntil([&] { return allAnalysed(*album); }));
+    // Return on the current row plays it, as a click does.
+    album->listView()->setCurrentIndex(album->listView()->model()->index(1, 0));
+    QTest::keyClick(album->listView(), Qt::Key_Return);
+    ASSERT_EQ(presenter_.presented.size(), 1u);
+    const auto& shown = presenter_.presented.front();
+    EXPECT_EQ(shown.current, album->itemMediaFiles()[1]);
+    EXPECT_EQ(shown.list, album->itemMediaFiles());
+    EXPECT_EQ(shown.repeatMode, 2);
+    EXPECT_TRUE(shown.shuffle);
+}
+
+TEST_F(DeviceLibraryScreensTest, AMoviePlaysTheMoviesOnceInOrderWhateverThePreferences) {
+    Defaults::setInteger("RepeatModePreference", 1);
+    Defaults::setBoolean("RandomShufflePreference", true);
+    topList()->openRow(0);
+    auto* movies = qobject_cast<MoviesController*>(topList());
+    ASSERT_NE(movies, nullptr);
+    EXPECT_EQ(shown(*movies), std::vector<std::string>{"Library Movie"});
+    ASSERT_TRUE(test::processEventsUntil([&] { return allAnalysed(*movies); }));
+    const auto record = movies->itemMediaFiles().front();
+    EXPECT_EQ(record->mediaType, MediaTypeVideo);
+    EXPECT_EQ(record->videoCodec, "avc1");
+    EXPECT_EQ(record->width, 320);
+    movies->openRow(0);
+    ASSERT_EQ(presenter_.presented.size(), 1u);
+    EXPECT_EQ(presenter_.presented.front().current, record);
+    EXPECT_EQ(presenter_.presented.front().repeatMode, 0);
+    EXPECT_FALSE(presenter_.presented.front().shuffle);
+}
+
+}  // namespace
+}  // namespace lorvane
