@@ -31,6 +31,9 @@ class CommandOutputs : public PlayerOutputs {
     void setFill(bool fill) override;
     bool isFill() override;
     void setViewSize(int width, int height) override;
+    bool isSoundHeard() override { return soundHeard_; }
+    // False when the sound goes to the null output.
+    void setSoundHeard(bool heard) { soundHeard_ = heard; }
 
   private:
     std::shared_ptr<AudioGraph> audio_;
@@ -39,6 +42,7 @@ class CommandOutputs : public PlayerOutputs {
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<SubtitleRender> subtitles_;
     std::optional<std::vector<float>> gains_;
+    bool soundHeard_ = true;
 };
 
 }  // namespace lorvane

@@ -22,7 +22,7 @@ namespace {
 
 void printUsage() {
     std::cerr << "usage: lorvane [--home DIR] [--screenshot=PNG] [FILE...]\n"
-                 "       lorvane probe FILE\n"
+                 "       lorvane probe [--backend] FILE\n"
                  "       lorvane analyze [--preview=DIR] [--home DIR] "
                  "FILE|URL|ipod-library://item/ID...\n"
                  "       lorvane serve [--http=PORT] [--ftp=PORT] [--documents=DIR] [--home DIR]"
@@ -37,6 +37,7 @@ void printUsage() {
                  " [--sync-log=PATH.csv]\n"
                  "                    [--sub=N] [--list-subs] [--sub-log=PATH.csv]"
                  " [--screenshot=PNG --quit-after=SECONDS]\n"
+                 "                    [--backend=auto|engine|system]\n"
                  "       lorvane streams list|add TITLE URL|change OLD NEW URL|remove TITLE"
                  " [--home DIR]\n"
                  "       lorvane library movies|albums|album NAME [--music=DIR] [--videos=DIR]"

@@ -28,6 +28,7 @@
 #include "platform/navigation_controller.h"
 #include "platform/root_view_controller.h"
 #include "platform/theme.h"
+#include "subtitles/screens/subtitles_settings_controller.h"
 
 namespace lorvane {
 
@@ -295,7 +296,7 @@ void MenuController::presentPreferences() {
     auto database = dependencies_.database;
     PreferencesController::Screens screens{
         [database] { return makeChangePasswordScreen(database); },
-        [] { return new PlaceholderViewController(text("Subtitles")); },
+        [] { return new SubtitlesSettingsController; },
     };
     // A desktop is a tablet here: the preferences come as a sheet with a Close button.
     auto* preferences = new PreferencesController(database, screens, true);

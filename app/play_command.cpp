@@ -21,7 +21,10 @@
 #include "app/play_event_log.h"
 #include "app/play_options.h"
 #include "app/player_video_view.h"
+#include "app/preferences.h"
 #include "app/status_line.h"
+#include "backends/av_media_player.h"
+#include "backends/backend_choice.h"
 #include "backends/media_player.h"
 #include "engine/media_controller.h"
 #include "engine/subtitle_stream.h"
@@ -125,6 +128,23 @@ std::shared_ptr<PlayList> makePlayList(const std::vector<std::shared_ptr<MediaFi
     return std::make_shared<PlayList>(files, current, repeat, shuffle, true, PlayList::Random{},
                                       exists);
 }
+
+// The picture clock of the system player that plays now, or none.
+class SystemClock {
+  public:
+    void set(std::shared_ptr<const AVMediaPlayer::PictureClock> clock) {
+        std::lock_guard guard(lock_);
+        clock_ = std::move(clock);
+    }
+    int64_t now() {
+        std::lock_guard guard(lock_);
+        return clock_ ? clock_->load() : 0;
+    }
+
+  private:
+    std::mutex lock_;
+    std::shared_ptr<const AVMediaPlayer::PictureClock> clock_;
+};
 
 const char* stateName(int state) {
     switch (state) {
@@ -261,6 +281,12 @@ int playCommand(const std::vector<std::string>& arguments) {
 
     // The engine playing now, for the logs' clocks; read on that engine's own threads.
     std::atomic<MediaController*> engine = nullptr;
+    // The system player's picture clock while it plays; read on its streaming threads.
+    SystemClock systemClock;
+    auto pictureClock = [&engine, &systemClock] {
+        const auto* playing = engine.load();
+        return playing ? playing->presentedPictureNanoseconds() : systemClock.now();
+    };
     std::shared_ptr<GLVideoRender> surface;
     std::shared_ptr<VideoRender> video = std::make_shared<NullVideoRender>();
     if (window) {
@@ -270,15 +296,11 @@ int playCommand(const std::vector<std::string>& arguments) {
     std::shared_ptr<PresentLog> presentLog;
     if (!options->syncLog.empty()) {
         presentLog = std::make_shared<PresentLog>(video);
-        presentLog->setClocks(
-            [&engine] {
-                const auto* playing = engine.load();
-                return playing ? playing->presentedPictureNanoseconds() : 0;
-            },
-            [&engine] {
-                auto* playing = engine.load();
-                return playing ? playing->audioPlayingNanoseconds() : 0;
-            });
+        // The system player tells no audio clock: its pictures stand in.
+        presentLog->setClocks(pictureClock, [&engine, &systemClock] {
+            auto* playing = engine.load();
+            return playing ? playing->audioPlayingNanoseconds() : systemClock.now();
+        });
         video = presentLog;
     }
     auto windowSubtitles = std::make_shared<ForwardingSubtitleRender>();
@@ -288,22 +310,33 @@ int playCommand(const std::vector<std::string>& arguments) {
     }
     std::shared_ptr<SubtitleLog> subtitleLog;
     if (!options->subtitleLog.empty()) {
-        subtitleLog = std::make_shared<SubtitleLog>(subtitles, [&engine] {
-            const auto* playing = engine.load();
-            return playing ? playing->presentedPictureNanoseconds() : 0;
-        });
+        subtitleLog = std::make_shared<SubtitleLog>(subtitles, pictureClock);
         subtitles = subtitleLog;
     }
     auto outputs =
         std::make_shared<CommandOutputs>(graph, wavSink, video, surface, subtitles, options->gains);
+    outputs->setSoundHeard(options->audioOut == "device");
 
     StatusLine status;
     CommandListener listener(status, events.get(), files.size());
-    auto backends = [&](const MediaFile&) {
-        auto player = MediaPlayer::create(outputs);
-        player->setSourceResolver([libraryIndex](const std::string& key) {
+    auto backends = [&](const MediaFile& file) -> std::shared_ptr<MediaPlayerProtocol> {
+        // Only the engine writes WAV files.
+        const bool system =
+            options->backend == "system" ||
+            (options->backend == "auto" && !wavSink &&
+             chooseBackend(file, Defaults::boolean(kHardwareAccelerationPreference, true)).system);
+        auto resolver = [libraryIndex](const std::string& key) {
             return resolveDeviceLibraryKey(key, libraryIndex);
-        });
+        };
+        if (system) {
+            auto player = AVMediaPlayer::create(outputs);
+            player->setSourceResolver(resolver);
+            systemClock.set(player->pictureClock());
+            return player;
+        }
+        systemClock.set(nullptr);
+        auto player = MediaPlayer::create(outputs);
+        player->setSourceResolver(resolver);
         player->setEngineObserver([&engine](MediaController* controller) { engine = controller; });
         return std::static_pointer_cast<MediaPlayerProtocol>(player);
     };

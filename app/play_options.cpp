@@ -108,6 +108,12 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.quitAfter = seconds;
+        } else if (takeValue(argument, "backend", value)) {
+            if (value != "auto" && value != "engine" && value != "system") {
+                error = "--backend needs auto, engine or system";
+                return std::nullopt;
+            }
+            options.backend = value;
         } else if (takeValue(argument, "home", value) || takeValue(argument, "events", value)) {
             if (value.empty()) {
                 error = argument + " needs a path";
@@ -127,6 +133,11 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
     }
     if (!options.screenshot.empty() && !options.quitAfter) {
         error = "--screenshot needs --quit-after to say when";
+        return std::nullopt;
+    }
+    // The system player brings its own sound output: a device, or nothing.
+    if (options.backend == "system" && options.audioOut != "device" && options.audioOut != "null") {
+        error = "--backend=system plays to --audio-out=device or null";
         return std::nullopt;
     }
     if (static_cast<std::size_t>(options.current) >= options.sources.size()) {

@@ -24,6 +24,8 @@ struct PlayOptions {
     std::string events;               // JSON lines of the player's events, when not empty
     std::string screenshot;           // PNG of the window, taken when --quit-after ends the play
     std::optional<double> quitAfter;  // seconds after which the command leaves as back does
+    // "auto" (the player screen's choice), "engine" or "system".
+    std::string backend = "auto";
 
     // Empty, with `error` set, for arguments that make no sense.
     static std::optional<PlayOptions> parse(const std::vector<std::string>& arguments,

@@ -4,9 +4,13 @@
 #include <memory>
 
 #include "app/json.h"
+#include "app/preferences.h"
+#include "backends/backend_choice.h"
 #include "engine/format_context.h"
 #include "engine/media_controller.h"
 #include "engine/media_stream.h"
+#include "library/media_analysis.h"
+#include "platform/defaults.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -46,11 +50,25 @@ int indexOf(const std::shared_ptr<MediaStream>& stream) {
     return stream ? stream->index() : -1;
 }
 
+// `--backend`: which back end the player would choose, as the player screen does.
+int probeBackend(const std::string& path, std::ostream& out) {
+    MediaFile file;
+    file.filename = path;
+    analyzeMediaFile(path, file);
+    const BackendChoice choice =
+        chooseBackend(file, Defaults::boolean(kHardwareAccelerationPreference, true));
+    out << (choice.system ? "system" : "engine") << ": " << choice.reason << std::endl;
+    return 0;
+}
+
 }  // namespace
 
 int probeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
-    if (arguments.size() != 1) {
-        std::cerr << "usage: lorvane probe FILE" << std::endl;
+    if (arguments.size() == 2 && arguments[0] == "--backend") {
+        return probeBackend(arguments[1], out);
+    }
+    if (arguments.size() != 1 || arguments[0] == "--backend") {
+        std::cerr << "usage: lorvane probe [--backend] FILE" << std::endl;
         return 2;
     }
     auto controller = std::make_shared<MediaController>(arguments[0], nullptr, nullptr, nullptr,

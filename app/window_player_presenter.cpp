@@ -8,11 +8,15 @@
 #include "app/command_outputs.h"
 #include "app/forwarding_subtitle_render.h"
 #include "app/player_video_view.h"
+#include "app/preferences.h"
+#include "backends/av_media_player.h"
+#include "backends/backend_choice.h"
 #include "backends/media_player.h"
 #include "library/device_library_index.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
 #include "output/sdl_audio_sink.h"
+#include "platform/defaults.h"
 #include "player/media_player_controller.h"
 #include "player/play_list.h"
 
@@ -30,11 +34,18 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         auto outputs = std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_,
                                                         subtitles_, std::nullopt);
         MediaPlayerController::Environment environment;
-        environment.backends = [outputs, libraryIndex](const MediaFile&) {
-            auto player = MediaPlayer::create(outputs);
-            player->setSourceResolver([libraryIndex](const std::string& key) {
+        environment.backends = [outputs, libraryIndex](const MediaFile& file) {
+            auto resolver = [libraryIndex](const std::string& key) {
                 return resolveDeviceLibraryKey(key, libraryIndex);
-            });
+            };
+            if (chooseBackend(file, Defaults::boolean(kHardwareAccelerationPreference, true))
+                    .system) {
+                auto player = AVMediaPlayer::create(outputs);
+                player->setSourceResolver(resolver);
+                return std::static_pointer_cast<MediaPlayerProtocol>(player);
+            }
+            auto player = MediaPlayer::create(outputs);
+            player->setSourceResolver(resolver);
             return std::static_pointer_cast<MediaPlayerProtocol>(player);
         };
         environment.database = std::move(database);

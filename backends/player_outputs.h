@@ -20,6 +20,9 @@ class PlayerOutputs {
     // For video items. Throws std::runtime_error when the output cannot be made.
     virtual std::shared_ptr<VideoRender> createVideoRender() = 0;
     virtual std::shared_ptr<SubtitleRender> createSubtitleRender() = 0;
+    // Whether anybody listens. A back end that brings its own sound output discards the sound
+    // otherwise, at the same pace.
+    virtual bool isSoundHeard() { return true; }
 
     // Gains that override the stored equalizer preference (the command line's --eq).
     virtual std::optional<std::vector<float>> equalizerGains() { return std::nullopt; }

@@ -6,6 +6,10 @@ same file, and how close to their due time the pictures were presented.
 A picture is due when the audio being heard reaches its timestamp; the sync log has, for every
 present, the picture's timestamp and the timestamp of the audio heard at that moment.
 
+Then the same pictures and sound in MP4, played once by each back end (`--backend=engine` and
+`--backend=system`, the GStreamer path) with null outputs: the system player's CPU time against
+our engine's.
+
 Usage: python3 bench/video_playback.py [BUILD_DIR]   (default: build)
 """
 import os
@@ -13,11 +17,14 @@ import statistics
 
 from bench_common import build_folder, cpu_seconds, ffmpeg_decode_seconds, lorvane, media
 
-clip = media("movie_1080p_30s.mkv", [
+encoding = [
     "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=30",
     "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=30",
     "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-b:v", "8M",
-    "-c:a", "aac", "-ac", "2"])
+    "-c:a", "aac", "-ac", "2"]
+clip = media("movie_1080p_30s.mkv", encoding)
+# The system player takes MP4 only.
+clip_mp4 = media("movie_1080p_30s.mp4", encoding)
 
 log = os.path.join(build_folder(), "bench", "sync.csv")
 ffmpeg = ffmpeg_decode_seconds(clip)
@@ -42,3 +49,9 @@ print(f"offset to audio:     median {statistics.median(lateness):.1f} ms, "
       f"95th percentile {sorted(lateness)[int(0.95 * (len(lateness) - 1))]:.1f} ms")
 print(f"present gaps:        median {statistics.median(gaps):.1f} ms, "
       f"min {min(gaps):.1f} ms, max {max(gaps):.1f} ms")
+
+headless = ["--video-out=null", "--audio-out=null"]
+engine_mp4 = cpu_seconds([lorvane(), "play", clip_mp4, "--backend=engine", *headless])
+system_mp4 = cpu_seconds([lorvane(), "play", clip_mp4, "--backend=system", *headless])
+print(f"MP4, our engine:     {engine_mp4:.2f} s CPU")
+print(f"MP4, system player:  {system_mp4:.2f} s CPU  ratio to the engine {system_mp4 / engine_mp4:.2f}")

@@ -9,7 +9,7 @@
 #include "engine/subtitle_render.h"
 #include "engine/video_render.h"
 #include "subtitles/embedded_subtitle_stream.h"
-#include "subtitles/external_subtitle_stream.h"
+#include "subtitles/side_file_streams.h"
 
 namespace lorvane {
 
@@ -81,13 +81,10 @@ void MediaController::loadSubtitleStreams() {
     for (const auto& stream : formatContext_->subtitleStreams()) {
         subtitleStreams_.push_back(std::make_shared<EmbeddedSubtitleStream>(stream));
     }
-    for (const auto& path : formatContext_->externalSubtitleFiles()) {
-        const auto tracks = ExternalSubtitleStream::read(path);
-        if (!tracks) {
-            break;
-        }
-        subtitleStreams_.insert(subtitleStreams_.end(), tracks->begin(), tracks->end());
-    }
+    // What the side files before a failing one gave stays.
+    const auto sideFiles = readSideFileStreams(*formatContext_);
+    subtitleStreams_.insert(subtitleStreams_.end(), sideFiles.streams.begin(),
+                            sideFiles.streams.end());
 }
 
 std::shared_ptr<FormatContext> MediaController::formatContext() {

@@ -4,16 +4,22 @@
 
 namespace lorvane {
 
-void SubtitleSlot::post(int64_t start, int64_t duration, std::string text) {
+bool SubtitleSlot::post(int64_t start, int64_t duration, std::string text) {
     std::unique_lock guard(lock_);
     if (aborted_) {
-        return;
+        return false;
     }
     occupied_ = true;
     start_ = start;
     end_ = start + duration;
     text_ = std::move(text);
     signal_.wait(guard, [&] { return !occupied_ || aborted_; });
+    if (occupied_) {
+        occupied_ = false;
+        text_.clear();
+        return false;
+    }
+    return true;
 }
 
 bool SubtitleSlot::take(int64_t now, int64_t& hideTime, std::string& text) {

@@ -11,8 +11,9 @@ namespace lorvane {
 // carries its own text, so whoever shows it shows the text of that very entry.
 class SubtitleSlot {
   public:
-    // Offers an entry and waits until it is taken, expires or the slot is aborted.
-    void post(int64_t start, int64_t duration, std::string text);
+    // Offers an entry and waits until it is taken or expires (true), or the slot is aborted
+    // (false: the entry is withdrawn, so the poster can offer it again after a reset).
+    bool post(int64_t start, int64_t duration, std::string text);
     // Takes the entry when its start has come; true, with `hideTime` set to its end and `text`
     // to its text, when `now` still lies inside its interval.
     bool take(int64_t now, int64_t& hideTime, std::string& text);

@@ -31,6 +31,43 @@ void SubtitleLabel::setTextFont(const QFont& font) {
     update();
 }
 
+namespace {
+
+// Breaks `line` into pieces no wider than `width`: at spaces, and a word that alone is wider
+// between its characters. A line that fits stays whole.
+QStringList wrapped(const QString& line, const QFontMetrics& metrics, int width) {
+    if (width <= 0 || metrics.horizontalAdvance(line) <= width) {
+        return {line};
+    }
+    QStringList pieces;
+    QString current;
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    for (const QString& word : line.split(' ')) {
+        const QString joined = current.isEmpty() ? word : current + ' ' + word;
+        if (fits(joined)) {
+            current = joined;
+            continue;
+        }
+        if (!current.isEmpty()) {
+            pieces << current;
+        }
+        current.clear();
+        for (const QChar c : word) {
+            if (!current.isEmpty() && !fits(current + c)) {
+                pieces << current;
+                current.clear();
+            }
+            current += c;
+        }
+    }
+    if (!current.isEmpty()) {
+        pieces << current;
+    }
+    return pieces;
+}
+
+}  // namespace
+
 void SubtitleLabel::draw(QPainter& painter, const QRect& bounds) const {
     QString text = text_;
     while (text.endsWith('\n')) {
@@ -40,7 +77,11 @@ void SubtitleLabel::draw(QPainter& painter, const QRect& bounds) const {
         return;
     }
     const QFontMetrics metrics(font_);
-    const QStringList lines = text.split('\n');
+    // Lines too wide for the bounds wrap, as a label with unlimited lines does.
+    QStringList lines;
+    for (const QString& line : text.split('\n')) {
+        lines << wrapped(line, metrics, bounds.width());
+    }
     // The block of lines sits on the bottom edge and grows upwards.
     int baseline = bounds.bottom() - metrics.descent() - (lines.size() - 1) * metrics.lineSpacing();
     QPainterPath path;

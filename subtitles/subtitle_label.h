@@ -7,7 +7,8 @@
 namespace lorvane {
 
 // Subtitle text: centred lines growing upwards from the bottom, each glyph outlined in the
-// border colour (a stroke of a sixth of the font size) under a fill in the text colour.
+// border colour (a stroke of a sixth of the font size) under a fill in the text colour. A line
+// wider than the label wraps.
 class SubtitleLabel : public QWidget {
   public:
     explicit SubtitleLabel(QWidget* parent = nullptr);
@@ -17,6 +18,9 @@ class SubtitleLabel : public QWidget {
     void setTextColor(const QColor& colour);
     void setBorderColor(const QColor& colour);
     void setTextFont(const QFont& font);
+    QColor textColor() const { return textColor_; }
+    QColor borderColor() const { return borderColor_; }
+    QFont textFont() const { return font_; }
 
     // Draws the text into `bounds` with `painter`; what paintEvent does, usable on any device.
     void draw(QPainter& painter, const QRect& bounds) const;

@@ -1,9 +1,10 @@
 #include "subtitles/subtitle_view.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "platform/defaults.h"
 #include "subtitles/subtitle_label.h"
+#include "subtitles/subtitle_settings.h"
 
 namespace lorvane {
 
@@ -11,14 +12,17 @@ SubtitleView::SubtitleView(QWidget* parent)
     : QWidget(parent), subtitleLabel_(new SubtitleLabel(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    subtitleLabel_->setTextColor(Defaults::colour("SubtitleTextColorPreference", Qt::white));
-    subtitleLabel_->setBorderColor(Defaults::colour("SubtitleBorderColorPreference", Qt::black));
-    QFont font("Open Sans");
-    font.setWeight(QFont::DemiBold);
-    font.setPointSize(Defaults::integer("SubtitleFontSizePreference", 24));
-    subtitleLabel_->setTextFont(font);
+    applySubtitleSettings(*subtitleLabel_, SubtitleSettings::stored());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(subtitleLabel_);
+}
+
+void SubtitleView::showEvent(QShowEvent* event) {
+    // A window coming back from the task bar is no new file.
+    if (!event->spontaneous()) {
+        applySubtitleSettings(*subtitleLabel_, SubtitleSettings::stored());
+    }
+    QWidget::showEvent(event);
 }
 
 void SubtitleView::displaySubtitle(const QString& text) {

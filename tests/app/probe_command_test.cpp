@@ -57,7 +57,7 @@ TEST(ProbeCommandTest, BadInputFailsWithoutOutput) {
     EXPECT_EQ(probe({"a", "b"}, 2), "");
     EXPECT_EQ(probe({test::mediaPath("nope.mkv")}, 1), "");
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("usage: lorvane probe FILE"), std::string::npos);
+    EXPECT_NE(errors.find("usage: lorvane probe [--backend] FILE"), std::string::npos);
     EXPECT_NE(errors.find("unable to open " + test::mediaPath("nope.mkv")), std::string::npos);
 }
 

@@ -36,6 +36,7 @@
 #include "platform/notification_center.h"
 #include "platform/root_view_controller.h"
 #include "platform/theme.h"
+#include "subtitles/screens/subtitles_settings_controller.h"
 #include "support/qt_events.h"
 #include "support/test_media.h"
 #include "transfer/screens/ftp_file_manager_controller.h"
@@ -413,6 +414,7 @@ TEST_F(ShellTest, PreferenceSwitchesWriteTheirKeysAndTellWhoListens) {
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("subtitlesRow")),
                       Qt::LeftButton);
     EXPECT_EQ(navigation->topViewController()->title(), "Subtitles");
+    EXPECT_TRUE(qobject_cast<SubtitlesSettingsController*>(navigation->topViewController()));
     const QString shot = QString::fromStdString((home.parent_path() / "preferences.png").string());
     navigation->popViewController();
     sheet->grab().save(shot);

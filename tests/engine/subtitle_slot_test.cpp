@@ -67,7 +67,8 @@ TEST(SubtitleSlotTest, EachEntryIsShownWithItsOwnText) {
 
 TEST(SubtitleSlotTest, AbortReleasesThePosterAndRefusesNewEntries) {
     SubtitleSlot slot;
-    std::thread poster([&] { slot.post(5'000, 100, "never"); });
+    bool handled = true;
+    std::thread poster([&] { handled = slot.post(5'000, 100, "never"); });
     // The entry is there but not due.
     ASSERT_TRUE(test::eventually([&] {
         std::string text;
@@ -77,10 +78,14 @@ TEST(SubtitleSlotTest, AbortReleasesThePosterAndRefusesNewEntries) {
     }));
     slot.abort();
     poster.join();
-    slot.post(1, 1, "refused");  // returns at once
-    slot.reset();
+    EXPECT_FALSE(handled);
+    // The withdrawn entry is not shown even before the reset, so a poster offering it again
+    // after the reset does not show it twice.
     std::string text;
     int64_t hide = 0;
+    EXPECT_FALSE(slot.take(10'000, hide, text));
+    EXPECT_FALSE(slot.post(1, 1, "refused"));  // returns at once
+    slot.reset();
     EXPECT_FALSE(slot.take(10'000, hide, text));
 }
 

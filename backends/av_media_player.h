@@ -1,0 +1,134 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <QTimer>
+
+#include "backends/media_location.h"
+#include "backends/media_player_protocol.h"
+#include "platform/operation_queue.h"
+
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+typedef struct _GstTagList GstTagList;
+
+namespace lorvane {
+
+class FormatContext;
+class SubtitleReader;
+class PlayerOutputs;
+class SubtitleRender;
+class VideoRender;
+
+// The system player: GStreamer's playbin decodes and plays; its pictures reach our video output
+// through an app sink, its sound goes to the desktop's audio output; our own subtitle view shows
+// the text. FFmpeg still opens the file for its track numbers, chapters and CUE tracks. Bus
+// messages, the 30 Hz clock tick and every delegate message are on the main thread. Needs a
+// QCoreApplication.
+class AVMediaPlayer : public MediaPlayerProtocol,
+                      public std::enable_shared_from_this<AVMediaPlayer> {
+  public:
+    static std::shared_ptr<AVMediaPlayer> create(std::shared_ptr<PlayerOutputs> outputs);
+    ~AVMediaPlayer() override;
+
+    void setDelegate(MediaPlayerDelegate* delegate) override { delegate_ = delegate; }
+    // Throws std::runtime_error when the video output cannot be made.
+    void openMediaFile(const std::shared_ptr<MediaFile>& file) override;
+    bool isPlaying() override;
+    void play() override;
+    void pause() override;
+    void pauseWithoutStateChangeEvent() override;
+    double position() override;
+    void setPosition(double position) override;
+    double duration() override { return duration_; }
+    void setFullscreen(bool fullscreen) override;
+    bool isFullscreen() override;
+    unsigned currentAudioTrack() override;
+    unsigned audioTrackCount() override;
+    void setCurrentAudioTrack(unsigned index) override;
+    int currentSubtitleStream() override;
+    void setCurrentSubtitleStream(int index) override;
+    std::vector<std::string> subtitleStreams() override;
+    bool hasCueSheet() override;
+    std::vector<CueTrack> cueSheet() override;
+    std::vector<Chapter> chapters() override;
+    bool hasChapters() override;
+    // The system player's sound does not pass through the equalizer.
+    void updateEqualizerSettings() override {}
+    void setVolume(float volume) override;
+    std::optional<Image> coverImage() override;
+    std::optional<std::string> lyrics() override;
+    std::optional<std::string> title() override;
+    std::optional<std::string> album() override;
+    std::optional<std::string> artist() override;
+    int track() override;
+    int trackCount() override;
+    void updateScreenSize(int width, int height) override;
+
+    // Device-library keys are played from the file it gives.
+    void setSourceResolver(LibraryKeyResolver resolver) { resolver_ = std::move(resolver); }
+
+    // The stream time of the picture drawn last, in ns; shared so that logs may read it from any
+    // thread for as long as they like.
+    using PictureClock = std::atomic<int64_t>;
+    std::shared_ptr<const PictureClock> pictureClock() const { return pictureClock_; }
+
+  private:
+    struct VideoSink;
+
+    explicit AVMediaPlayer(std::shared_ptr<PlayerOutputs> outputs);
+    GstElement* makeVideoSink();
+    void handleMessage(GstMessage* message);
+    void reportLoadOutcome(bool loaded);
+    void prerolled();
+    void seekCompleted();
+    void startSeek(double fraction);
+    void finish();
+    void reportState(int state);
+    void tick();
+    void hideSubtitle();
+    void stopTicking();
+    void redraw();
+    std::optional<std::string> tagText(const char* tag);
+    int64_t positionNanoseconds();
+
+    const std::shared_ptr<PlayerOutputs> outputs_;
+    LibraryKeyResolver resolver_;
+    std::shared_ptr<VideoRender> videoRender_;
+    std::shared_ptr<SubtitleRender> subtitleRender_;
+    // Set on the main thread once the loading operation made it; only for video with streams.
+    std::shared_ptr<SubtitleReader> subtitleReader_;
+    std::unique_ptr<VideoSink> videoSink_;
+    GstElement* pipeline_ = nullptr;
+    GstTagList* tags_ = nullptr;
+    int32_t mediaType_ = MediaTypeUnknown;
+    // Written by the loading operation; read once it has reported back.
+    std::mutex formatLock_;
+    std::shared_ptr<FormatContext> formatContext_;
+    const std::shared_ptr<PictureClock> pictureClock_ = std::make_shared<PictureClock>(0);
+    // Tripped on destruction: ends a network open that still blocks the loading operation.
+    const std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
+
+    // Main thread only.
+    double duration_ = 0;
+    int64_t hideSubtitleTime_ = 0;
+    bool prerolled_ = false;             // the first preroll is done
+    bool containerRead_ = false;         // the loading operation has reported back
+    bool outcomeReported_ = false;       // loaded or failed was sent
+    bool playing_ = false;               // asked to play and not finished
+    bool finished_ = false;              // the end was reported
+    bool seeking_ = false;               // a seek runs
+    double seekTarget_ = 0;              // where the running seek goes
+    std::optional<double> seekRequest_;  // the newest position asked for meanwhile
+    MediaPlayerDelegate* delegate_ = nullptr;
+    QTimer timer_;
+
+    // Declared last: destroyed first, so the loading operation never outlives what it uses.
+    OperationQueue loadingQueue_;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,88 @@
+#include "subtitles/subtitle_settings.h"
+
+#include "platform/defaults.h"
+#include "subtitles/subtitle_label.h"
+
+namespace lorvane {
+
+namespace {
+
+constexpr char kTextColourKey[] = "SubtitleTextColorPreference";
+constexpr char kBorderColourKey[] = "SubtitleBorderColorPreference";
+constexpr char kFontSizeKey[] = "SubtitleFontSizePreference";
+
+}  // namespace
+
+SubtitleSettings SubtitleSettings::stored() {
+    SubtitleSettings settings;
+    settings.textColour = Defaults::colour(kTextColourKey, settings.textColour);
+    settings.borderColour = Defaults::colour(kBorderColourKey, settings.borderColour);
+    settings.fontSize = Defaults::integer(kFontSizeKey, settings.fontSize);
+    return settings;
+}
+
+void SubtitleSettings::storeTextColour(const QColor& colour) {
+    Defaults::setColour(kTextColourKey, colour);
+    Defaults::sync();
+}
+
+void SubtitleSettings::storeBorderColour(const QColor& colour) {
+    Defaults::setColour(kBorderColourKey, colour);
+    Defaults::sync();
+}
+
+void SubtitleSettings::storeFontSize(int points) {
+    Defaults::setInteger(kFontSizeKey, points);
+    Defaults::sync();
+}
+
+const std::array<SubtitleColour, 16>& subtitleColours() {
+    static const std::array<SubtitleColour, 16> colours = {{
+        {QColor(255, 255, 255), "White"},
+        {QColor(192, 192, 192), "Silver"},
+        {QColor(128, 128, 128), "Gray"},
+        {QColor(0, 0, 0), "Black"},
+        {QColor(255, 0, 0), "Red"},
+        {QColor(128, 0, 0), "Maroon"},
+        {QColor(255, 255, 0), "Yellow"},
+        {QColor(128, 128, 0), "Olive"},
+        {QColor(0, 255, 0), "Lime"},
+        {QColor(0, 128, 0), "Green"},
+        {QColor(0, 255, 255), "Aqua"},
+        {QColor(0, 128, 128), "Teal"},
+        {QColor(0, 0, 255), "Blue"},
+        {QColor(0, 0, 128), "Navy"},
+        {QColor(255, 0, 255), "Fuchsia"},
+        {QColor(128, 0, 128), "Purple"},
+    }};
+    return colours;
+}
+
+int subtitleColourRow(const QColor& colour) {
+    // Alpha plays no part: a stored colour is matched by its three bytes.
+    const QColor rgb = colour.toRgb();
+    const auto& colours = subtitleColours();
+    for (std::size_t row = 0; row < colours.size(); ++row) {
+        const QColor& candidate = colours[row].colour;
+        if (candidate.red() == rgb.red() && candidate.green() == rgb.green() &&
+            candidate.blue() == rgb.blue()) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+QFont subtitleFont(int points) {
+    QFont font(QStringLiteral("Open Sans"));
+    font.setWeight(QFont::DemiBold);
+    font.setPointSize(points);
+    return font;
+}
+
+void applySubtitleSettings(SubtitleLabel& label, const SubtitleSettings& settings) {
+    label.setTextColor(settings.textColour);
+    label.setBorderColor(settings.borderColour);
+    label.setTextFont(subtitleFont(settings.fontSize));
+}
+
+}  // namespace lorvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace lorvane {
+
+class SubtitleLabel;
+
+// How the user wants subtitles drawn, as stored in the defaults.
+struct SubtitleSettings {
+    static constexpr int kMinimumFontSize = 12;
+    static constexpr int kMaximumFontSize = 32;
+
+    QColor textColour = Qt::white;
+    QColor borderColour = Qt::black;
+    int fontSize = 24;  // points
+
+    static SubtitleSettings stored();
+    static void storeTextColour(const QColor& colour);
+    static void storeBorderColour(const QColor& colour);
+    static void storeFontSize(int points);
+};
+
+// One colour the user may pick, and its name (what a screen reader says for it).
+struct SubtitleColour {
+    QColor colour;
+    const char* name;
+};
+
+// The sixteen colours offered for subtitles, in the order the picker lists them.
+const std::array<SubtitleColour, 16>& subtitleColours();
+
+// The row of `colour` among subtitleColours() (compared by red, green and blue), or -1.
+int subtitleColourRow(const QColor& colour);
+
+// The subtitle font at `points`.
+QFont subtitleFont(int points);
+
+// Gives `label` the colours and font of `settings`.
+void applySubtitleSettings(SubtitleLabel& label, const SubtitleSettings& settings);
+
+}  // namespace lorvane

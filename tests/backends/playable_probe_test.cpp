@@ -1,0 +1,89 @@
+// The choice between the system player and our engine, on files made by the ffmpeg command line
+// and read by GStreamer's discoverer.
+#include "backends/backend_choice.h"
+
+#include <gtest/gtest.h>
+
+#include "backends/playable_probe.h"
+#include "generated_media.h"
+
+namespace lorvane {
+namespace {
+
+using test::generatedMedia;
+
+const std::string kPictures = "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 ";
+const std::string kSound = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 ";
+const std::string kH264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
+
+struct Case {
+    const char* name;
+    const char* file;
+    std::string arguments;
+    bool hardwareAcceleration;
+    bool system;
+    const char* reason;  // a part of the reason given
+};
+
+void PrintTo(const Case& entry, std::ostream* out) {
+    *out << entry.file;
+}
+
+class BackendChoiceTest : public testing::TestWithParam<Case> {};
+
+TEST_P(BackendChoiceTest, ChoosesAsTheRuleSays) {
+    const Case& entry = GetParam();
+    MediaFile file;
+    file.filename = generatedMedia(entry.file, entry.arguments);
+    file.mediaType = MediaTypeVideo;
+    const BackendChoice choice = chooseBackend(file, entry.hardwareAcceleration);
+    EXPECT_EQ(choice.system, entry.system) << choice.reason;
+    EXPECT_NE(choice.reason.find(entry.reason), std::string::npos) << choice.reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BackendChoiceTest,
+    testing::Values(
+        Case{"Mp4H264Aac", "h264_aac.mp4", kPictures + kSound + kH264 + "-c:a aac -f mp4", true,
+             true, "MP4 with H.264 video and AAC audio"},
+        Case{"Mp4WithAc3", "h264_ac3.mp4", kPictures + kSound + kH264 + "-c:a ac3 -f mp4", true,
+             false, "AC-3"},
+        Case{"Mp4WithEac3", "h264_eac3.mp4", kPictures + kSound + kH264 + "-c:a eac3 -f mp4", true,
+             true, "E-AC-3"},
+        Case{"MovMpeg4Pcm", "mpeg4_pcm.mov",
+             kPictures + kSound + "-c:v mpeg4 -c:a pcm_s16le -f mov", true, true,
+             "MPEG-4 video and PCM audio"},
+        Case{"Mp4Mpeg4Mp3", "mpeg4_mp3.mp4",
+             kPictures + kSound + "-c:v mpeg4 -c:a libmp3lame -f mp4", true, true, "MP3"},
+        Case{"Mkv", "h264_aac.mkv", kPictures + kSound + kH264 + "-c:a aac -f matroska", true,
+             false, "x-matroska"},
+        Case{"AviMpeg4Mp3", "mpeg4_mp3.avi",
+             kPictures + kSound + "-c:v mpeg4 -c:a libmp3lame -f avi", true, false, "x-msvideo"},
+        Case{"Mp4Vp9", "vp9.mp4", kPictures + "-c:v libvpx-vp9 -deadline realtime -f mp4", true,
+             false, "video/x-vp9"},
+        Case{"PreferenceOff", "h264_aac.mp4", kPictures + kSound + kH264 + "-c:a aac -f mp4", false,
+             false, "hardware acceleration is off"}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(BackendChoice, LibraryItemsAlwaysUseTheSystemPlayer) {
+    MediaFile file;
+    file.filename = "ipod-library://item/item.m4a?id=42";
+    file.mediaType = MediaTypeAudio;
+    EXPECT_TRUE(chooseBackend(file, false).system);
+}
+
+TEST(BackendChoice, SoundFilesStayOnTheEngine) {
+    MediaFile file;
+    file.filename = generatedMedia("h264_aac.mp4", kPictures + kSound + kH264 + "-c:a aac -f mp4");
+    file.mediaType = MediaTypeAudio;
+    EXPECT_FALSE(chooseBackend(file, true).system);
+}
+
+TEST(PlayableProbe, AFileThatIsNoMediaIsNotPlayable) {
+    const auto tracks = probeAssetTracks("/nonexistent/file.mp4");
+    EXPECT_FALSE(tracks.loaded);
+    EXPECT_FALSE(judgePlayable(tracks).playable);
+}
+
+}  // namespace
+}  // namespace lorvane
