@@ -12,6 +12,7 @@
 #include "app/probe_command.h"
 #include "app/serve_command.h"
 #include "app/streams_command.h"
+#include "app/upnp_command.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -40,7 +41,9 @@ void printUsage() {
                  "       lorvane streams list|add TITLE URL|change OLD NEW URL|remove TITLE"
                  " [--home DIR]\n"
                  "       lorvane library movies|albums|album NAME [--music=DIR] [--videos=DIR]"
-                 " [--home DIR]"
+                 " [--home DIR]\n"
+                 "       lorvane upnp servers [--wait=SECONDS] [--home DIR]\n"
+                 "       lorvane upnp browse DESCRIPTION_URL [PATH] [--home DIR]"
               << std::endl;
 }
 
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // No command word: the application itself, with its options and files.
     const std::set<std::string> commands = {"probe",   "serve",   "analyze", "play",
-                                            "preview", "streams", "library"};
+                                            "preview", "streams", "library", "upnp"};
     std::error_code error;
     if (arguments.empty() || arguments.front().rfind("-", 0) == 0 ||
         (!commands.count(arguments.front()) && std::filesystem::exists(arguments.front(), error))) {
@@ -78,6 +81,9 @@ int main(int argc, char** argv) {
     }
     if (command == "preview") {
         return lorvane::previewCommand(arguments);
+    }
+    if (command == "upnp") {
+        return lorvane::upnpCommand(arguments, std::cout);
     }
     if (command == "library") {
         return lorvane::libraryCommand(arguments, std::cout);

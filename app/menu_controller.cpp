@@ -22,6 +22,7 @@
 #include "library/password_controller.h"
 #include "library/player_presenter.h"
 #include "library/stream_manager_controller.h"
+#include "library/upnp_controller.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
@@ -158,7 +159,8 @@ QListWidget::item:selected { background: %3; color: white; }
                                 dependencies_.musicFolder, dependencies_.videosFolder,
                                 std::make_shared<DeviceLibraryIndex>(dependencies_.libraryIndex)}),
                            QStringLiteral("iPodLibraryManager"));
-    upnp_ = makeManager(new PlaceholderViewController(text("UPnP/DLNA")),
+    upnp_ = makeManager(new UPnPController({dependencies_.database, dependencies_.presenter,
+                                            dependencies_.discovery}),
                         QStringLiteral("upnpManager"));
 
     root_->setUnderLeftWidget(this);

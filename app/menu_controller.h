@@ -15,6 +15,7 @@ class Database;
 class FileManagerController;
 class FileManagerScreen;
 class FolderLockPrompt;
+class MediaServerDiscovery;
 class NavigationController;
 class PlayerPresenter;
 class RootViewController;
@@ -52,6 +53,8 @@ class MenuController : public QWidget {
         std::string musicFolder;
         std::string videosFolder;
         std::string libraryIndex;
+        // Where the media server list finds servers; none: the list stays empty.
+        MediaServerDiscovery* discovery = nullptr;
     };
 
     // Becomes the menu of `root` and puts the remembered manager on top.
@@ -67,6 +70,7 @@ class MenuController : public QWidget {
 
     FileManagerController* fileManager() const { return fileManager_; }
     NavigationController* streamsManager() const { return streams_; }
+    NavigationController* upnpManager() const { return upnp_; }
     QWidget* managerForRow(int row) const;
     // The window-modal sheet presented over the window, if any.
     QDialog* presentedSheet() const { return sheet_; }

@@ -15,3 +15,5 @@ find_package(SQLite3 REQUIRED)
 pkg_check_modules(AVAHI REQUIRED IMPORTED_TARGET avahi-client)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET
   gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0 gstreamer-pbutils-1.0)
+pkg_check_modules(UPNP REQUIRED IMPORTED_TARGET libupnp)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)

@@ -53,7 +53,7 @@ QVariant FileItemModel::data(const QModelIndex& index, int role) const {
                        ? QString()
                        : QString::fromStdString(positionText(*record, rememberAudioPosition_));
         case SizeRole:
-            return file.isDir || file.filename.ends_with(".stream")
+            return file.isDir || !showsSizes_ || file.filename.ends_with(".stream")
                        ? QString()
                        : QString::fromStdString(sizeText(file.size));
         case PictureRole: {

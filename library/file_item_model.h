@@ -51,6 +51,8 @@ class FileItemModel : public QAbstractListModel {
     void setRememberAudioPosition(bool remember);
     // Off: rows stay in the order given (a library's query order, an album's track order).
     void setSorted(bool sorted) { sorted_ = sorted; }
+    // Items whose size is unknown (a media server's) show none.
+    void setShowsSizes(bool shows) { showsSizes_ = shows; }
 
   private:
     int sortedRow(const FileItem& item) const;
@@ -59,6 +61,7 @@ class FileItemModel : public QAbstractListModel {
     std::vector<FileItem> items_;
     bool rememberAudioPosition_ = false;
     bool sorted_ = true;
+    bool showsSizes_ = true;
     mutable QHash<QByteArray, QImage> pictures_;  // decoded previews by path
 };
 

@@ -20,6 +20,8 @@ constexpr int kBarHeight = 44;
 void clearLayout(QHBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (item->widget()) {
+            // Gone from the bar now, not only once the event loop deletes it.
+            item->widget()->hide();
             item->widget()->deleteLater();
         }
         delete item;

@@ -30,6 +30,7 @@
 #include "library/database.h"
 #include "library/password_controller.h"
 #include "library/player_presenter.h"
+#include "library/upnp_controller.h"
 #include "platform/defaults.h"
 #include "platform/navigation_controller.h"
 #include "platform/notification_center.h"
@@ -219,6 +220,16 @@ TEST_F(ShellTest, PlaceholderPagesCarryTheirTitles) {
         EXPECT_TRUE(menu->presentedSheet()->isVisible());
         menu->presentedSheet()->close();
     }
+}
+
+TEST_F(ShellTest, TheUPnPRowShowsTheMediaServerList) {
+    auto window = makeWindow();
+    clickRow(MenuController::UPnPRow);
+    auto* manager = qobject_cast<NavigationController*>(window->topWidget());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager, menu->upnpManager());
+    EXPECT_NE(qobject_cast<UPnPController*>(manager->topViewController()), nullptr);
+    EXPECT_NE(manager->findChild<QToolButton*>(QStringLiteral("refreshButton")), nullptr);
 }
 
 // The "FTP Server" row serves Documents; a rename by a client carries the record (and its resume

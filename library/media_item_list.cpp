@@ -1,0 +1,235 @@
+#include "library/media_item_list.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QVBoxLayout>
+
+#include "library/database.h"
+#include "library/file_item_cell.h"
+#include "library/file_item_model.h"
+#include "library/media_analysis.h"
+#include "platform/defaults.h"
+#include "platform/dispatch.h"
+#include "platform/notification_center.h"
+#include "platform/operation_queue.h"
+#include "platform/theme.h"
+
+namespace lorvane {
+namespace {
+
+QString lorvaneText(const char* text) {
+    return QCoreApplication::translate("Lorvane", text);
+}
+
+bool rememberAudioPosition() {
+    return Defaults::boolean("RememberPositionForAudioFilesPreference", false);
+}
+
+// The thread that drops the last reference to an analysis queue waits for its running
+// operation: that is this one, never the main thread.
+OperationQueue& queueReleaser() {
+    static OperationQueue releaser;
+    return releaser;
+}
+
+// A list view that says so when it has no rows.
+class ItemListView : public QListView {
+  public:
+    using QListView::QListView;
+    QString emptyText;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QListView::paintEvent(event);
+        if (model() && model()->rowCount() == 0 && !emptyText.isEmpty()) {
+            QPainter painter(viewport());
+            painter.setPen(theme::kSecondaryText);
+            painter.drawText(viewport()->rect().adjusted(16, 24, -16, 0),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText);
+        }
+    }
+};
+
+}  // namespace
+
+MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent)
+    : QWidget(parent),
+      database_(std::move(database)),
+      model_(new FileItemModel(this)),
+      filter_(new QSortFilterProxyModel(this)),
+      list_(new ItemListView(this)),
+      search_(new QLineEdit(this)),
+      analysisQueue_(std::make_shared<OperationQueue>()) {
+    model_->setSorted(false);
+    model_->setShowsSizes(false);
+    model_->setRememberAudioPosition(rememberAudioPosition());
+    filter_->setSourceModel(model_);
+    filter_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    filter_->setFilterRole(Qt::DisplayRole);
+
+    search_->setObjectName(QStringLiteral("searchField"));
+    search_->setPlaceholderText(lorvaneText("Search"));
+    search_->setAccessibleName(lorvaneText("Search"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, filter_,
+            &QSortFilterProxyModel::setFilterFixedString);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    search_->installEventFilter(this);
+
+    list_->setObjectName(QStringLiteral("itemList"));
+    list_->setAccessibleName(lorvaneText("Items"));
+    list_->setModel(filter_);
+    list_->setItemDelegate(new FileItemCell(list_));
+    list_->setUniformItemSizes(true);
+    list_->setMouseTracking(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->installEventFilter(this);
+    connect(list_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { emit rowChosen(modelRow(index.row())); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* searchRow = new QWidget(this);
+    searchRow->setAutoFillBackground(true);
+    QPalette searchPalette = searchRow->palette();
+    searchPalette.setColor(QPalette::Window, theme::kWindow);
+    searchRow->setPalette(searchPalette);
+    auto* searchLayout = new QVBoxLayout(searchRow);
+    searchLayout->setContentsMargins(8, 6, 8, 6);
+    searchLayout->addWidget(search_);
+    layout->addWidget(searchRow);
+    layout->addWidget(list_, 1);
+    setFocusProxy(list_);
+
+    refreshObserver_ = NotificationCenter::defaultCenter().addObserver(
+        "RefreshMediaFilesNotification", [guard = QPointer(this)] {
+            if (guard) {
+                guard->refreshMediaFiles();
+            }
+        });
+}
+
+MediaItemList::~MediaItemList() {
+    NotificationCenter::defaultCenter().removeObserver(refreshObserver_);
+    analysisQueue_->cancelAllOperations();
+    queueReleaser().addOperation([queue = std::move(analysisQueue_)]() mutable { queue.reset(); });
+}
+
+void MediaItemList::setEmptyText(const QString& text) {
+    static_cast<ItemListView*>(list_)->emptyText = text;
+    list_->viewport()->update();
+}
+
+int MediaItemList::modelRow(int viewRow) const {
+    return filter_->mapToSource(filter_->index(viewRow, 0)).row();
+}
+
+void MediaItemList::setItems(std::vector<FileItem> items) {
+    analysisQueue_->cancelAllOperations();
+    for (FileItem& item : items) {
+        if (!item.isDir && !item.mediaFile) {
+            item.mediaFile =
+                std::make_shared<MediaFile>(database_->mediaFileWithFilename(item.path, false));
+        }
+    }
+    model_->setItems(std::move(items));
+    for (const FileItem& item : model_->items()) {
+        if (!item.isDir && item.mediaFile->mediaType == MediaTypeUnknown) {
+            analyze(item.path);
+        }
+    }
+    list_->viewport()->update();
+}
+
+void MediaItemList::analyze(const std::string& url) {
+    analysisQueue_->addOperation([database = database_, url, guard = QPointer(this)] {
+        // Looked up again: another list or the player may have filled it meanwhile.
+        MediaFile record = database->mediaFileWithFilename(url, false);
+        if (record.mediaType == MediaTypeUnknown) {
+            analyzeMediaFile(url, record);
+            database->updateMediaFile(record);
+        }
+        runOnMain([guard, url, record = std::move(record)]() mutable {
+            if (guard) {
+                guard->deliver(url, std::move(record));
+            }
+        });
+    });
+}
+
+void MediaItemList::deliver(const std::string& url, MediaFile record) {
+    auto shared = std::make_shared<MediaFile>(std::move(record));
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (!model_->item(row).isDir && model_->item(row).path == url) {
+            model_->setMediaFile(row, shared);
+        }
+    }
+    emit mediaFileDelivered(QString::fromStdString(url));
+}
+
+void MediaItemList::refreshMediaFiles() {
+    model_->setRememberAudioPosition(rememberAudioPosition());
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const FileItem& item = model_->item(row);
+        if (!item.isDir) {
+            model_->setMediaFile(row, std::make_shared<MediaFile>(
+                                          database_->mediaFileWithFilename(item.path, false)));
+        }
+    }
+}
+
+void MediaItemList::updateMediaFile(const std::shared_ptr<MediaFile>& mediaFile) {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->item(row).mediaFile == mediaFile) {
+            model_->setMediaFile(row, mediaFile);
+        }
+    }
+}
+
+std::vector<std::shared_ptr<MediaFile>> MediaItemList::itemMediaFiles() const {
+    std::vector<std::shared_ptr<MediaFile>> files;
+    for (const FileItem& item : model_->items()) {
+        if (!item.isDir && item.mediaFile) {
+            files.push_back(item.mediaFile);
+        }
+    }
+    return files;
+}
+
+bool MediaItemList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == search_ && key->key() == Qt::Key_Down) {
+        list_->setFocus();
+        if (filter_->rowCount() > 0 && !list_->currentIndex().isValid()) {
+            list_->setCurrentIndex(filter_->index(0, 0));
+        }
+        return true;
+    }
+    if (watched == list_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        const QModelIndex current = list_->currentIndex();
+        if (current.isValid()) {
+            emit rowChosen(modelRow(current.row()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace lorvane
