@@ -18,7 +18,6 @@
 #include "library/device_library_index.h"
 #include "library/documents_controller.h"
 #include "library/media_item_list.h"
-#include "library/media_item_list_controller.h"
 #include "library/upnp/ssdp_discovery.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
@@ -90,7 +89,7 @@ void AppDelegate::launch() {
                          for (auto* list : window->findChildren<DocumentsController*>()) {
                              list->updateMediaFile(file);
                          }
-                         for (auto* list : window->findChildren<MediaItemListController*>()) {
+                         for (auto* list : window->findChildren<MediaItemList*>()) {
                              list->updateMediaFile(file);
                          }
                      });

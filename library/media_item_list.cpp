@@ -65,9 +65,9 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
       filter_(new QSortFilterProxyModel(this)),
       list_(new ItemListView(this)),
       search_(new QLineEdit(this)),
+      searchRow_(new QWidget(this)),
       analysisQueue_(std::make_shared<OperationQueue>()) {
     model_->setSorted(false);
-    model_->setShowsSizes(false);
     model_->setRememberAudioPosition(rememberAudioPosition());
     filter_->setSourceModel(model_);
     filter_->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -82,8 +82,10 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, [this] {
-        search_->setFocus(Qt::ShortcutFocusReason);
-        search_->selectAll();
+        if (searchRow_->isVisible()) {
+            search_->setFocus(Qt::ShortcutFocusReason);
+            search_->selectAll();
+        }
     });
     search_->installEventFilter(this);
 
@@ -103,15 +105,14 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* searchRow = new QWidget(this);
-    searchRow->setAutoFillBackground(true);
-    QPalette searchPalette = searchRow->palette();
+    searchRow_->setAutoFillBackground(true);
+    QPalette searchPalette = searchRow_->palette();
     searchPalette.setColor(QPalette::Window, theme::kWindow);
-    searchRow->setPalette(searchPalette);
-    auto* searchLayout = new QVBoxLayout(searchRow);
+    searchRow_->setPalette(searchPalette);
+    auto* searchLayout = new QVBoxLayout(searchRow_);
     searchLayout->setContentsMargins(8, 6, 8, 6);
     searchLayout->addWidget(search_);
-    layout->addWidget(searchRow);
+    layout->addWidget(searchRow_);
     layout->addWidget(list_, 1);
     setFocusProxy(list_);
 
@@ -138,47 +139,67 @@ int MediaItemList::modelRow(int viewRow) const {
     return filter_->mapToSource(filter_->index(viewRow, 0)).row();
 }
 
+void MediaItemList::setSearchVisible(bool visible) {
+    searchRow_->setVisible(visible);
+    if (!visible) {
+        search_->clear();
+    }
+}
+
 void MediaItemList::setItems(std::vector<FileItem> items) {
-    analysisQueue_->cancelAllOperations();
+    // Analyses already queued stay: `recordFor` may have queued them for these very rows, and
+    // one for a row that is gone finds no row to fill.
     for (FileItem& item : items) {
         if (!item.isDir && !item.mediaFile) {
-            item.mediaFile =
-                std::make_shared<MediaFile>(database_->mediaFileWithFilename(item.path, false));
+            item.mediaFile = recordFor(
+                item.path, [url = item.path](MediaFile& record) { analyzeMediaFile(url, record); });
         }
     }
     model_->setItems(std::move(items));
-    for (const FileItem& item : model_->items()) {
-        if (!item.isDir && item.mediaFile->mediaType == MediaTypeUnknown) {
-            analyze(item.path);
-        }
+    if (filter_->rowCount() > 0 && !list_->currentIndex().isValid()) {
+        list_->setCurrentIndex(filter_->index(0, 0));
     }
     list_->viewport()->update();
 }
 
-void MediaItemList::analyze(const std::string& url) {
-    analysisQueue_->addOperation([database = database_, url, guard = QPointer(this)] {
-        // Looked up again: another list or the player may have filled it meanwhile.
-        MediaFile record = database->mediaFileWithFilename(url, false);
-        if (record.mediaType == MediaTypeUnknown) {
-            analyzeMediaFile(url, record);
-            database->updateMediaFile(record);
-        }
-        runOnMain([guard, url, record = std::move(record)]() mutable {
-            if (guard) {
-                guard->deliver(url, std::move(record));
+std::shared_ptr<MediaFile> MediaItemList::recordFor(const std::string& key,
+                                                    std::function<void(MediaFile&)> analysis) {
+    auto record = std::make_shared<MediaFile>(database_->mediaFileWithFilename(key, false));
+    if (record->mediaType != MediaTypeUnknown) {
+        return record;
+    }
+    analysisQueue_->addOperation(
+        [database = database_, key, analysis = std::move(analysis), guard = QPointer(this)] {
+            // Looked up again: another list or the player may have filled it meanwhile.
+            MediaFile fresh = database->mediaFileWithFilename(key, false);
+            if (fresh.mediaType == MediaTypeUnknown) {
+                analysis(fresh);
+                database->updateMediaFile(fresh);
             }
+            runOnMain([guard, key, fresh = std::move(fresh)]() mutable {
+                if (guard) {
+                    guard->deliver(key, std::move(fresh));
+                }
+            });
         });
-    });
+    return record;
 }
 
-void MediaItemList::deliver(const std::string& url, MediaFile record) {
-    auto shared = std::make_shared<MediaFile>(std::move(record));
+void MediaItemList::deliver(const std::string& key, MediaFile record) {
     for (int row = 0; row < model_->rowCount(); ++row) {
-        if (!model_->item(row).isDir && model_->item(row).path == url) {
-            model_->setMediaFile(row, shared);
+        const FileItem& item = model_->item(row);
+        if (item.isDir || item.path != key) {
+            continue;
+        }
+        // The row keeps its record object (a playlist may hold it): its fields are updated.
+        if (const auto& current = item.mediaFile) {
+            *current = record;
+            model_->setMediaFile(row, current);
+        } else {
+            model_->setMediaFile(row, std::make_shared<MediaFile>(record));
         }
     }
-    emit mediaFileDelivered(QString::fromStdString(url));
+    emit mediaFileDelivered(QString::fromStdString(key));
 }
 
 void MediaItemList::refreshMediaFiles() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,9 +31,16 @@ class MediaItemList : public QWidget {
     explicit MediaItemList(std::shared_ptr<Database> database, QWidget* parent = nullptr);
     ~MediaItemList() override;
 
-    // Replaces the rows. Item rows (not isDir) carry their URL in `path`: they get their record
-    // at once, and the ones never analysed are queued for analysis.
+    // Replaces the rows, kept in the order given. Item rows (not isDir) carry their URL or key in
+    // `path`; those without a record get theirs at once, and the ones never analysed are queued
+    // for analysis of their URL.
     void setItems(std::vector<FileItem> items);
+    // Looks an item's record up; a record never filled is analysed on the list's queue by
+    // `analysis` (which fills it; the record is stored after) and set on its row when done.
+    std::shared_ptr<MediaFile> recordFor(const std::string& key,
+                                         std::function<void(MediaFile&)> analysis);
+    // The top-level lists have no search.
+    void setSearchVisible(bool visible);
 
     // Every item row's record read again (the notification "RefreshMediaFilesNotification").
     void refreshMediaFiles();
@@ -58,14 +66,14 @@ class MediaItemList : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void analyze(const std::string& url);
-    void deliver(const std::string& url, MediaFile record);
+    void deliver(const std::string& key, MediaFile record);
 
     const std::shared_ptr<Database> database_;
     FileItemModel* model_;
     QSortFilterProxyModel* filter_;
     QListView* list_;
     QLineEdit* search_;
+    QWidget* searchRow_;
     // One analysis at a time; released on another thread, so that leaving a list never waits for
     // a slow network analysis.
     std::shared_ptr<OperationQueue> analysisQueue_;

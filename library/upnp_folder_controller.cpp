@@ -37,6 +37,7 @@ UPnPFolderController::UPnPFolderController(UPnPEnvironment environment, MediaSer
     setObjectName(QStringLiteral("upnpFolderController"));
     setTitle(folderTitle);
     setAccessibleName(folderTitle);
+    list_->model()->setShowsSizes(false);  // a server does not tell its items' sizes
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_);

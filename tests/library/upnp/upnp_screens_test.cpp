@@ -269,7 +269,6 @@ TEST_F(UPnPScreensTest, ItemListKeepsTheOrderItIsGivenAndKeysItemsByURL) {
     ASSERT_EQ(list.itemMediaFiles().size(), 2u);
     EXPECT_EQ(list.itemMediaFiles()[0]->title.value_or(""), "Known");
     EXPECT_EQ(list.model()->index(0).data(FileItemModel::PositionRole).toString(), "00:01:01");
-    EXPECT_TRUE(list.model()->index(0).data(FileItemModel::SizeRole).toString().isEmpty());
 
     // The refresh notification reads the records again.
     analysed.title = "Renamed";
