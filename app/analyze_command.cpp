@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/home_option.h"
 #include "app/json.h"
 #include "engine/format_context.h"
 #include "engine/media_tags.h"
@@ -71,11 +72,10 @@ int analyzeCommand(const std::vector<std::string>& arguments, std::ostream& out)
     std::vector<std::string> items;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--home" && i + 1 < arguments.size()) {
-            home = arguments[++i];
-        } else if (argument.rfind("--home=", 0) == 0) {
-            home = argument.substr(7);
-        } else if (argument.rfind("--preview=", 0) == 0) {
+        if (readHomeOption(arguments, i, home)) {
+            continue;
+        }
+        if (argument.rfind("--preview=", 0) == 0) {
             previewFolder = argument.substr(10);
             if (previewFolder.empty() || !std::filesystem::is_directory(previewFolder)) {
                 std::cerr << "lorvane analyze: --preview needs an existing folder" << std::endl;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
+#include "app/home_option.h"
 #include "app/single_instance.h"
 #include "platform/dispatch.h"
 #include "platform/images.h"
@@ -35,11 +36,10 @@ int applicationCommand(const std::vector<std::string>& arguments) {
     std::vector<std::string> files;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--home" && i + 1 < arguments.size()) {
-            home = arguments[++i];
-        } else if (argument.rfind("--home=", 0) == 0) {
-            home = argument.substr(7);
-        } else if (argument.rfind("--screenshot=", 0) == 0) {
+        if (readHomeOption(arguments, i, home)) {
+            continue;
+        }
+        if (argument.rfind("--screenshot=", 0) == 0) {
             screenshot = argument.substr(13);
         } else if (argument == "--") {
             files.insert(files.end(), arguments.begin() + static_cast<long>(i) + 1,

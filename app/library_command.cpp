@@ -6,6 +6,7 @@
 
 #include <QStandardPaths>
 
+#include "app/home_option.h"
 #include "library/device_library.h"
 #include "library/device_library_index.h"
 #include "platform/paths.h"
@@ -30,11 +31,10 @@ int libraryCommand(const std::vector<std::string>& arguments, std::ostream& out)
     std::vector<std::string> words;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--home" && i + 1 < arguments.size()) {
-            home = arguments[++i];
-        } else if (argument.rfind("--home=", 0) == 0) {
-            home = argument.substr(7);
-        } else if (argument.rfind("--music=", 0) == 0) {
+        if (readHomeOption(arguments, i, home)) {
+            continue;
+        }
+        if (argument.rfind("--music=", 0) == 0) {
             music = argument.substr(8);
         } else if (argument.rfind("--videos=", 0) == 0) {
             videos = argument.substr(9);

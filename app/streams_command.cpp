@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/home_option.h"
 #include "library/database.h"
 #include "library/stream_store.h"
 #include "platform/paths.h"
@@ -31,11 +32,10 @@ int streamsCommand(const std::vector<std::string>& arguments, std::ostream& out)
     std::vector<std::string> words;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--home" && i + 1 < arguments.size()) {
-            home = arguments[++i];
-        } else if (argument.rfind("--home=", 0) == 0) {
-            home = argument.substr(7);
-        } else if (argument.rfind("--", 0) == 0) {
+        if (readHomeOption(arguments, i, home)) {
+            continue;
+        }
+        if (argument.rfind("--", 0) == 0) {
             std::cerr << "lorvane streams: unknown option " << argument << std::endl;
             return 2;
         } else {

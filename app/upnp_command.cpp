@@ -5,6 +5,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/home_option.h"
 #include "library/database.h"
 #include "library/upnp/content_directory.h"
 #include "library/upnp/ssdp_discovery.h"
@@ -26,15 +27,14 @@ struct Options {
 bool parse(const std::vector<std::string>& arguments, Options& options) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (readHomeOption(arguments, i, options.home)) {
+            continue;
+        }
         if (argument == "--home") {
-            if (i + 1 == arguments.size()) {
-                std::cerr << "lorvane upnp: --home needs a folder" << std::endl;
-                return false;
-            }
-            options.home = arguments[++i];
-        } else if (argument.rfind("--home=", 0) == 0) {
-            options.home = argument.substr(7);
-        } else if (argument.rfind("--wait=", 0) == 0) {
+            std::cerr << "lorvane upnp: --home needs a folder" << std::endl;
+            return false;
+        }
+        if (argument.rfind("--wait=", 0) == 0) {
             try {
                 std::size_t used = 0;
                 options.wait = std::stoi(argument.substr(7), &used);

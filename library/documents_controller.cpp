@@ -22,6 +22,7 @@
 #include "library/alert.h"
 #include "library/database.h"
 #include "library/file_item_cell.h"
+#include "library/file_item_list_view.h"
 #include "library/file_item_model.h"
 #include "library/file_item_text.h"
 #include "library/file_operations.h"
@@ -86,7 +87,7 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
       path_(std::move(path)),
       model_(new FileItemModel(this)),
       filter_(new QSortFilterProxyModel(this)),
-      list_(new QListView(this)),
+      list_(new FileItemListView(this)),
       search_(new QLineEdit(this)),
       analysisQueue_(std::make_shared<OperationQueue>()) {
     setObjectName(QStringLiteral("documentsController"));
@@ -117,13 +118,7 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
     list_->setObjectName(QStringLiteral("fileList"));
     list_->setAccessibleName(lorvaneText("Files"));
     list_->setModel(filter_);
-    list_->setItemDelegate(new FileItemCell(list_));
-    list_->setUniformItemSizes(true);
-    list_->setMouseTracking(true);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->setFrameShape(QFrame::NoFrame);
     list_->installEventFilter(this);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (!editing_) {

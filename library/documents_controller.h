@@ -8,6 +8,7 @@
 
 #include "library/directory_watcher.h"
 #include "library/file_item.h"
+#include "library/file_item_list_view.h"
 #include "library/password_controller.h"
 #include "library/select_folder_controller.h"
 #include "library/stream_controller.h"
@@ -167,7 +168,7 @@ class DocumentsController : public ViewController,
 
     FileItemModel* model_;
     QSortFilterProxyModel* filter_;
-    QListView* list_;
+    FileItemListView* list_;
     QLineEdit* search_;
 
     QAction* menu_;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "library/database.h"
-#include "library/file_item_cell.h"
+#include "library/file_item_list_view.h"
 #include "library/file_item_model.h"
 #include "library/media_analysis.h"
 #include "platform/defaults.h"
@@ -38,24 +38,6 @@ OperationQueue& queueReleaser() {
     return releaser;
 }
 
-// A list view that says so when it has no rows.
-class ItemListView : public QListView {
-  public:
-    using QListView::QListView;
-    QString emptyText;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        QListView::paintEvent(event);
-        if (model() && model()->rowCount() == 0 && !emptyText.isEmpty()) {
-            QPainter painter(viewport());
-            painter.setPen(theme::kSecondaryText);
-            painter.drawText(viewport()->rect().adjusted(16, 24, -16, 0),
-                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText);
-        }
-    }
-};
-
 }  // namespace
 
 MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent)
@@ -63,7 +45,7 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
       database_(std::move(database)),
       model_(new FileItemModel(this)),
       filter_(new QSortFilterProxyModel(this)),
-      list_(new ItemListView(this)),
+      list_(new FileItemListView(this)),
       search_(new QLineEdit(this)),
       searchRow_(new QWidget(this)),
       analysisQueue_(std::make_shared<OperationQueue>()) {
@@ -92,12 +74,6 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
     list_->setObjectName(QStringLiteral("itemList"));
     list_->setAccessibleName(lorvaneText("Items"));
     list_->setModel(filter_);
-    list_->setItemDelegate(new FileItemCell(list_));
-    list_->setUniformItemSizes(true);
-    list_->setMouseTracking(true);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setFrameShape(QFrame::NoFrame);
     list_->installEventFilter(this);
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { emit rowChosen(modelRow(index.row())); });
@@ -131,8 +107,7 @@ MediaItemList::~MediaItemList() {
 }
 
 void MediaItemList::setEmptyText(const QString& text) {
-    static_cast<ItemListView*>(list_)->emptyText = text;
-    list_->viewport()->update();
+    list_->setEmptyText(text);
 }
 
 int MediaItemList::modelRow(int viewRow) const {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "library/file_item.h"
+#include "library/file_item_list_view.h"
 
 class QLineEdit;
 class QListView;
@@ -71,7 +72,7 @@ class MediaItemList : public QWidget {
     const std::shared_ptr<Database> database_;
     FileItemModel* model_;
     QSortFilterProxyModel* filter_;
-    QListView* list_;
+    FileItemListView* list_;
     QLineEdit* search_;
     QWidget* searchRow_;
     // One analysis at a time; released on another thread, so that leaving a list never waits for

@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "library/file_item_cell.h"
+#include "library/file_item_list_view.h"
 #include "library/file_item_model.h"
 #include "library/upnp/content_directory.h"
 #include "library/upnp/media_server_discovery.h"
@@ -49,31 +49,13 @@ class TableObserver : public DeviceTableObserver {
     const std::function<void()> changed_;
 };
 
-// The server list, with a line of text while it has no rows.
-class ServerListView : public QListView {
-  public:
-    using QListView::QListView;
-    QString emptyText;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        QListView::paintEvent(event);
-        if (model() && model()->rowCount() == 0 && !emptyText.isEmpty()) {
-            QPainter painter(viewport());
-            painter.setPen(theme::kSecondaryText);
-            painter.drawText(viewport()->rect().adjusted(16, 24, -16, 0),
-                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText);
-        }
-    }
-};
-
 }  // namespace
 
 UPnPController::UPnPController(UPnPEnvironment environment, QWidget* parent)
     : ViewController(parent),
       environment_(std::move(environment)),
       model_(new QStandardItemModel(this)),
-      list_(new ServerListView(this)),
+      list_(new FileItemListView(this)),
       busy_(new QProgressBar(this)),
       indicatorTimer_(new QTimer(this)),
       refresh_(new QAction(lorvaneText("Refresh"), this)) {
@@ -91,12 +73,6 @@ UPnPController::UPnPController(UPnPEnvironment environment, QWidget* parent)
     list_->setObjectName(QStringLiteral("serverList"));
     list_->setAccessibleName(lorvaneText("Media Servers"));
     list_->setModel(model_);
-    list_->setItemDelegate(new FileItemCell(list_));
-    list_->setUniformItemSizes(true);
-    list_->setMouseTracking(true);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setFrameShape(QFrame::NoFrame);
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { openRow(index.row()); });
     connect(list_, &QListView::activated, this,
@@ -145,8 +121,7 @@ void UPnPController::showEvent(QShowEvent* event) {
 
 void UPnPController::refresh() {
     busy_->show();
-    static_cast<ServerListView*>(list_)->emptyText = lorvaneText("Searching for media servers...");
-    list_->viewport()->update();
+    list_->setEmptyText(lorvaneText("Searching for media servers..."));
     indicatorTimer_->start();
     if (environment_.discovery) {
         environment_.discovery->search();
@@ -160,8 +135,7 @@ bool UPnPController::isSearching() const {
 void UPnPController::endIndicator() {
     indicatorTimer_->stop();
     busy_->hide();
-    static_cast<ServerListView*>(list_)->emptyText = lorvaneText("No media servers found.");
-    list_->viewport()->update();
+    list_->setEmptyText(lorvaneText("No media servers found."));
 }
 
 void UPnPController::reload() {

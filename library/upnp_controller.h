@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "library/file_item_list_view.h"
 #include "library/upnp/media_server.h"
 #include "platform/view_controller.h"
 
@@ -66,7 +67,7 @@ class UPnPController : public ViewController {
     const UPnPEnvironment environment_;
     std::vector<MediaServer> servers_;
     QStandardItemModel* model_;
-    QListView* list_;
+    FileItemListView* list_;
     QProgressBar* busy_;
     QTimer* indicatorTimer_;
     QAction* refresh_;

@@ -1,0 +1,34 @@
+#include "library/file_item_list_view.h"
+
+#include <QPainter>
+
+#include "library/file_item_cell.h"
+#include "platform/theme.h"
+
+namespace lorvane {
+
+FileItemListView::FileItemListView(QWidget* parent) : QListView(parent) {
+    setItemDelegate(new FileItemCell(this));
+    setUniformItemSizes(true);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void FileItemListView::setEmptyText(const QString& text) {
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void FileItemListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (model() && model()->rowCount() == 0 && !emptyText_.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setPen(theme::kSecondaryText);
+        painter.drawText(viewport()->rect().adjusted(16, 24, -16, 0),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
+    }
+}
+
+}  // namespace lorvane
