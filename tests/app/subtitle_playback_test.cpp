@@ -9,41 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include "support/subtitle_files.h"
 #include "support/test_media.h"
 
 namespace lorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Cue;
+using test::srtText;
 
 struct Row {
     double seconds;
     std::string event;
     std::string text;
 };
-
-struct Cue {
-    int64_t start;  // ms
-    int64_t end;    // ms
-    std::string text;
-};
-
-std::string srtTime(int64_t ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld,%03lld",
-                  static_cast<long long>(ms / 3'600'000), static_cast<long long>(ms / 60'000 % 60),
-                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
-    return text;
-}
-
-std::string srtText(const std::vector<Cue>& cues) {
-    std::string text;
-    for (std::size_t i = 0; i < cues.size(); ++i) {
-        text += std::to_string(i + 1) + "\n" + srtTime(cues[i].start) + " --> " +
-                srtTime(cues[i].end) + "\n" + cues[i].text + "\n\n";
-    }
-    return text;
-}
 
 // Dialogue-like: lines of 200 to 900 ms with gaps of 50 to 500 ms, the first at 0:00:00.000.
 std::vector<Cue> dialogueCues() {
@@ -105,24 +85,8 @@ class SubtitlePlaybackTest : public testing::Test {
             "' --video-out=null --audio-out=/dev/null --sub-log='" + log.string() + "' " + options;
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::vector<Row> rows;
-        std::ifstream file(log);
-        std::string line;
-        while (std::getline(file, line)) {
-            // picture,event,"text" where the text may hold line feeds and doubled quotes
-            while (std::count(line.begin(), line.end(), '"') % 2 == 1 && file) {
-                std::string more;
-                std::getline(file, more);
-                line += "\n" + more;
-            }
-            const auto first = line.find(',');
-            const auto second = line.find(',', first + 1);
-            std::string text = line.substr(second + 2, line.size() - second - 3);
-            for (auto at = text.find("\"\""); at != std::string::npos;
-                 at = text.find("\"\"", at + 1)) {
-                text.erase(at, 1);
-            }
-            rows.push_back({std::stoll(line.substr(0, first)) / 1e9,
-                            line.substr(first + 1, second - first - 1), text});
+        for (const auto& row : test::readSubtitleLog(log)) {
+            rows.push_back({row.picture / 1e9, row.event, row.text});
         }
         return rows;
     }

@@ -8,18 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "backends/generated_media.h"
+#include "support/subtitle_files.h"
 #include "support/test_media.h"
 
 namespace lorvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Cue {
-    int64_t start;  // ms
-    int64_t end;    // ms
-    std::string text;
-};
+using test::Cue;
 
 struct Row {
     double ms;  // the picture on screen
@@ -27,25 +23,13 @@ struct Row {
     std::string text;
 };
 
-std::string srtTime(int64_t ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "00:00:%02lld,%03lld", static_cast<long long>(ms / 1000),
-                  static_cast<long long>(ms % 1000));
-    return text;
-}
-
 class SystemSubtitlePlaybackTest : public testing::Test {
   protected:
     // Five seconds of an MP4 at 25 pictures a second, with `cues` beside it as Clip.srt.
     void prepare(const std::vector<Cue>& cues) {
         folder_ = test::scratchFolder("clip");
         fs::copy_file(test::h264AacMp4("clip5.mp4", 5), folder_ / "Clip.mp4");
-        std::ofstream side(folder_ / "Clip.srt");
-        for (std::size_t i = 0; i < cues.size(); ++i) {
-            side << i + 1 << "\n"
-                 << srtTime(cues[i].start) << " --> " << srtTime(cues[i].end) << "\n"
-                 << cues[i].text << "\n\n";
-        }
+        std::ofstream(folder_ / "Clip.srt") << test::srtText(cues);
     }
     std::vector<Row> play() {
         const fs::path log = folder_ / "subtitles.csv";
@@ -56,23 +40,12 @@ class SystemSubtitlePlaybackTest : public testing::Test {
                                     log.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::vector<Row> rows;
-        std::ifstream file(log);
-        std::string line;
-        while (std::getline(file, line)) {
-            // picture,event,"text" (texts here are one line without quotes, ending in a line feed)
-            while (std::count(line.begin(), line.end(), '"') % 2 == 1 && file) {
-                std::string more;
-                std::getline(file, more);
-                line += "\n" + more;
+        for (auto& row : test::readSubtitleLog(log)) {
+            // The system player's texts end in a line feed.
+            while (!row.text.empty() && row.text.back() == '\n') {
+                row.text.pop_back();
             }
-            const auto first = line.find(',');
-            const auto second = line.find(',', first + 1);
-            std::string text = line.substr(second + 2, line.size() - second - 3);
-            while (!text.empty() && text.back() == '\n') {
-                text.pop_back();
-            }
-            rows.push_back({std::stoll(line.substr(0, first)) / 1e6,
-                            line.substr(first + 1, second - first - 1), text});
+            rows.push_back({row.picture / 1e6, row.event, row.text});
         }
         return rows;
     }

@@ -17,37 +17,17 @@
 
 #include "engine/subtitle_render.h"
 #include "support/eventually.h"
+#include "support/subtitle_files.h"
 #include "support/test_media.h"
 
 namespace lorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Cue;
+using test::srtText;
 
 constexpr int64_t kMillisecond = 1'000'000;  // ns
-
-struct Cue {
-    int64_t start;  // ms
-    int64_t end;    // ms
-    std::string text;
-};
-
-std::string srtTime(int64_t ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld,%03lld",
-                  static_cast<long long>(ms / 3'600'000), static_cast<long long>(ms / 60'000 % 60),
-                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
-    return text;
-}
-
-std::string srtText(const std::vector<Cue>& cues) {
-    std::string text;
-    for (std::size_t i = 0; i < cues.size(); ++i) {
-        text += std::to_string(i + 1) + "\n" + srtTime(cues[i].start) + " --> " +
-                srtTime(cues[i].end) + "\n" + cues[i].text + "\n\n";
-    }
-    return text;
-}
 
 std::string assTime(int64_t ms) {
     char text[32];
