@@ -61,22 +61,19 @@ class ClickCatcher : public QWidget {
 RootViewController::RootViewController(QWidget* parent)
     : QWidget(parent),
       shadow_(new ShadowStrip(this)),
-      catcher_(new ClickCatcher(this, [this] { coverMenu(); })) {
+      catcher_(new ClickCatcher(this, [this] { coverMenu(); })),
+      escape_(new QShortcut(QKeySequence(Qt::Key_Escape), this)) {
     setObjectName(QStringLiteral("rootViewController"));
     shadow_->setObjectName(QStringLiteral("topViewShadow"));
     catcher_->setObjectName(QStringLiteral("topViewClickCatcher"));
     catcher_->hide();
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape_->setContext(Qt::WidgetWithChildrenShortcut);
+    escape_->setEnabled(false);
     // The keyboard's way to the menu: Ctrl+M shows it and hides it again.
     auto* menuKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
     menuKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] { toggleMenu(); });
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (isMenuRevealed()) {
-            coverMenu();
-        }
-    });
+    connect(escape_, &QShortcut::activated, this, [this] { coverMenu(); });
 }
 
 void RootViewController::setUnderLeftWidget(QWidget* menu) {
@@ -159,6 +156,7 @@ void RootViewController::replaceTopWidget(QWidget* next, Completion completion) 
 void RootViewController::slideTo(int x, Completion completion) {
     animations::interrupt(animation_);
     targetX_ = x;
+    escape_->setEnabled(isMenuRevealed());
     placeShadow();
     if (!top_) {
         if (completion) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPropertyAnimation;
+class QShortcut;
 
 namespace lorvane {
 
@@ -59,6 +60,8 @@ class RootViewController : public QWidget {
     QPointer<QWidget> top_;
     ShadowStrip* shadow_;
     ClickCatcher* catcher_;
+    // Escape covers the menu; while it is covered the key belongs to the screen on top.
+    QShortcut* escape_;
     QPointer<QPropertyAnimation> animation_;
     int targetX_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <Poco/Net/FTPClientSession.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -318,6 +319,25 @@ TEST_F(ShellTest, MenuButtonRevealsTheMenuAndAClickOnTheTopViewCoversIt) {
     EXPECT_TRUE(rows()->hasFocus());
     QTest::keyClick(rows(), Qt::Key_Escape);
     EXPECT_FALSE(window->isMenuRevealed());
+
+    // With the menu covered, Escape belongs to the screen that has the focus (the player closes
+    // with it, a settings screen goes back).
+    class EscapeTaker : public QWidget {
+      public:
+        using QWidget::QWidget;
+        int escapes = 0;
+
+      protected:
+        void keyPressEvent(QKeyEvent* event) override {
+            escapes += event->key() == Qt::Key_Escape ? 1 : 0;
+        }
+    };
+    auto* screen = new EscapeTaker(window->topWidget());
+    screen->setFocusPolicy(Qt::StrongFocus);
+    screen->show();
+    screen->setFocus();
+    QTest::keyClick(screen, Qt::Key_Escape);
+    EXPECT_EQ(screen->escapes, 1);
 }
 
 TEST_F(ShellTest, HandedOverFilesAskForEveryLockedFolderOnTheWay) {
