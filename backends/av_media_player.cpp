@@ -185,12 +185,7 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     mediaType_ = file->mediaType;
     const bool video = mediaType_ == MediaTypeVideo;
     if (video) {
-        try {
-            videoRender_ = outputs_->createVideoRender();
-        } catch (const std::exception& error) {
-            std::cerr << "exception: " << error.what() << std::endl;
-            throw std::runtime_error(error.what());
-        }
+        videoRender_ = createReportedVideoRender(*outputs_);
         subtitleRender_ = outputs_->createSubtitleRender();
     } else {
         subtitleRender_ = std::make_shared<NullSubtitleRender>();

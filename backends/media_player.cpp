@@ -1,13 +1,10 @@
 #include "backends/media_player.h"
 
-#include "library/device_library.h"
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
+#include "backends/media_location.h"
 #include "backends/player_outputs.h"
 #include "engine/audio_render.h"
 #include "engine/format_context.h"
@@ -36,11 +33,6 @@ namespace {
 std::mutex& logLock() {
     static std::mutex lock;
     return lock;
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<float> equalizerGains() {
@@ -82,24 +74,14 @@ void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     updateEqualizerSettings();
     audioRender_->setVolume(volume_);
     if (mediaType_ == MediaTypeVideo) {
-        try {
-            videoRender_ = outputs_->createVideoRender();
-        } catch (const std::exception& error) {
-            std::cerr << "exception: " << error.what() << std::endl;
-            throw std::runtime_error(error.what());
-        }
+        videoRender_ = createReportedVideoRender(*outputs_);
         subtitleRender_ = outputs_->createSubtitleRender();
     } else {
         // A file typed otherwise may still hold pictures: they go nowhere.
         videoRender_ = std::make_shared<NullVideoRender>();
         subtitleRender_ = std::make_shared<NullSubtitleRender>();
     }
-    path_ = file->filename;
-    if (std::filesystem::path(path_).extension() == ".stream") {
-        path_ = readWholeFile(path_);
-    } else if (isDeviceLibraryKey(path_) && resolver_) {
-        path_ = resolver_(path_).value_or(path_);
-    }
+    path_ = mediaLocation(file->filename, resolver_);
     mediaControllerQueue_.addOperation([this, path = path_] { load(path); });
 }
 

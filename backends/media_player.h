@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
 #include "platform/operation_queue.h"
 
@@ -61,8 +62,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
 
     // Turns an item key that is no path or address ("ipod-library://item/ID") into the file to
     // open; nothing when the key is unknown (the open then fails as for a missing file).
-    using SourceResolver = std::function<std::optional<std::string>(const std::string& key)>;
-    void setSourceResolver(SourceResolver resolver) { resolver_ = std::move(resolver); }
+    void setSourceResolver(LibraryKeyResolver resolver) { resolver_ = std::move(resolver); }
 
     // The engine, once loading has opened the file; empty before and after a failed open.
     std::shared_ptr<MediaController> mediaController();
@@ -100,7 +100,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     const std::shared_ptr<Flags> flags_ = std::make_shared<Flags>();
     MediaPlayerDelegate* delegate_ = nullptr;
     EngineObserver engineObserver_;
-    SourceResolver resolver_;
+    LibraryKeyResolver resolver_;
     // Declared last: destroyed first, so no operation outlives the members it uses.
     OperationQueue mediaControllerQueue_;
 };

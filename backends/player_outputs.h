@@ -1,7 +1,9 @@
 #pragma once
 
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace lorvane {
@@ -32,5 +34,16 @@ class PlayerOutputs {
     virtual bool isFill() { return false; }
     virtual void setViewSize(int width, int height) {}
 };
+
+// A movie's video output, its failure written to standard error before it is thrown on as a
+// std::runtime_error.
+inline std::shared_ptr<VideoRender> createReportedVideoRender(PlayerOutputs& outputs) {
+    try {
+        return outputs.createVideoRender();
+    } catch (const std::exception& error) {
+        std::cerr << "exception: " << error.what() << std::endl;
+        throw std::runtime_error(error.what());
+    }
+}
 
 }  // namespace lorvane

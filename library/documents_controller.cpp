@@ -359,17 +359,11 @@ void DocumentsController::analyze(const std::string& path) {
         MediaFile record = database->mediaFileWithFilename(path);
         if (record.mediaType == MediaTypeUnknown) {
             if (path.ends_with(".stream")) {
-                std::ifstream file(path, std::ios::binary);
-                std::stringstream text;
-                text << file.rdbuf();
-                if (!file) {
+                const auto url = StreamStore::readAddress(path);
+                if (!url) {
                     return;
                 }
-                std::string url = text.str();
-                while (!url.empty() && (url.back() == '\n' || url.back() == '\r')) {
-                    url.pop_back();
-                }
-                analyzeMediaFile(url, record);
+                analyzeMediaFile(*url, record);
             } else {
                 analyzeMediaFile(path, record);
             }

@@ -126,7 +126,7 @@ std::vector<StreamStore::Stream> StreamStore::list() const {
         if (!title) {
             continue;
         }
-        if (auto address = readFile(folder_ + "/" + name)) {
+        if (auto address = readAddress(folder_ + "/" + name)) {
             streams.push_back({*title, std::move(*address)});
         }
     }
@@ -143,7 +143,15 @@ std::optional<std::string> StreamStore::url(const std::string& title) const {
     if (!isValidTitle(title)) {
         return std::nullopt;
     }
-    return readFile(streamPath(folder_, title));
+    return readAddress(streamPath(folder_, title));
+}
+
+std::optional<std::string> StreamStore::readAddress(const std::string& streamFile) {
+    auto address = readFile(streamFile);
+    while (address && !address->empty() && (address->back() == '\n' || address->back() == '\r')) {
+        address->pop_back();
+    }
+    return address;
 }
 
 StreamStore::Result StreamStore::save(const std::string& title, const std::string& url,

@@ -56,6 +56,9 @@ class StreamStore {
     bool exists(const std::string& title) const;
     // The URL of a stream, or nothing when its file cannot be read.
     std::optional<std::string> url(const std::string& title) const;
+    // The address a stream file holds, without the line break a hand-made file may end with;
+    // nothing when it is no regular file or cannot be read.
+    static std::optional<std::string> readAddress(const std::string& streamFile);
 
     // Adds a stream (`oldTitle` empty) or changes the stream `oldTitle` to `title` and `url`. A
     // new or changed URL is probed first; nothing on disk or in the database changes unless the

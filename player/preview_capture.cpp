@@ -1,10 +1,8 @@
 #include "player/preview_capture.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "backends/media_location.h"
 #include "engine/format_context.h"
 #include "engine/frame.h"
 #include "engine/media_stream.h"
@@ -27,11 +25,7 @@ constexpr int kMaximumFailedReads = 64;
 }  // namespace
 
 std::string playableSource(const std::string& filename) {
-    if (std::filesystem::path(filename).extension() != ".stream") {
-        return filename;
-    }
-    std::ifstream file(filename, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return mediaLocation(filename);
 }
 
 std::optional<Image> capturePreview(const std::string& source, double position, double duration) {
