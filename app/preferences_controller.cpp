@@ -76,13 +76,7 @@ class DisclosureCell : public QPushButton {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 0, 14, 0);
         auto* name = new QLabel(label, this);
-        auto* chevron = new QLabel(QStringLiteral("\u203A"), this);
-        QPalette dim = chevron->palette();
-        dim.setColor(QPalette::WindowText, theme::kSecondaryText);
-        chevron->setPalette(dim);
-        QFont chevronFont = chevron->font();
-        chevronFont.setPointSizeF(chevronFont.pointSizeF() * 1.5);
-        chevron->setFont(chevronFont);
+        auto* chevron = theme::disclosureChevron(this);
         layout->addWidget(name, 1);
         layout->addWidget(chevron);
         setStyleSheet(QStringLiteral(R"(

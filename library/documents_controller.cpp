@@ -30,6 +30,7 @@
 #include "library/name_dialog.h"
 #include "library/password_overlay.h"
 #include "library/player_presenter.h"
+#include "library/search_bar.h"
 #include "library/stream_store.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
@@ -88,7 +89,6 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
       model_(new FileItemModel(this)),
       filter_(new QSortFilterProxyModel(this)),
       list_(new FileItemListView(this)),
-      search_(new QLineEdit(this)),
       analysisQueue_(std::make_shared<OperationQueue>()) {
     setObjectName(QStringLiteral("documentsController"));
     setTitle(decoded(lastComponent(path_)));
@@ -99,21 +99,9 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
     filter_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     filter_->setFilterRole(Qt::DisplayRole);
 
-    search_->setObjectName(QStringLiteral("searchField"));
-    search_->setPlaceholderText(lorvaneText("Search"));
-    search_->setAccessibleName(lorvaneText("Search"));
-    search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        filter_->setFilterFixedString(text);
-        updateButtons();
-    });
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
-        search_->setFocus(Qt::ShortcutFocusReason);
-        search_->selectAll();
-    });
-    search_->installEventFilter(this);
+    auto* searchBar = new SearchBar(list_, filter_, this);
+    search_ = searchBar->field();
+    connect(search_, &QLineEdit::textChanged, this, [this] { updateButtons(); });
 
     list_->setObjectName(QStringLiteral("fileList"));
     list_->setAccessibleName(lorvaneText("Files"));
@@ -133,15 +121,7 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* searchRow = new QWidget(this);
-    searchRow->setAutoFillBackground(true);
-    QPalette searchPalette = searchRow->palette();
-    searchPalette.setColor(QPalette::Window, theme::kWindow);
-    searchRow->setPalette(searchPalette);
-    auto* searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(8, 6, 8, 6);
-    searchLayout->addWidget(search_);
-    layout->addWidget(searchRow);
+    layout->addWidget(searchBar);
     layout->addWidget(list_, 1);
 
     buildActions();
@@ -501,13 +481,6 @@ bool DocumentsController::eventFilter(QObject* watched, QEvent* event) {
         return ViewController::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == search_ && key->key() == Qt::Key_Down) {
-        list_->setFocus();
-        if (filter_->rowCount() > 0 && !list_->currentIndex().isValid()) {
-            list_->setCurrentIndex(filter_->index(0, 0));
-        }
-        return true;
-    }
     if (watched == list_) {
         const QModelIndex current = list_->currentIndex();
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !editing_ &&

@@ -14,6 +14,7 @@
 #include "library/file_item_list_view.h"
 #include "library/file_item_model.h"
 #include "library/media_analysis.h"
+#include "library/search_bar.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/notification_center.h"
@@ -46,8 +47,6 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
       model_(new FileItemModel(this)),
       filter_(new QSortFilterProxyModel(this)),
       list_(new FileItemListView(this)),
-      search_(new QLineEdit(this)),
-      searchRow_(new QWidget(this)),
       analysisQueue_(std::make_shared<OperationQueue>()) {
     model_->setSorted(false);
     model_->setRememberAudioPosition(rememberAudioPosition());
@@ -55,21 +54,8 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
     filter_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     filter_->setFilterRole(Qt::DisplayRole);
 
-    search_->setObjectName(QStringLiteral("searchField"));
-    search_->setPlaceholderText(lorvaneText("Search"));
-    search_->setAccessibleName(lorvaneText("Search"));
-    search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, filter_,
-            &QSortFilterProxyModel::setFilterFixedString);
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
-        if (searchRow_->isVisible()) {
-            search_->setFocus(Qt::ShortcutFocusReason);
-            search_->selectAll();
-        }
-    });
-    search_->installEventFilter(this);
+    searchBar_ = new SearchBar(list_, filter_, this);
+    search_ = searchBar_->field();
 
     list_->setObjectName(QStringLiteral("itemList"));
     list_->setAccessibleName(lorvaneText("Items"));
@@ -81,14 +67,7 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    searchRow_->setAutoFillBackground(true);
-    QPalette searchPalette = searchRow_->palette();
-    searchPalette.setColor(QPalette::Window, theme::kWindow);
-    searchRow_->setPalette(searchPalette);
-    auto* searchLayout = new QVBoxLayout(searchRow_);
-    searchLayout->setContentsMargins(8, 6, 8, 6);
-    searchLayout->addWidget(search_);
-    layout->addWidget(searchRow_);
+    layout->addWidget(searchBar_);
     layout->addWidget(list_, 1);
     setFocusProxy(list_);
 
@@ -115,7 +94,7 @@ int MediaItemList::modelRow(int viewRow) const {
 }
 
 void MediaItemList::setSearchVisible(bool visible) {
-    searchRow_->setVisible(visible);
+    searchBar_->setVisible(visible);
     if (!visible) {
         search_->clear();
     }
@@ -211,13 +190,6 @@ bool MediaItemList::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == search_ && key->key() == Qt::Key_Down) {
-        list_->setFocus();
-        if (filter_->rowCount() > 0 && !list_->currentIndex().isValid()) {
-            list_->setCurrentIndex(filter_->index(0, 0));
-        }
-        return true;
-    }
     if (watched == list_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         const QModelIndex current = list_->currentIndex();
         if (current.isValid()) {

@@ -19,6 +19,7 @@ namespace lorvane {
 class Database;
 class FileItemModel;
 class OperationQueue;
+class SearchBar;
 
 // The list part of a screen of items that are not files of Documents (a media server's folder,
 // the device library's movies or an album): a search field over rows in the order given, each
@@ -74,7 +75,7 @@ class MediaItemList : public QWidget {
     QSortFilterProxyModel* filter_;
     FileItemListView* list_;
     QLineEdit* search_;
-    QWidget* searchRow_;
+    SearchBar* searchBar_;
     // One analysis at a time; released on another thread, so that leaving a list never waits for
     // a slow network analysis.
     std::shared_ptr<OperationQueue> analysisQueue_;

@@ -1,6 +1,7 @@
 #include "platform/theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -67,6 +68,17 @@ void apply(QApplication& application) {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setPalette(darkPalette());
     application.setStyleSheet(styleSheet());
+}
+
+QLabel* disclosureChevron(QWidget* parent) {
+    auto* chevron = new QLabel(QStringLiteral("\u203A"), parent);
+    QPalette dim = chevron->palette();
+    dim.setColor(QPalette::WindowText, kSecondaryText);
+    chevron->setPalette(dim);
+    QFont font = chevron->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    chevron->setFont(font);
+    return chevron;
 }
 
 }  // namespace lorvane::theme

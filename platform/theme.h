@@ -3,6 +3,8 @@
 #include <QColor>
 
 class QApplication;
+class QLabel;
+class QWidget;
 
 namespace lorvane::theme {
 
@@ -22,5 +24,8 @@ inline const QColor kVideoBackground{0x00, 0x00, 0x00};
 // frames in the accent colour, flat tool buttons, slim scroll bars). Call once, after the
 // QApplication exists and before the first window is shown.
 void apply(QApplication& application);
+
+// The dim "›" at the end of a row that opens another screen.
+QLabel* disclosureChevron(QWidget* parent);
 
 }  // namespace lorvane::theme

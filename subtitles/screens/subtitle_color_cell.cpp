@@ -37,13 +37,7 @@ QPushButton:focus { border: 1px solid %3; }
             .arg(theme::kSurface.name(), theme::kSurfaceRaised.name(), theme::kAccent.name()));
     colorView_->setObjectName(QStringLiteral("colorView"));
     colorView_->setFixedWidth(34);
-    auto* chevron = new QLabel(QStringLiteral("\u203A"), this);
-    QPalette dim = chevron->palette();
-    dim.setColor(QPalette::WindowText, theme::kSecondaryText);
-    chevron->setPalette(dim);
-    QFont chevronFont = chevron->font();
-    chevronFont.setPointSizeF(chevronFont.pointSizeF() * 1.5);
-    chevron->setFont(chevronFont);
+    auto* chevron = theme::disclosureChevron(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 8, 14, 8);
     layout->setSpacing(10);
