@@ -26,6 +26,7 @@ class MediaSynchronizer;
 class SubtitleRender;
 class SubtitleStream;
 class VideoRender;
+struct SubtitleMessage;
 
 // The av_seek_frame flags for a seek from `current` to `target` (ns): by frame, and backward when
 // the target lies behind.
@@ -150,6 +151,10 @@ class MediaController {
     std::shared_ptr<MediaStream> audioStream_;
     std::shared_ptr<MediaStream> videoStream_;
     std::shared_ptr<SubtitleStream> subtitleStream_;
+    // The subtitle a pause took back from the slot before it was shown: offered again at the next
+    // play, dropped by a seek or a change of track. Used by the subtitle worker while it runs,
+    // under lock_ otherwise.
+    std::shared_ptr<SubtitleMessage> pendingSubtitle_;
     std::shared_ptr<AudioRender> audioRender_;
     std::shared_ptr<VideoRender> videoRender_;
     std::shared_ptr<SubtitleRender> subtitleRender_;

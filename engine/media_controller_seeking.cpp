@@ -7,6 +7,7 @@
 #include "engine/frame.h"
 #include "engine/media_controller.h"
 #include "engine/media_stream.h"
+#include "engine/media_synchronizer.h"
 #include "engine/packet.h"
 #include "engine/subtitle_render.h"
 #include "engine/subtitle_stream.h"
@@ -48,6 +49,11 @@ void MediaController::unlockedSeekFrame(double fraction) {
     if (subtitleRender_) {
         subtitleRender_->hide();
     }
+    if (synchronizer_) {
+        synchronizer_->forgetSubtitle();
+    }
+    // Whatever a pause kept back belongs to the old place.
+    pendingSubtitle_.reset();
     if (videoStream_) {
         avcodec_flush_buffers(videoStream_->codecContext());
     }
@@ -210,6 +216,7 @@ void MediaController::setSubtitleStream(int index) {
             return;
         }
         position = unlockedPositionNanoseconds();
+        pendingSubtitle_.reset();
         if (index == -1) {
             subtitleStream_.reset();
         } else if (index >= 0 && static_cast<std::size_t>(index) < subtitleStreams_.size()) {

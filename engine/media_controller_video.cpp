@@ -142,13 +142,22 @@ bool MediaController::subtitleDecoderWorkerFunction() {
     if (!subtitleStream_) {
         return false;
     }
-    std::shared_ptr<SubtitleMessage> message;
-    if (!subtitleStream_->nextMessage(message)) {
+    std::shared_ptr<SubtitleMessage> message = std::move(pendingSubtitle_);
+    if (!message && !subtitleStream_->nextMessage(message)) {
         return false;
     }
-    if (message) {
-        synchronizer_->subtitleSlot.post(message->start, message->duration, message->text);
+    if (!message ||
+        synchronizer_->subtitleSlot.post(message->start, message->duration, message->text)) {
+        return true;
     }
+    // Refused. A pause (which claims the state before it aborts the slot) keeps the entry for the
+    // next play; a side file's cursor must not run on through the rest of the file meanwhile.
+    if (state_ != Playing) {
+        pendingSubtitle_ = std::move(message);
+        return false;
+    }
+    // The pictures have ended and nobody takes subtitles any more: drain the track, so that the
+    // reader never waits on a full subtitle queue.
     return true;
 }
 

@@ -25,14 +25,15 @@ class MediaSynchronizer {
           hideSubtitle(std::move(hideSubtitle)) {}
 
     // Before play: clocks at 0 for the streams that exist (maximum for the others), no picture
-    // shown yet, no subtitle, and the start-up flags set only for the missing streams.
+    // shown yet, an empty subtitle slot, and the start-up flags set only for the missing streams.
+    // A subtitle on screen stays, to be hidden at its own end: a pause must not leave it up for
+    // good.
     void reset(bool hasVideo, bool hasAudio) {
         {
             std::lock_guard guard(lock);
             videoClock = hasVideo ? 0 : kMaximum;
             lastPresentation = 0;
             audioClock = hasAudio ? 0 : kMaximum;
-            subtitleHideTime = 0;
             audioReady = !hasAudio;
             videoReady = !hasVideo;
             videoWaiting = false;
@@ -58,6 +59,12 @@ class MediaSynchronizer {
         videoClock = kMaximum;
         videoReady = true;
         signal.notify_all();
+    }
+
+    // The subtitle on screen was hidden (a seek, another track): nothing is left to hide.
+    void forgetSubtitle() {
+        std::lock_guard guard(lock);
+        subtitleHideTime = 0;
     }
 
     // Releases everything that waits on the clock, so that a pause can join the workers.
