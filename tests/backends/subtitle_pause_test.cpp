@@ -234,7 +234,7 @@ TEST_P(SubtitlePauseTest, EveryLineIsShownInsideItsIntervalAcrossAPause) {
     if (c.pause == Pause::ListChoosingTheSameTrack) {
         player_->setCurrentSubtitleStream(0);
     }
-    // The pause's length is what is measured here: the loop runs its events meanwhile.
+    // Paused for 1.5 s by the steady clock, with the event loop running meanwhile.
     const auto resumeAt = std::chrono::steady_clock::now() + 1500ms;
     processEventsUntil([&] { return std::chrono::steady_clock::now() >= resumeAt; });
     EXPECT_EQ(player_->currentSubtitleStream(), 0);
@@ -245,7 +245,7 @@ TEST_P(SubtitlePauseTest, EveryLineIsShownInsideItsIntervalAcrossAPause) {
     player_->setDelegate(nullptr);
     player_.reset();  // the engine's last report has been given
 
-    // The system player's tick reads the pipeline's clock, the picture on screen may lie one
+    // The system player's tick reads the pipeline's clock, so the picture on screen may lie one
     // picture (40 ms) either side; the engine shows and hides with the picture itself.
     const int64_t slack = c.backend == Backend::System ? 40 * kMillisecond : 0;
     for (std::size_t i = rowsAtPause; i < rowsBeforePlay.size(); ++i) {
