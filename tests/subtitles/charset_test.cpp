@@ -52,13 +52,14 @@ TEST(CharsetTest, FailuresGiveEmptyText) {
 }
 
 // Every character set ICU's detector can name, plus the windows code pages it reports for text
-// with their extra letters.
+// with their extra letters and the sets recognised beside it.
 std::vector<std::string> detectableCharsets() {
     UErrorCode status = U_ZERO_ERROR;
     UCharsetDetector* detector = ucsdet_open(&status);
     UEnumeration* names = ucsdet_getAllDetectableCharsets(detector, &status);
     std::set<std::string> result = {"windows-1250", "windows-1252", "windows-1253",
-                                    "windows-1254", "windows-1255", "windows-1256"};
+                                    "windows-1254", "windows-1255", "windows-1256",
+                                    "windows-1258", "TIS-620",      "KOI8-U"};
     while (const char* name = uenum_next(names, nullptr, &status)) {
         result.insert(name);
     }
