@@ -74,8 +74,9 @@ std::vector<Match> detectorMatches(std::string_view sample, int leastMultiByteCo
 }
 
 // The candidates in ICU's order, each followed by the set that shares most of its letters where
-// ICU does not report that one itself (the Windows form of an ISO set, Ukrainian KOI8).
-std::vector<std::string> withRelatedSets(const std::vector<Match>& matches) {
+// ICU does not report that one itself (the Windows form of an ISO set, Ukrainian KOI8), then,
+// when `common`, the common single-byte sets ICU did not name.
+std::vector<std::string> candidateSets(const std::vector<Match>& matches, bool common) {
     static const std::pair<const char*, const char*> kRelated[] = {
         {"ISO-8859-1", "windows-1252"}, {"ISO-8859-2", "windows-1250"},
         {"ISO-8859-6", "windows-1256"}, {"ISO-8859-7", "windows-1253"},
@@ -94,6 +95,13 @@ std::vector<std::string> withRelatedSets(const std::vector<Match>& matches) {
             if (match.name == set) {
                 add(related);
             }
+        }
+    }
+    // ICU finds little in a line or two; the common sets then compete on their readings alone.
+    for (const char* set : {"windows-1252", "windows-1250", "windows-1251", "windows-1253",
+                            "windows-1254", "windows-1255", "windows-1256", "KOI8-R"}) {
+        if (common) {
+            add(set);
         }
     }
     return result;
@@ -222,7 +230,7 @@ std::string detectCharset(std::string_view bytes) {
         vietnamese && looksVietnamese(*vietnamese)) {
         return "windows-1258";
     }
-    if (const auto best = bestReading(bytes, dialogue, withRelatedSets(matches))) {
+    if (const auto best = bestReading(bytes, dialogue, candidateSets(matches, true))) {
         return converterCharsetName(best->charset);
     }
     return matches.empty() ? std::string() : converterCharsetName(matches.front().name);
@@ -295,7 +303,7 @@ std::string tagTextToUTF8(std::string_view text) {
 
     auto matches = detectorMatches(bytes, controls ? 10 : 50);
     std::erase_if(matches, [](const Match& match) { return isWesternSet(match.name); });
-    auto candidates = withRelatedSets(matches);
+    auto candidates = candidateSets(matches, false);
     std::erase_if(candidates, isWesternSet);
     if (unlikeLatin || controls) {
         for (const char* set :

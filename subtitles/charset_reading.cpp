@@ -40,8 +40,11 @@ int scriptGroup(char32_t c) {
     }
 }
 
-bool isOddInWord(char32_t c) {
-    if (c < 0x80) {
+// A character outside ASCII that no language writes next to a letter: superscript digits,
+// spacing accents, controls and symbols ("mas³o", "tob¹", "¦wiêto"), except the few symbols that
+// do stand next to words (°C, ©, ®, ™).
+bool isOddBesideALetter(char32_t c) {
+    if (c < 0x80 || std::u32string_view(U"°©®™").find(c) != std::u32string_view::npos) {
         return false;
     }
     switch (u_charType(static_cast<UChar32>(c))) {
@@ -63,15 +66,32 @@ bool isOddInWord(char32_t c) {
     }
 }
 
+bool isLetter(char32_t c) {
+    return u_isalpha(static_cast<UChar32>(c));
+}
+
+bool isPunctuation(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0;
+}
+
 int wordOddities(std::u32string_view word) {
     int count = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const bool letterBefore = i > 0 && isLetter(word[i - 1]);
+        const bool letterAfter = i + 1 < word.size() && isLetter(word[i + 1]);
+        if (isOddBesideALetter(word[i])) {
+            count += letterBefore || letterAfter;
+        } else if (word[i] >= 0x80 && isPunctuation(word[i])) {
+            // Punctuation outside ASCII between two letters ("przyje¿d¿a").
+            count += letterBefore && letterAfter;
+        }
+    }
     bool previousSmall = false;
     char32_t previous = 0;
     int lastScript = -1;
     int letters = 0;
     int accentedLatin = 0;
     for (const char32_t c : word) {
-        count += isOddInWord(c);
         const bool capital = u_isupper(static_cast<UChar32>(c));
         if (capital && previousSmall) {
             count += (c >= 0x80) + (previous >= 0x80);
@@ -141,7 +161,8 @@ std::optional<std::u32string> readCharset(std::string_view bytes, const std::str
     for (int32_t i = 0; i < length;) {
         UChar32 c;
         U16_NEXT(units.data(), i, length, c);
-        if (strict && c >= 0x80 && c <= 0x9F) {
+        if (strict && ((c >= 0x80 && c <= 0x9F) || u_charType(c) == U_PRIVATE_USE_CHAR ||
+                       u_charType(c) == U_UNASSIGNED || c == 0xFFFD)) {
             return std::nullopt;
         }
         text += static_cast<char32_t>(c);
@@ -168,7 +189,7 @@ int oddities(std::u32string_view text) {
 int rareWesternLetters(std::u32string_view text) {
     int count = 0;
     for (const char32_t c : text) {
-        count += std::u32string_view(U"ðþÐÞýÝ").find(c) != std::u32string_view::npos;
+        count += std::u32string_view(U"ðþÐÞýÝšžŠŽ").find(c) != std::u32string_view::npos;
     }
     return count;
 }
@@ -188,7 +209,9 @@ bool looksThai(std::u32string_view text) {
         }
         previous = c;
     }
-    return thai >= 10 && misplaced * 20 < thai;
+    // Han or Cyrillic bytes read as Thai break some of these rules, or mix Thai letters with
+    // Latin ones inside words.
+    return thai >= 10 && (misplaced + oddities(text)) * 20 < thai;
 }
 
 bool looksVietnamese(std::u32string_view text) {
