@@ -43,8 +43,9 @@ bool isWesternSet(const std::string& name) {
 
 // ICU's matches for the sample, best first, without the Unicode forms (the caller has ruled
 // those out), the EBCDIC sets (no subtitle or tag is EBCDIC) and the multi-byte sets ICU is not
-// sure of: those read almost any pair of high bytes.
-std::vector<Match> detectorMatches(std::string_view sample, int leastMultiByteConfidence) {
+// sure of, which read almost any pair of high bytes (those go to `unsure`).
+std::vector<Match> detectorMatches(std::string_view sample, int leastMultiByteConfidence,
+                                   std::vector<std::string>* unsure = nullptr) {
     std::vector<Match> result;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));
@@ -64,8 +65,13 @@ std::vector<Match> detectorMatches(std::string_view sample, int leastMultiByteCo
             return result;
         }
         const std::string set(name);
-        if (set.rfind("UTF-", 0) == 0 || set.rfind("IBM4", 0) == 0 ||
-            (isMultiByteSet(set) && confidence < leastMultiByteConfidence)) {
+        if (set.rfind("UTF-", 0) == 0 || set.rfind("IBM4", 0) == 0) {
+            continue;
+        }
+        if (isMultiByteSet(set) && confidence < leastMultiByteConfidence) {
+            if (unsure) {
+                unsure->push_back(set);
+            }
             continue;
         }
         result.push_back({set, confidence});
@@ -216,7 +222,8 @@ std::string detectCharset(std::string_view bytes) {
     const std::string_view sample = !words.empty()      ? std::string_view(words)
                                     : !dialogue.empty() ? std::string_view(dialogue)
                                                         : bytes;
-    const auto matches = detectorMatches(sample, 20);
+    std::vector<std::string> unsureMultiByte;
+    const auto matches = detectorMatches(sample, 20, &unsureMultiByte);
     // ICU's multi-byte recognisers count valid characters and common ones; when one leads, it
     // is right.
     if (!matches.empty() && isMultiByteSet(matches.front().name) &&
@@ -230,7 +237,11 @@ std::string detectCharset(std::string_view bytes) {
         vietnamese && looksVietnamese(*vietnamese)) {
         return "windows-1258";
     }
-    if (const auto best = bestReading(bytes, dialogue, candidateSets(matches, true))) {
+    // A multi-byte set ICU is not sure of (a line or two) comes last: it wins only with a
+    // reading less odd than every single-byte one.
+    auto candidates = candidateSets(matches, true);
+    candidates.insert(candidates.end(), unsureMultiByte.begin(), unsureMultiByte.end());
+    if (const auto best = bestReading(bytes, dialogue, candidates)) {
         return converterCharsetName(best->charset);
     }
     return matches.empty() ? std::string() : converterCharsetName(matches.front().name);
