@@ -18,6 +18,7 @@
 #include "engine/subtitle_render.h"
 #include "engine/video_render.h"
 #include "platform/dispatch.h"
+#include "subtitles/charset.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_reader.h"
 
@@ -633,7 +634,8 @@ std::optional<std::string> AVMediaPlayer::tagText(const char* tag) {
     if (!tags_ || !gst_tag_list_peek_string_index(tags_, tag, 0, &value) || !value) {
         return std::nullopt;
     }
-    return nonEmpty(value);
+    // GStreamer, like FFmpeg, reads the legacy bytes of old ID3 tags as Latin-1.
+    return nonEmpty(tagTextToUTF8(value));
 }
 
 std::optional<Image> AVMediaPlayer::coverImage() {

@@ -124,14 +124,16 @@ bool FormatContext::findStreams() {
 }
 
 // A subtitle file opened on its own gets its character set detected, so that its decoders
-// deliver UTF-8. Media containers never do.
+// deliver UTF-8. Media containers never do, nor files that start with a byte-order mark: FFmpeg's
+// text reader already turns those into UTF-8, and converting them again garbles them.
 std::string FormatContext::subtitleCharset() const {
     if (countStreams(context_, AVMEDIA_TYPE_VIDEO) > 0 ||
         countStreams(context_, AVMEDIA_TYPE_AUDIO) > 0 ||
         countStreams(context_, AVMEDIA_TYPE_SUBTITLE) == 0) {
         return {};
     }
-    return detectCharset(readWholeFile(path_));
+    const std::string bytes = readWholeFile(path_);
+    return startsWithByteOrderMark(bytes) ? std::string() : detectCharset(bytes);
 }
 
 std::shared_ptr<Packet> FormatContext::readPacket(int& error) {

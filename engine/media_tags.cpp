@@ -22,7 +22,7 @@ namespace {
 
 std::string utf8Tag(const FormatContext& context, const char* key, int fallbackType) {
     const AVDictionaryEntry* entry = findTag(context, key, fallbackType);
-    return entry ? convertToUTF8(entry->value, "") : std::string();
+    return entry ? tagTextToUTF8(entry->value) : std::string();
 }
 
 int parseNumber(const char* text) {
@@ -97,7 +97,7 @@ std::vector<Chapter> chapterList(const FormatContext& context) {
         if (!title) {
             continue;
         }
-        chapters.push_back({convertToUTF8(title->value, ""),
+        chapters.push_back({tagTextToUTF8(title->value),
                             chapter->start * (static_cast<double>(chapter->time_base.num) /
                                               chapter->time_base.den)});
     }

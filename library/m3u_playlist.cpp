@@ -20,7 +20,7 @@ std::vector<std::string> readM3uEntries(std::string_view bytes) {
         }
         if (!line.empty() && line.front() != '#') {
             lines.push_back(line);
-            joined += line;
+            joined.append(line).append(1, '\n');
         }
         start = end + 1;
     }

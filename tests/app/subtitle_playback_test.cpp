@@ -54,9 +54,9 @@ std::vector<Cue> stressCues() {
 class SubtitlePlaybackTest : public testing::Test {
   protected:
     // A copy of the clip with `subtitles` beside it as Clip.srt.
-    fs::path prepare(const std::string& subtitles) {
+    fs::path prepare(const std::string& subtitles, const std::string& clip = "subtitle_clip.mkv") {
         folder_ = test::scratchFolder("clip");
-        fs::copy_file(test::mediaPath("subtitle_clip.mkv"), folder_ / "Clip.mkv");
+        fs::copy_file(test::mediaPath(clip), folder_ / "Clip.mkv");
         fs::copy_file(test::mediaPath(subtitles), folder_ / "Clip.srt");
         return folder_ / "Clip.mkv";
     }
@@ -195,6 +195,21 @@ TEST_F(SubtitlePlaybackTest, LegacyCharsetShowsCorrectText) {
         found = found || row.text == "Привет, как дела? Это проверка кодировки субтитров.\n";
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(SubtitlePlaybackTest, Utf16SideFilesShowCorrectText) {
+    for (const char* file : {"subtitles_utf16le.srt", "subtitles_utf16be.srt"}) {
+        SCOPED_TRACE(file);
+        prepare(file, "subtitle_short.mkv");
+        std::vector<std::string> shown;
+        for (const auto& row : play("--sub=0")) {
+            if (row.event == "show") {
+                shown.push_back(row.text);
+            }
+        }
+        EXPECT_EQ(shown,
+                  (std::vector<std::string>{"Über den Wolken, ещё раз\n", "Ελπίδα – 希望\n"}));
+    }
 }
 
 TEST_F(SubtitlePlaybackTest, ListsTheStreams) {

@@ -256,6 +256,23 @@ TEST_F(AVMediaPlayerTest, AnId3CoverAndTagsAreRead) {
     EXPECT_FALSE(outputs->video->captured());
 }
 
+TEST_F(AVMediaPlayerTest, TagsWithAccentsAreKeptAndLegacyBytesRecovered) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"tags_accents_v23.mp3", "Über den Wolken"},
+        {"tags_accents.ogg", "Über den Wolken"},
+        {"tags_cp1251_v23.mp3", "Звезда по имени Солнце"},
+        {"tags_latin1_v23.mp3", "Café"},
+    };
+    for (const auto& [file, title] : cases) {
+        SCOPED_TRACE(file);
+        delegate.loaded = 0;
+        delegate.failed = 0;
+        open(test::mediaPath(file), MediaTypeAudio);
+        ASSERT_EQ(delegate.loaded, 1);
+        EXPECT_EQ(player->title(), title);
+    }
+}
+
 TEST_F(AVMediaPlayerTest, LyricsOfAnM4a) {
     const std::string song =
         generatedMedia("lyrics.m4a",

@@ -38,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     require(converted == lorvane::convertToUTF8(text, detected),
             "no character set means the detected one");
     require(isUtf8(lorvane::convertToUTF8(text, charset)), "a conversion gives UTF-8");
+    require(isUtf8(lorvane::tagTextToUTF8(text)), "a tag's text is UTF-8");
     return 0;
 }

@@ -50,6 +50,34 @@ TEST(MediaAnalysisTest, AudioTags) {
     EXPECT_FALSE(octal.title);
 }
 
+// FFmpeg hands tags over as UTF-8: they are kept exactly, in every tag format, unless they are
+// legacy bytes that an old ID3 tag flagged as Latin-1.
+TEST(MediaAnalysisTest, TagTextKeptOrRecovered) {
+    struct Case {
+        const char* file;
+        const char* title;
+        const char* artist;
+        const char* album;
+    };
+    const Case cases[] = {
+        {"tags_accents.mp3", "Über den Wolken", "Die Ärzte", "Zwölf Lieder für Ελένη"},
+        {"tags_accents_v23.mp3", "Über den Wolken", "Die Ärzte", "Zwölf Lieder für Ελένη"},
+        {"tags_accents.m4a", "Über den Wolken", "Die Ärzte", "Zwölf Lieder für Ελένη"},
+        {"tags_accents.flac", "Über den Wolken", "Die Ärzte", "Zwölf Lieder für Ελένη"},
+        {"tags_accents.ogg", "Über den Wolken", "Die Ärzte", "Zwölf Lieder für Ελένη"},
+        {"tags_cp1251_v23.mp3", "Звезда по имени Солнце", "Кино", "Группа крови"},
+        {"tags_latin1_v23.mp3", "Café", "Björk", "Ça plane pour moi"},
+        {"tagged.mp3", "Ein Lied", "Die Band", "Das Album"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto file = analyze(test::mediaPath(c.file));
+        EXPECT_EQ(file.title, c.title);
+        EXPECT_EQ(file.artist, c.artist);
+        EXPECT_EQ(file.album, c.album);
+    }
+}
+
 TEST(MediaAnalysisTest, VideoItems) {
     const auto video = analyze(test::mediaPath("audio_video.mkv"));
     EXPECT_EQ(video.mediaType, MediaTypeVideo);

@@ -1,4 +1,5 @@
 #include "subtitles/charset.h"
+#include "subtitles/dialogue_text.h"
 
 #include <iconv.h>
 
@@ -23,6 +24,15 @@ TEST(CharsetTest, DetectsShortCyrillicWhateverTheConfidence) {
     EXPECT_EQ(detectCharset(kCyrillic1251), "windows-1251");
 }
 
+// File names in a playlist: Cyrillic and Latin in one word, which a Latin set's reading of the
+// Cyrillic letters would not have.
+TEST(CharsetTest, CyrillicNextToLatinInOneWord) {
+    const std::string names =
+        "\xca\xe8\xed\xee - \xc3\xf0\xf3\xef\xef\xe0 \xea\xf0\xee\xe2\xe8.mp3"
+        "\xcf\xe0\xf7\xea\xe0 \xf1\xe8\xe3\xe0\xf0\xe5\xf2.mp3";
+    EXPECT_EQ(convertToUTF8(names, ""), "Кино - Группа крови.mp3Пачка сигарет.mp3");
+}
+
 TEST(CharsetTest, ConvertsWithADetectedOrGivenCharset) {
     EXPECT_EQ(convertToUTF8(kCyrillic1251, ""), kCyrillicUtf8);
     EXPECT_EQ(convertToUTF8(kCyrillic1251, "windows-1251"), kCyrillicUtf8);
@@ -42,13 +52,14 @@ TEST(CharsetTest, FailuresGiveEmptyText) {
 }
 
 // Every character set ICU's detector can name, plus the windows code pages it reports for text
-// with their extra letters.
+// with their extra letters and the sets recognised beside it.
 std::vector<std::string> detectableCharsets() {
     UErrorCode status = U_ZERO_ERROR;
     UCharsetDetector* detector = ucsdet_open(&status);
     UEnumeration* names = ucsdet_getAllDetectableCharsets(detector, &status);
     std::set<std::string> result = {"windows-1250", "windows-1252", "windows-1253",
-                                    "windows-1254", "windows-1255", "windows-1256"};
+                                    "windows-1254", "windows-1255", "windows-1256",
+                                    "windows-1258", "TIS-620",      "KOI8-U"};
     while (const char* name = uenum_next(names, nullptr, &status)) {
         result.insert(name);
     }
@@ -80,6 +91,7 @@ TEST(CharsetTest, MapsOnlyTheNamesIconvDoesNotKnow) {
         {"ISO-8859-8-I", "ISO-8859-8"},   {"IBM424_rtl", "IBM424"}, {"IBM424_ltr", "IBM424"},
         {"IBM420_rtl", "IBM420"},         {"IBM420_ltr", "IBM420"}, {"ISO-8859-8", "ISO-8859-8"},
         {"windows-1251", "windows-1251"}, {"UTF-8", "UTF-8"},       {"", ""},
+        {"Shift_JIS", "CP932"},
     };
     for (const auto& [detected, expected] : cases) {
         EXPECT_EQ(converterCharsetName(detected), expected) << detected;
@@ -97,6 +109,69 @@ TEST(CharsetTest, HebrewIsDetectedUnderAConvertibleName) {
     ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << name;
     iconv_close(converter);
     EXPECT_EQ(convertToUTF8(kHebrew1255, ""), "שלום, מה שלומך היום? זוהי בדיקה של כתוביות בעברית.");
+}
+
+TEST(CharsetTest, AByteOrderMarkDecides) {
+    EXPECT_EQ(detectCharset("\xEF\xBB\xBF" + kCyrillic1251), "UTF-8");
+    EXPECT_EQ(detectCharset(std::string("\xFF\xFE\x41\x00", 4)), "UTF-16LE");
+    EXPECT_EQ(detectCharset(std::string("\xFE\xFF\x00\x41", 4)), "UTF-16BE");
+    EXPECT_TRUE(startsWithByteOrderMark("\xFE\xFF"));
+    EXPECT_FALSE(startsWithByteOrderMark(kCyrillic1251));
+    EXPECT_EQ(detectCharset("Grüße aus Köln"), "UTF-8");
+}
+
+// The script's header, styles, timings and tags are English whatever the dialogue's language.
+TEST(DialogueTextTest, KeepsOnlyWhatIsSpoken) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[Script Info]\r\nTitle: Episode 1\r\n\r\n[V4+ Styles]\r\n"
+         "Style: Default,Arial,20,&H00FFFFFF,0,0,0,0,100,100,0,0,1,2,0,2,10,10,10,1\r\n"
+         "[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+         "Effect, Text\r\n"
+         "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\an8}One, two\\Nthree\r\n"
+         "Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,not spoken\r\n",
+         "One, two three\n"},
+        {"1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Hello</i> there\r\n\r\n"
+         "2\r\n00:00:03,000 --> 00:00:04,000\r\n<font color=\"red\">Bye</font> 2 < 3\r\n",
+         "Hello there\nBye 2 < 3\n"},
+        {"{10}{20}Ten|{b}twenty\n", "Ten|twenty\n"},
+    };
+    for (const auto& [file, expected] : cases) {
+        EXPECT_EQ(dialogueText(file), expected) << file;
+    }
+    EXPECT_EQ(nonAsciiWords("Hello \xcf\xf0\xe8\xe2\xe5\xf2, world caf\xe9\n"),
+              "\xcf\xf0\xe8\xe2\xe5\xf2, caf\xe9");
+}
+
+TEST(CharsetTest, TagTextIsKeptUnlessItIsLegacyBytesReadAsLatin1) {
+    // FFmpeg's reading of the windows-1251 bytes of a title as Latin-1.
+    const auto latin1 = [](const std::string& bytes) {
+        std::string text;
+        for (const unsigned char c : bytes) {
+            text += c < 0x80 ? std::string(1, static_cast<char>(c))
+                             : std::string{static_cast<char>(0xC0 | (c >> 6)),
+                                           static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        return text;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"Über den Wolken", "Über den Wolken"},
+        {"Die Ärzte", "Die Ärzte"},
+        {"Café", "Café"},
+        {"Ça plane pour moi", "Ça plane pour moi"},
+        {"Mötley Crüe", "Mötley Crüe"},
+        {"Plain ASCII", "Plain ASCII"},
+        {"Звезда по имени Солнце", "Звезда по имени Солнце"},
+        {"Ελένη & 希望", "Ελένη & 希望"},
+        {latin1(kCyrillic1251), kCyrillicUtf8},
+        {latin1("\xc7\xe2\xe5\xe7\xe4\xe0 \xef\xee \xe8\xec\xe5\xed\xe8 "
+                "\xd1\xee\xeb\xed\xf6\xe5"),
+         "Звезда по имени Солнце"},
+        {latin1("\xca\xe8\xed\xee"), "Кино"},
+        {latin1(kHebrew1255), "שלום, מה שלומך היום? זוהי בדיקה של כתוביות בעברית."},
+    };
+    for (const auto& [tag, expected] : cases) {
+        EXPECT_EQ(tagTextToUTF8(tag), expected) << tag;
+    }
 }
 
 }  // namespace

@@ -171,6 +171,22 @@ TEST(ExternalSubtitleStreamTest, ReadsEveryMessageAndSeeks) {
     }
 }
 
+// FFmpeg's text reader turns a file with a byte-order mark into UTF-8 itself; converting it again
+// as UTF-16 would garble every cue.
+TEST(ExternalSubtitleStreamTest, Utf16WithAByteOrderMarkIsReadOnce) {
+    for (const char* file : {"subtitles_utf16le.srt", "subtitles_utf16be.srt"}) {
+        SCOPED_TRACE(file);
+        const auto streams = ExternalSubtitleStream::read(test::mediaPath(file));
+        ASSERT_TRUE(streams && streams->size() == 1);
+        std::shared_ptr<SubtitleMessage> message;
+        ASSERT_TRUE(streams->front()->nextMessage(message));
+        EXPECT_EQ(message->text, "Über den Wolken, ещё раз\n");
+        ASSERT_TRUE(streams->front()->nextMessage(message));
+        EXPECT_EQ(message->text, "Ελπίδα – 希望\n");
+        EXPECT_FALSE(streams->front()->nextMessage(message));
+    }
+}
+
 TEST(ExternalSubtitleStreamTest, LegacyCharsetBecomesUtf8) {
     const auto streams = ExternalSubtitleStream::read(test::mediaPath("subtitles_cp1251.srt"));
     ASSERT_TRUE(streams && streams->size() == 1);
