@@ -20,6 +20,7 @@
 #include "app/forwarding_subtitle_render.h"
 #include "app/play_event_log.h"
 #include "app/play_options.h"
+#include "app/play_request.h"
 #include "app/player_video_view.h"
 #include "app/preferences.h"
 #include "app/status_line.h"
@@ -80,41 +81,66 @@ bool hasDisplay() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-// The records of the sources, analysed where the library does not know them yet.
-std::vector<std::shared_ptr<MediaFile>> makeRecords(const std::vector<std::string>& sources,
-                                                    Database& database,
-                                                    const std::string& libraryIndex) {
-    std::vector<std::shared_ptr<MediaFile>> files;
-    for (const auto& source : sources) {
-        const bool url = isUrl(source);
-        const std::string key = url ? source : fs::absolute(source).lexically_normal().string();
-        auto file = std::make_shared<MediaFile>(database.mediaFileWithFilename(key, !url));
-        // A device-library item is read from its file, under its key.
-        std::optional<std::string> libraryFile;
-        if (isDeviceLibraryKey(key)) {
-            libraryFile = resolveDeviceLibraryKey(key, libraryIndex);
-        }
-        std::error_code error;
-        if (file->mediaType == MediaTypeUnknown && isDeviceLibraryKey(key)) {
-            if (libraryFile) {
-                analyzeMediaFile(*libraryFile, *file);
-                database.updateMediaFile(*file);
-            }
-        } else if (file->mediaType == MediaTypeUnknown &&
-                   (url || fs::is_regular_file(key, error))) {
-            analyzeMediaFile(key, *file);
+// The record of a source, analysed where the library does not know it yet.
+std::shared_ptr<MediaFile> makeRecord(const std::string& source, Database& database,
+                                      const std::string& libraryIndex) {
+    const bool url = isUrl(source);
+    const std::string key = url ? source : fs::absolute(source).lexically_normal().string();
+    auto file = std::make_shared<MediaFile>(database.mediaFileWithFilename(key, !url));
+    // A device-library item is read from its file, under its key.
+    std::optional<std::string> libraryFile;
+    if (isDeviceLibraryKey(key)) {
+        libraryFile = resolveDeviceLibraryKey(key, libraryIndex);
+    }
+    std::error_code error;
+    if (file->mediaType == MediaTypeUnknown && isDeviceLibraryKey(key)) {
+        if (libraryFile) {
+            analyzeMediaFile(*libraryFile, *file);
             database.updateMediaFile(*file);
         }
-        files.push_back(file);
+    } else if (file->mediaType == MediaTypeUnknown && (url || fs::is_regular_file(key, error))) {
+        analyzeMediaFile(key, *file);
+        database.updateMediaFile(*file);
     }
-    return files;
+    return file;
+}
+
+// The records of the sources, and where the items of the source to start with begin.
+struct Records {
+    std::vector<std::shared_ptr<MediaFile>> files;
+    std::size_t current = 0;
+};
+
+// A playlist or CUE sheet stands for the songs it names, as when it is chosen in the file
+// manager; one that names none stays, to be reported as not playable.
+Records makeRecords(const PlayOptions& options, Database& database,
+                    const std::string& libraryIndex) {
+    const RecordLookup lookup = [&](const std::string& path) {
+        return makeRecord(path, database, libraryIndex);
+    };
+    Records records;
+    for (std::size_t i = 0; i < options.sources.size(); ++i) {
+        if (i == static_cast<std::size_t>(options.current)) {
+            records.current = records.files.size();
+        }
+        auto file = makeRecord(options.sources[i], database, libraryIndex);
+        if (file->mediaType == MediaTypePlaylist) {
+            if (const auto request = playRequestForItem(file, {}, lookup)) {
+                records.files.insert(records.files.end(), request->files.begin(),
+                                     request->files.end());
+                continue;
+            }
+        }
+        records.files.push_back(file);
+    }
+    return records;
 }
 
 // Repeat and shuffle as the file manager chooses them: the preferences for songs, off for
 // anything else; the options win.
-std::shared_ptr<PlayList> makePlayList(const std::vector<std::shared_ptr<MediaFile>>& files,
-                                       const PlayOptions& options) {
-    const auto& current = files[static_cast<std::size_t>(options.current)];
+std::shared_ptr<PlayList> makePlayList(const Records& records, const PlayOptions& options) {
+    const auto& files = records.files;
+    const auto& current = files[records.current];
     const bool audio = current->mediaType == MediaTypeAudio;
     const int repeat =
         options.repeat.value_or(audio ? Defaults::integer("RepeatModePreference", 0) : 0);
@@ -262,7 +288,8 @@ int playCommand(const std::vector<std::string>& arguments) {
     fs::create_directories(paths.library(), folderError);
     auto database = std::make_shared<Database>(paths.database());
     const std::string libraryIndex = DeviceLibraryIndex::pathNextTo(paths.database());
-    const auto files = makeRecords(options->sources, *database, libraryIndex);
+    const auto records = makeRecords(*options, *database, libraryIndex);
+    const auto& files = records.files;
 
     std::shared_ptr<AudioGraph> graph;
     WavAudioSink* wavSink = nullptr;
@@ -367,10 +394,10 @@ int playCommand(const std::vector<std::string>& arguments) {
         screen->setWindowTitle(QString::fromStdString(first));
         screen->resize(960, 600);
         screen->show();
-        screen->present(makePlayList(files, *options), prepare);
+        screen->present(makePlayList(records, *options), prepare);
         session = screen->session();
     } else {
-        headless = std::make_unique<PlayerSession>(makePlayList(files, *options), backends,
+        headless = std::make_unique<PlayerSession>(makePlayList(records, *options), backends,
                                                    database, nullptr);
         prepare(*headless);
         session = headless.get();

@@ -34,22 +34,31 @@ namespace {
 // playbin's GstPlayFlags, which its headers do not export.
 constexpr unsigned kPlayVideo = 1u << 0;
 constexpr unsigned kPlayText = 1u << 2;
+constexpr unsigned kPlayVisualisation = 1u << 3;
 // Film pictures are progressive and our output has its own colour handling.
 constexpr unsigned kPlayDeinterlace = 1u << 9;
 constexpr unsigned kPlaySoftColourBalance = 1u << 10;
 
 constexpr int kTickMilliseconds = 33;  // 30 Hz
 
+// A sink that drops what it gets, at real-time pace.
+GstElement* makeFakeSink() {
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!sink) {
+        throw std::runtime_error("P13AVMediaPlayer: no fakesink");
+    }
+    g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
 // Sound made by the system player goes nowhere, at real-time pace, when nobody listens.
 GstElement* makeAudioSink(bool heard) {
     if (heard) {
-        return gst_element_factory_make("autoaudiosink", nullptr);
+        if (GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr)) {
+            return sink;
+        }
     }
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (sink) {
-        g_object_set(sink, "sync", TRUE, nullptr);
-    }
-    return sink;
+    return makeFakeSink();
 }
 
 std::optional<std::string> nonEmpty(std::string text) {
@@ -200,23 +209,25 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     gst_object_ref_sink(pipeline_);
     unsigned flags = 0;
     g_object_get(pipeline_, "flags", &flags, nullptr);
-    // Our subtitle view shows the text; sound-only items decode no pictures at all.
-    flags &= ~(kPlayText | kPlayDeinterlace | kPlaySoftColourBalance);
+    // Our subtitle view shows the text; sound-only items decode no pictures at all, nor a
+    // visualisation of the sound.
+    flags &= ~(kPlayText | kPlayVisualisation | kPlayDeinterlace | kPlaySoftColourBalance);
     if (!video) {
         flags &= ~kPlayVideo;
     }
     g_object_set(pipeline_, "flags", flags, "uri", gstreamerUri(location).c_str(), nullptr);
+    // Every kind of stream ends in a sink of ours, whatever the file turns out to hold: left to
+    // itself, playbin plugs the highest-ranked real sink it finds (kmssink, DirectFB's), which
+    // takes the display away from the desktop or crashes the process.
+    GstElement* videoSink = nullptr;
     if (video) {
         videoSink_ = std::make_unique<VideoSink>();
         videoSink_->render = videoRender_;
         videoSink_->clock = pictureClock_;
-        if (GstElement* sink = makeVideoSink()) {
-            g_object_set(pipeline_, "video-sink", sink, nullptr);
-        }
+        videoSink = makeVideoSink();
     }
-    if (GstElement* sink = makeAudioSink(outputs_->isSoundHeard())) {
-        g_object_set(pipeline_, "audio-sink", sink, nullptr);
-    }
+    g_object_set(pipeline_, "video-sink", videoSink ? videoSink : makeFakeSink(), "audio-sink",
+                 makeAudioSink(outputs_->isSoundHeard()), "text-sink", makeFakeSink(), nullptr);
 
     // Bus messages come on streaming threads; each is handed to the main thread, where this
     // object may be gone by then.
@@ -595,6 +606,33 @@ void AVMediaPlayer::setCurrentSubtitleStream(int index) {
 
 std::vector<std::string> AVMediaPlayer::subtitleStreams() {
     return subtitleReader_ ? subtitleReader_->subtitleStreams() : std::vector<std::string>{};
+}
+
+// The container's own words on its audio tracks, as FFmpeg reads them, when it lists as many as
+// GStreamer plays.
+std::vector<StreamDescription> AVMediaPlayer::audioTrackDescriptions() {
+    const unsigned count = audioTrackCount();
+    std::vector<StreamDescription> descriptions;
+    std::lock_guard guard(formatLock_);
+    if (!formatContext_) {
+        return descriptions;
+    }
+    const AVFormatContext* container = formatContext_->context();
+    for (unsigned i = 0; i < container->nb_streams; ++i) {
+        const AVStream* stream = container->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            descriptions.push_back(describeStream(stream));
+        }
+    }
+    if (descriptions.size() != count) {
+        descriptions.clear();
+    }
+    return descriptions;
+}
+
+std::vector<StreamDescription> AVMediaPlayer::subtitleStreamDescriptions() {
+    return subtitleReader_ ? subtitleReader_->subtitleStreamDescriptions()
+                           : std::vector<StreamDescription>{};
 }
 
 bool AVMediaPlayer::hasCueSheet() {

@@ -53,6 +53,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     int currentSubtitleStream() override;
     void setCurrentSubtitleStream(int index) override;
     std::vector<std::string> subtitleStreams() override;
+    std::vector<StreamDescription> audioTrackDescriptions() override;
+    std::vector<StreamDescription> subtitleStreamDescriptions() override;
     bool hasCueSheet() override;
     std::vector<CueTrack> cueSheet() override;
     std::vector<Chapter> chapters() override;

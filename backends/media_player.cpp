@@ -295,6 +295,26 @@ std::vector<std::string> MediaPlayer::subtitleStreams() {
     return names;
 }
 
+std::vector<StreamDescription> MediaPlayer::audioTrackDescriptions() {
+    std::vector<StreamDescription> descriptions;
+    if (const auto controller = mediaController()) {
+        for (const auto& stream : controller->formatContext()->audioStreams()) {
+            descriptions.push_back(describeStream(stream->stream()));
+        }
+    }
+    return descriptions;
+}
+
+std::vector<StreamDescription> MediaPlayer::subtitleStreamDescriptions() {
+    std::vector<StreamDescription> descriptions;
+    if (const auto controller = mediaController()) {
+        for (const auto& stream : controller->subtitleStreams()) {
+            descriptions.push_back(stream->description());
+        }
+    }
+    return descriptions;
+}
+
 bool MediaPlayer::hasCueSheet() {
     const auto controller = mediaController();
     return controller && lorvane::hasCueSheet(*controller->formatContext());

@@ -45,6 +45,8 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     int currentSubtitleStream() override;
     void setCurrentSubtitleStream(int index) override;
     std::vector<std::string> subtitleStreams() override;
+    std::vector<StreamDescription> audioTrackDescriptions() override;
+    std::vector<StreamDescription> subtitleStreamDescriptions() override;
     bool hasCueSheet() override;
     std::vector<CueTrack> cueSheet() override;
     std::vector<Chapter> chapters() override;

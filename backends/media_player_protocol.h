@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/media_tags.h"
+#include "engine/stream_description.h"
 #include "library/media_file.h"
 
 namespace lorvane {
@@ -65,6 +66,10 @@ class MediaPlayerProtocol {
     // -1 for none.
     virtual void setCurrentSubtitleStream(int index) = 0;
     virtual std::vector<std::string> subtitleStreams() = 0;
+    // What the container says of each audio track and subtitle stream (language, title), in the
+    // order of the counts and lists above; empty when the back end cannot tell.
+    virtual std::vector<StreamDescription> audioTrackDescriptions() { return {}; }
+    virtual std::vector<StreamDescription> subtitleStreamDescriptions() { return {}; }
     virtual bool hasCueSheet() = 0;
     virtual std::vector<CueTrack> cueSheet() = 0;
     virtual std::vector<Chapter> chapters() = 0;

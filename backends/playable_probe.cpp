@@ -64,6 +64,9 @@ std::string audioCodec(const std::string& caps) {
     if (name == "audio/x-alac") {
         return "ALAC";
     }
+    if (name == "audio/x-ac3") {
+        return "AC-3";
+    }
     if (name == "audio/x-eac3") {
         return "E-AC-3";
     }
@@ -138,13 +141,9 @@ PlayableVerdict judgePlayable(const AssetTracks& tracks) {
     }
     std::string audio;
     for (const auto& caps : tracks.audio) {
-        if (nameOf(caps) == "audio/x-ac3") {
-            // Our engine plays AC-3 with its own decoder.
-            return {false, "AC-3 audio"};
-        }
         audio = audioCodec(caps);
         if (audio.empty()) {
-            return {false, "audio " + nameOf(caps) + " is not MP3, AAC, ALAC, E-AC-3 or PCM"};
+            return {false, "audio " + nameOf(caps) + " is not MP3, AAC, ALAC, AC-3, E-AC-3 or PCM"};
         }
     }
     std::string reason = containerName;

@@ -50,7 +50,8 @@ bool isRegularFile(const Poco::File& file) {
 
 }  // namespace
 
-std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Interrupt interrupt) {
+std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Interrupt interrupt,
+                                                   const std::string& format) {
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
         writeDiagnostic("unable to open " + path + ": out of memory");
@@ -64,8 +65,9 @@ std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Inte
         };
         context->interrupt_callback.opaque = check.get();
     }
+    const AVInputFormat* demuxer = format.empty() ? nullptr : av_find_input_format(format.c_str());
     // On failure FFmpeg frees the context it was given.
-    const int result = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
+    const int result = avformat_open_input(&context, path.c_str(), demuxer, nullptr);
     if (result < 0) {
         writeDiagnostic("unable to open " + path + ": " + errorText(result));
         return {};

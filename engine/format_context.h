@@ -20,7 +20,9 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     using Interrupt = std::function<bool()>;
 
     // Empty, with one "unable to open" line on standard error, when the source cannot be opened.
-    static std::shared_ptr<FormatContext> open(const std::string& path, Interrupt interrupt = {});
+    // `format` names the demuxer to use (FFmpeg's short name); empty: FFmpeg probes the source.
+    static std::shared_ptr<FormatContext> open(const std::string& path, Interrupt interrupt = {},
+                                               const std::string& format = {});
 
     ~FormatContext();
     FormatContext(const FormatContext&) = delete;

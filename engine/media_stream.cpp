@@ -24,9 +24,6 @@ namespace {
 // Opens the decoder of the stream, or returns null when it cannot be decoded.
 AVCodecContext* openDecoder(AVStream* stream, const std::string& charset) {
     const AVCodecParameters* parameters = stream->codecpar;
-    if (parameters->codec_id == AV_CODEC_ID_AC3 || parameters->codec_id == AV_CODEC_ID_DTS) {
-        return nullptr;
-    }
     const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
     if (!decoder) {
         return nullptr;

@@ -35,8 +35,9 @@ int64_t timestampToNanoseconds(int64_t timestamp, AVRational timeBase);
 // Used by one decoding thread at a time; it has no lock.
 class MediaStream {
   public:
-    // Empty when the stream cannot be decoded: no decoder, the decoder fails to open, AC-3 or
-    // DTS (which the engine does not decode), or a subtitle header that cannot be parsed.
+    // Empty when the stream cannot be decoded: no decoder, the decoder fails to open, or a
+    // subtitle header that cannot be parsed. Every codec FFmpeg decodes plays, cinema sound
+    // (AC-3, E-AC-3, DTS, TrueHD) included.
     // `charset` is passed to text subtitle decoders as "sub_charenc" when not empty.
     static std::shared_ptr<MediaStream> create(AVStream* stream,
                                                const std::shared_ptr<FormatContext>& owner,

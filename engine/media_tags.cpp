@@ -9,6 +9,7 @@
 #include "engine/media_stream.h"
 #include "engine/packet.h"
 #include "engine/scaler.h"
+#include "engine/still_picture.h"
 #include "subtitles/charset.h"
 
 extern "C" {
@@ -115,9 +116,8 @@ const uint8_t* attachedPictureImage(FormatContext& context, int& width, int& hei
         if (av_packet_ref(packet->get(), &cover->stream()->attached_pic) < 0) {
             return nullptr;
         }
-        bool error = false;
-        const auto frame = cover->decodeVideo(*packet, error);
-        if (error || !frame) {
+        const auto frame = decodeStillPicture(*cover, *packet);
+        if (!frame) {
             return nullptr;
         }
         const AVFrame* picture = frame->get();

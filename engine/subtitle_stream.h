@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/stream_description.h"
+
 namespace lorvane {
 
 class Packet;
@@ -19,6 +21,8 @@ class SubtitleStream {
     virtual void abortQueue() = 0;
     virtual void finishQueue() = 0;
     virtual std::string name() const = 0;
+    // The language and title its container gives it; a side file has none.
+    virtual StreamDescription description() const { return {}; }
     // False when the packet was refused because the queue is aborted.
     virtual bool pushPacket(std::shared_ptr<Packet> packet, bool force) = 0;
     // False when nothing more is available; true otherwise, with `message` possibly empty.

@@ -85,7 +85,7 @@ void analyzeMediaFile(const std::string& path, MediaFile& file,
         if (audio) {
             file.audioCodec = avcodec_get_name(audio->stream()->codecpar->codec_id);
         } else {
-            // An audio stream the engine does not decode (AC-3, DTS) still names its codec.
+            // An audio stream that nothing here decodes still names its codec.
             const AVFormatContext* format = context->context();
             for (unsigned i = 0; i < format->nb_streams; ++i) {
                 if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {

@@ -8,6 +8,7 @@
 #include "engine/media_stream.h"
 #include "engine/packet.h"
 #include "engine/scaler.h"
+#include "engine/still_picture.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -70,7 +71,10 @@ Image makeThumbnail(const uint8_t* rgba, int width, int height, int targetWidth,
 }
 
 std::optional<Image> loadImageFile(const std::string& path) {
-    const auto context = FormatContext::open(path);
+    // The picture reader that tells the kind of picture from its bytes. Left to probe, FFmpeg
+    // takes a detailed JPEG (whose first bytes do not reach its end) for the picture-sequence
+    // reader by its name alone, and that reader does its own I/O, which is refused.
+    const auto context = FormatContext::open(path, {}, "image2pipe");
     if (!context || !context->findStreams() || context->videoStreams().empty()) {
         return std::nullopt;
     }
@@ -80,8 +84,7 @@ std::optional<Image> loadImageFile(const std::string& path) {
         if (packet->get()->stream_index != stream->index()) {
             continue;
         }
-        bool failed = false;
-        const auto frame = stream->decodeVideo(*packet, failed);
+        const auto frame = decodeStillPicture(*stream, *packet);
         if (!frame) {
             return std::nullopt;
         }

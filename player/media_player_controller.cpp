@@ -382,7 +382,8 @@ void MediaPlayerController::changeAudioTrack() {
         return;
     }
     auto* list = new SelectionList(
-        screenText("Select Track"), audioTrackRows(player->audioTrackCount()),
+        screenText("Select Track"),
+        audioTrackRows(player->audioTrackCount(), player->audioTrackDescriptions()),
         static_cast<int>(player->currentAudioTrack()), screenText("Cancel"), this);
     list->onSelect = [this](int row) {
         session_->setCurrentAudioTrack(static_cast<unsigned>(row));
@@ -395,9 +396,10 @@ void MediaPlayerController::selectSubtitles() {
     if (!player) {
         return;
     }
-    auto* list =
-        new SelectionList(screenText("Select Subtitles"), subtitleRows(player->subtitleStreams()),
-                          player->currentSubtitleStream() + 1, screenText("Cancel"), this);
+    auto* list = new SelectionList(
+        screenText("Select Subtitles"),
+        subtitleRows(player->subtitleStreams(), player->subtitleStreamDescriptions()),
+        player->currentSubtitleStream() + 1, screenText("Cancel"), this);
     list->onSelect = [this](int row) { session_->setCurrentSubtitleStream(row - 1); };
     presentList(list, true);
 }

@@ -1,13 +1,11 @@
 #include "player/play_list_view.h"
 
-#include <filesystem>
-
-#include <QFile>
 #include <QHeaderView>
 #include <QPixmap>
 
 #include "platform/images.h"
 #include "platform/theme.h"
+#include "player/display_title.h"
 #include "player/screen_text.h"
 #include "player/time_split.h"
 
@@ -62,11 +60,8 @@ void PlayListView::setTrackList(std::vector<std::shared_ptr<MediaFile>> trackLis
 void PlayListView::updateTrackList() {
     clear();
     for (const auto& file : trackList_) {
-        const QString title =
-            file->title ? QString::fromStdString(*file->title)
-                        : QFile::decodeName(
-                              std::filesystem::path(file->filename).filename().string().c_str());
-        auto* item = new QTreeWidgetItem(this, {title, durationText(file->duration)});
+        // The name the player and the desktop's "now playing" show.
+        auto* item = new QTreeWidgetItem(this, {displayTitle(*file), durationText(file->duration)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
     const int row = rowOf(currentItem_);

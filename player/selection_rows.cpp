@@ -4,25 +4,37 @@
 
 #include "player/screen_text.h"
 #include "player/time_split.h"
+#include "player/track_names.h"
 
 namespace lorvane {
 
-std::vector<SelectionRow> audioTrackRows(unsigned count) {
+namespace {
+
+QString detailOf(const std::vector<StreamDescription>& descriptions, std::size_t index) {
+    return index < descriptions.size() ? trackDetail(descriptions[index]) : QString();
+}
+
+}  // namespace
+
+std::vector<SelectionRow> audioTrackRows(unsigned count,
+                                         const std::vector<StreamDescription>& descriptions) {
     std::vector<SelectionRow> rows;
     for (unsigned i = 0; i < count; ++i) {
-        rows.push_back({QString::asprintf("Track %d", static_cast<int>(i)), {}});
+        rows.push_back(
+            {QString::asprintf("Track %d", static_cast<int>(i)), detailOf(descriptions, i)});
     }
     return rows;
 }
 
-std::vector<SelectionRow> subtitleRows(const std::vector<std::string>& streams) {
+std::vector<SelectionRow> subtitleRows(const std::vector<std::string>& streams,
+                                       const std::vector<StreamDescription>& descriptions) {
     std::vector<SelectionRow> rows{{screenText("No Subtitles"), {}}};
     for (std::size_t i = 0; i < streams.size(); ++i) {
         QString name = QString::fromStdString(streams[i]);
         if (name.isEmpty()) {
             name = screenText("Subtitles %1").arg(i + 1);
         }
-        rows.push_back({name, {}});
+        rows.push_back({name, detailOf(descriptions, i)});
     }
     return rows;
 }

@@ -10,7 +10,8 @@
 
 namespace lorvane {
 
-// One row of a selection list: its text and, for times, a detail on the right.
+// One row of a selection list: its text and a detail on the right (a time, a track's language and
+// title).
 struct SelectionRow {
     QString text;
     QString detail;
@@ -18,9 +19,13 @@ struct SelectionRow {
 };
 
 // "Track 0", "Track 1", ...: the audio tracks are numbered from 0, as the engine counts them.
-std::vector<SelectionRow> audioTrackRows(unsigned count);
+// Their descriptions, where given, are the rows' details (see trackDetail).
+std::vector<SelectionRow> audioTrackRows(unsigned count,
+                                         const std::vector<StreamDescription>& descriptions = {});
 // "No Subtitles" first, then the streams; an unnamed one is "Subtitles N", counting its row.
-std::vector<SelectionRow> subtitleRows(const std::vector<std::string>& streams);
+// Their descriptions, where given, are the rows' details.
+std::vector<SelectionRow> subtitleRows(const std::vector<std::string>& streams,
+                                       const std::vector<StreamDescription>& descriptions = {});
 std::vector<SelectionRow> chapterRows(const std::vector<Chapter>& chapters);
 std::vector<SelectionRow> cueTrackRows(const std::vector<CueTrack>& tracks);
 

@@ -35,6 +35,10 @@ std::string EmbeddedSubtitleStream::name() const {
     return language ? language->value : "";
 }
 
+StreamDescription EmbeddedSubtitleStream::description() const {
+    return describeStream(stream_->stream());
+}
+
 bool EmbeddedSubtitleStream::pushPacket(std::shared_ptr<Packet> packet, bool force) {
     return queue_.push(std::move(packet), force);
 }

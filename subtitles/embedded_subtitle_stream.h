@@ -21,6 +21,7 @@ class EmbeddedSubtitleStream : public SubtitleStream {
     void abortQueue() override;
     void finishQueue() override;
     std::string name() const override;
+    StreamDescription description() const override;
     bool pushPacket(std::shared_ptr<Packet> packet, bool force) override;
     bool nextMessage(std::shared_ptr<SubtitleMessage>& message) override;
     bool seek(int64_t position) override;

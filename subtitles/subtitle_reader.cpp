@@ -73,6 +73,16 @@ std::vector<std::string> SubtitleReader::subtitleStreams() {
     return names;
 }
 
+std::vector<StreamDescription> SubtitleReader::subtitleStreamDescriptions() {
+    std::lock_guard guard(lock_);
+    std::vector<StreamDescription> descriptions;
+    descriptions.reserve(streams_.size());
+    for (const auto& stream : streams_) {
+        descriptions.push_back(stream->description());
+    }
+    return descriptions;
+}
+
 int SubtitleReader::currentSubtitleStream() {
     std::lock_guard guard(lock_);
     const auto found = std::find(streams_.begin(), streams_.end(), current_);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/background_worker.h"
+#include "engine/stream_description.h"
 #include "engine/subtitle_slot.h"
 
 namespace lorvane {
@@ -36,6 +37,8 @@ class SubtitleReader {
     SubtitleReader& operator=(const SubtitleReader&) = delete;
 
     std::vector<std::string> subtitleStreams();
+    // The language and title of each, in the same order.
+    std::vector<StreamDescription> subtitleStreamDescriptions();
     int currentSubtitleStream();  // -1 when none
     // Only while stopped. An index of -1 or outside the list clears the current stream. position:
     // fraction of the duration.

@@ -82,7 +82,7 @@ TEST(LorvaneCommandTest, AnalyzePrintsOneRecordPerItemAndWritesPreviews) {
 TEST(LorvaneCommandTest, FailuresExitNonZero) {
     EXPECT_EQ(run("play 2>/dev/null"), 2);
     EXPECT_EQ(run("play /no/such/file.mp3 2>/dev/null"), 1);
-    EXPECT_EQ(run("play '" + test::mediaPath("ac3_only.mka") + "' 2>/dev/null"), 1);
+    EXPECT_EQ(run("play '" + test::mediaPath("unknown_codec.mka") + "' 2>/dev/null"), 1);
     EXPECT_EQ(run("dance 2>/dev/null"), 2);
     EXPECT_EQ(run("--frobnicate 2>/dev/null"), 2);
 }

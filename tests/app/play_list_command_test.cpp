@@ -53,17 +53,65 @@ class PlayListCommandTest : public testing::Test {
 TEST_F(PlayListCommandTest, PlaysTheListAndSaysWhatCouldNotBePlayed) {
     const std::string run =
         command("'" + test::mediaPath("adts.aac") + "' /no/such/song.mp3 '" +
-                test::mediaPath("ac3_only.mka") + "' '" + test::mediaPath("tagged.mp3") + "' 2> '" +
-                (folder / "stderr").string() + "'");
+                test::mediaPath("unknown_codec.mka") + "' '" + test::mediaPath("tagged.mp3") +
+                "' 2> '" + (folder / "stderr").string() + "'");
     EXPECT_EQ(std::system(run.c_str()), 0) << run;
     const auto log = lines(events());
     EXPECT_TRUE(contains(log, R"({"event":"loaded","index":0,"name":"adts.aac")"));
     EXPECT_FALSE(contains(log, "song.mp3"));
-    EXPECT_TRUE(contains(log, R"("alert":"Unable to load media file \"ac3_only.mka\"")"));
+    EXPECT_TRUE(contains(log, R"("alert":"Unable to load media file \"unknown_codec.mka\"")"));
     EXPECT_TRUE(contains(log, R"({"event":"loaded","index":2,"name":"tagged.mp3")"));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), R"({"event":"finished"})");
-    EXPECT_TRUE(contains(lines(folder / "stderr"), "Unable to load media file \"ac3_only.mka\""));
+    EXPECT_TRUE(
+        contains(lines(folder / "stderr"), "Unable to load media file \"unknown_codec.mka\""));
+}
+
+// A playlist or a CUE sheet given to play stands for the songs it names, in its order, as when
+// it is chosen in the file manager; `--current` counts the sources as given.
+TEST_F(PlayListCommandTest, PlaysTheSongsOfAPlaylistOrCueSheet) {
+    const fs::path album = folder / "Album";
+    fs::create_directories(album);
+    fs::copy_file(test::mediaPath("album_track1.mp3"), album / "One.mp3");
+    fs::copy_file(test::mediaPath("album_track2.mp3"), album / "Two.mp3");
+    fs::copy_file(test::mediaPath("song.ogg"), folder / "Before.ogg");
+    std::ofstream(album / "list.m3u") << "#EXTM3U\n#EXTINF:1,Second Song\nTwo.mp3\nGone.mp3\n"
+                                         "#EXTINF:1,First Song\nOne.mp3\n";
+    std::ofstream(album / "Album.cue")
+        << "PERFORMER \"The Testers\"\nFILE \"One.wav\" WAVE\n  TRACK 01 AUDIO\n"
+           "    INDEX 01 00:00:00\nFILE \"Two.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 "
+           "00:00:00\n";
+    struct Case {
+        std::string sources;
+        std::vector<std::string> loaded;
+    };
+    const std::string before = "'" + (folder / "Before.ogg").string() + "' ";
+    const Case cases[] = {
+        {"'" + (album / "list.m3u").string() + "'",
+         {R"("index":0,"name":"Two.mp3")", R"("index":1,"name":"One.mp3")"}},
+        {"'" + (album / "Album.cue").string() + "'",
+         {R"("index":0,"name":"One.mp3")", R"("index":1,"name":"Two.mp3")"}},
+        // The second source is the list: its first song is the second item.
+        {before + "'" + (album / "list.m3u").string() + "' --current=1",
+         {R"("index":1,"name":"Two.mp3")", R"("index":2,"name":"One.mp3")"}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.sources);
+        fs::remove(events());
+        const std::string run = command(entry.sources + " 2>/dev/null");
+        ASSERT_EQ(std::system(run.c_str()), 0) << run;
+        std::vector<std::string> loaded;
+        for (const auto& line : lines(events())) {
+            if (line.rfind(R"({"event":"loaded",)", 0) == 0) {
+                loaded.push_back(line);
+            }
+        }
+        ASSERT_EQ(loaded.size(), entry.loaded.size());
+        for (std::size_t i = 0; i < loaded.size(); ++i) {
+            EXPECT_NE(loaded[i].find(entry.loaded[i]), std::string::npos) << loaded[i];
+        }
+        EXPECT_FALSE(contains(lines(events()), R"("event":"failed")"));
+    }
 }
 
 TEST_F(PlayListCommandTest, NothingPlayableIsAFailure) {

@@ -40,9 +40,24 @@ TEST(ProbeCommandTest, DescribesAMovie) {
 }
 
 TEST(ProbeCommandTest, ReportsAFailedLoadOfAnOpenedContainer) {
-    const std::string json = probe({test::mediaPath("ac3_only.mka")}, 0);
+    const std::string json = probe({test::mediaPath("unknown_codec.mka")}, 0);
     EXPECT_NE(json.find("\"opened\":true,\"loaded\":false"), std::string::npos) << json;
     EXPECT_NE(json.find("\"current_audio\":-1"), std::string::npos) << json;
+}
+
+TEST(ProbeCommandTest, ListsCinemaSoundAndChoosesIt) {
+    const std::pair<const char*, const char*> films[] = {{"film_ac3_51.mp4", "ac3"},
+                                                         {"film_eac3_stereo.mp4", "eac3"},
+                                                         {"film_dts_51.mkv", "dts"},
+                                                         {"film_truehd_51.mkv", "truehd"}};
+    for (const auto& [file, codec] : films) {
+        const std::string json = probe({test::mediaPath(file)}, 0);
+        EXPECT_NE(json.find("\"opened\":true,\"loaded\":true"), std::string::npos) << json;
+        EXPECT_NE(json.find("\"audio\":[{\"index\":1,\"codec\":\"" + std::string(codec) + "\""),
+                  std::string::npos)
+            << json;
+        EXPECT_NE(json.find("\"current_audio\":1"), std::string::npos) << json;
+    }
 }
 
 TEST(ProbeCommandTest, CoverArt) {

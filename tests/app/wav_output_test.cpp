@@ -1,5 +1,6 @@
 // `lorvane play --audio-out=FILE.wav` on a movie: the file holds the movie's sound, as long as the
 // movie, with no silence slipped in.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,92 @@ INSTANTIATE_TEST_SUITE_P(MovieAndSound, WavOutputTest,
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
                          });
+
+std::string testName(const char* file) {
+    std::string name = file;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
+// Films with cinema sound: the engine decodes it, every channel, sample for sample as FFmpeg's
+// command line does.
+INSTANTIATE_TEST_SUITE_P(CinemaSound, WavOutputTest,
+                         testing::Values(Case{"film_ac3_51.mp4", 2.0},
+                                         Case{"film_eac3_stereo.mp4", 2.0},
+                                         Case{"film_dts_51.mp4", 2.0},
+                                         Case{"film_dts_51.mkv", 2.0}),
+                         [](const auto& info) { return testName(info.param.name); });
+
+// The pitch of one channel between two times, from the crossings of a band around zero a quarter
+// of the peak wide (so that coding noise near zero counts no crossing); 0 for silence.
+double pitch(const Wav& wav, int channel, double from, double to) {
+    const auto first = static_cast<std::size_t>(from * wav.rate);
+    const auto last = static_cast<std::size_t>(to * wav.rate);
+    float peak = 0;
+    for (std::size_t frame = first; frame < last; ++frame) {
+        peak = std::max(peak, std::abs(wav.samples[frame * wav.channels + channel]));
+    }
+    if (peak < 0.01f) {
+        return 0;
+    }
+    const float band = peak / 4;
+    bool positive = false;
+    int rises = 0;
+    for (std::size_t frame = first; frame < last; ++frame) {
+        const float sample = wav.samples[frame * wav.channels + channel];
+        if (!positive && sample > band) {
+            positive = true;
+            ++rises;
+        } else if (positive && sample < -band) {
+            positive = false;
+        }
+    }
+    return rises / (to - from);
+}
+
+struct ToneCase {
+    const char* name;
+    std::vector<double> pitches;  // per channel, in the file's channel order
+};
+
+void PrintTo(const ToneCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CinemaSoundTest : public testing::TestWithParam<ToneCase> {};
+
+// Each channel of the film's mix holds its own tone through the whole film. (In Matroska, sound
+// coded with a priming delay starts a few milliseconds before the pictures, so the sample-exact
+// comparison above is left to the MP4 files and to DTS, which has no such delay.)
+TEST_P(CinemaSoundTest, EveryChannelHoldsItsTone) {
+    const fs::path out = test::scratchFolder("tone") / "out.wav";
+    const std::string play = std::string(LORVANE_EXECUTABLE) + " play '" +
+                             test::mediaPath(GetParam().name) + "' --video-out=null --audio-out='" +
+                             out.string() + "'";
+    ASSERT_EQ(std::system(play.c_str()), 0) << play;
+    const Wav wav = readWav(out);
+    const auto& pitches = GetParam().pitches;
+    ASSERT_EQ(wav.channels, static_cast<int>(pitches.size()));
+    ASSERT_EQ(wav.rate, 48000);
+    const double seconds = static_cast<double>(wav.samples.size() / wav.channels) / wav.rate;
+    EXPECT_NEAR(seconds, 2.0, 0.1);
+    for (int channel = 0; channel < wav.channels; ++channel) {
+        for (const double start : {0.1, 0.9}) {
+            EXPECT_NEAR(pitch(wav, channel, start, start + 0.9), pitches[channel],
+                        pitches[channel] * 0.03)
+                << "channel " << channel << " from " << start << " s";
+        }
+    }
+}
+
+const std::vector<double> kSurround = {440, 554, 659, 55, 330, 392};  // FL FR FC LFE SL SR
+
+INSTANTIATE_TEST_SUITE_P(Films, CinemaSoundTest,
+                         testing::Values(ToneCase{"film_ac3_51.mkv", kSurround},
+                                         ToneCase{"film_eac3_stereo.mkv", {440, 440}},
+                                         ToneCase{"film_eac3_51.mkv", kSurround},
+                                         ToneCase{"film_truehd_51.mkv", kSurround}),
+                         [](const auto& info) { return testName(info.param.name); });
 
 }  // namespace
 }  // namespace lorvane

@@ -22,6 +22,7 @@
 #include "subtitles/null_subtitle_render.h"
 #include "support/qt_arguments.h"
 #include "support/qt_events.h"
+#include "support/test_media.h"
 
 namespace lorvane {
 namespace {
@@ -305,6 +306,35 @@ TEST_F(AVMediaPlayerTest, SwitchesBetweenTwoAudioTracks) {
     player->play();
     ASSERT_TRUE(processEventsUntil([&] { return finished(); }));
     EXPECT_EQ(player->currentAudioTrack(), 1u);
+}
+
+// The same words as the engine gives, read by FFmpeg beside the pipeline.
+TEST_F(AVMediaPlayerTest, TracksCarryTheirContainersLanguageAndTitle) {
+    open(test::mediaPath("languages.mkv"));
+    ASSERT_EQ(delegate.loaded, 1);
+    EXPECT_EQ(player->audioTrackCount(), 2u);
+    EXPECT_EQ(
+        player->audioTrackDescriptions(),
+        (std::vector<StreamDescription>{{"eng", "Original mix"}, {"fre", "Version française"}}));
+    EXPECT_EQ(player->subtitleStreamDescriptions(),
+              (std::vector<StreamDescription>{{"eng", "Full"}, {"ger", ""}}));
+}
+
+// A fragmented MP4 with a damaged first fragment: FFmpeg refuses it, GStreamer plays the rest.
+// Whatever the record says the file holds, pictures and sound end in the player's own sinks:
+// given none, playbin tries every video sink it finds, and DirectFB's crashes the process.
+TEST_F(AVMediaPlayerTest, AFileOnlyGStreamerReadsEndsInOurOwnSinks) {
+    for (const int32_t type : {MediaTypeUnknown, MediaTypeAudio, MediaTypeVideo}) {
+        SCOPED_TRACE(type);
+        delegate = RecordingDelegate{};
+        open(test::mediaPath("fragmented_damaged.mp4"), type);
+        ASSERT_EQ(delegate.loaded, 1);
+        player->play();
+        ASSERT_TRUE(processEventsUntil([&] { return finished(); }));
+        EXPECT_EQ(player->chapters().size(), 0u);  // FFmpeg could not read it
+        player.reset();
+    }
+    EXPECT_GT(outputs->video->presents(), 10);
 }
 
 // Widths whose half is not a multiple of four make GStreamer round the chroma stride up apart

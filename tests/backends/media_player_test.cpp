@@ -225,6 +225,16 @@ TEST_F(MediaPlayerTest, SubtitleStreamsAreListedAndChosen) {
     EXPECT_EQ(player->currentSubtitleStream(), -1);
 }
 
+TEST_F(MediaPlayerTest, TracksCarryTheirContainersLanguageAndTitle) {
+    open(test::mediaPath("languages.mkv"), MediaTypeVideo);
+    EXPECT_EQ(
+        player->audioTrackDescriptions(),
+        (std::vector<StreamDescription>{{"eng", "Original mix"}, {"fre", "Version française"}}));
+    EXPECT_EQ(player->subtitleStreams(), (std::vector<std::string>{"eng", "ger"}));
+    EXPECT_EQ(player->subtitleStreamDescriptions(),
+              (std::vector<StreamDescription>{{"eng", "Full"}, {"ger", ""}}));
+}
+
 TEST_F(MediaPlayerTest, AStreamFileOpensTheAddressItHolds) {
     const fs::path folder = test::scratchFolder("streams");
     const fs::path stream = folder / "Radio.stream";

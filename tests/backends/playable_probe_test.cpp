@@ -46,10 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"Mp4H264Aac", "h264_aac.mp4", kPictures + kSound + kH264 + "-c:a aac -f mp4", true,
              true, "MP4 with H.264 video and AAC audio"},
+        // AC-3 where GStreamer decodes it (gstreamer1.0-libav), as a DVD or broadcast rip has.
         Case{"Mp4WithAc3", "h264_ac3.mp4", kPictures + kSound + kH264 + "-c:a ac3 -f mp4", true,
-             false, "AC-3"},
+             true, "MP4 with H.264 video and AC-3 audio"},
         Case{"Mp4WithEac3", "h264_eac3.mp4", kPictures + kSound + kH264 + "-c:a eac3 -f mp4", true,
              true, "E-AC-3"},
+        Case{"Mp4WithDts", "h264_dts.mp4",
+             kPictures + kSound + kH264 + "-strict -2 -c:a dca -f mp4", true, false,
+             "audio/x-dts is not"},
         Case{"MovMpeg4Pcm", "mpeg4_pcm.mov",
              kPictures + kSound + "-c:v mpeg4 -c:a pcm_s16le -f mov", true, true,
              "MPEG-4 video and PCM audio"},

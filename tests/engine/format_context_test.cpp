@@ -56,28 +56,33 @@ TEST_P(FormatContextStreamsTest, ListsDecodableStreams) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clips, FormatContextStreamsTest,
-    testing::Values(StreamCase{"audio_only.m4a", 0, 1, 0, false, true},
-                    StreamCase{"audio_video.mkv", 1, 1, 0, false, true},
-                    StreamCase{"two_audio.mkv", 1, 2, 0, false, true},
-                    // AC-3 is not decoded by the engine: the stream is left out.
-                    StreamCase{"ac3_only.mka", 0, 0, 0, false, true},
-                    // Cover art never counts as video.
-                    StreamCase{"cover_art.mp3", 0, 1, 0, true, true},
-                    StreamCase{"embedded_subtitles.mkv", 1, 1, 1, false, true},
-                    // Under one second counts as no length at all.
-                    StreamCase{"short.mkv", 1, 1, 0, false, false},
-                    StreamCase{"subtitles_cp1251.srt", 0, 0, 1, false, false}),
-    [](const testing::TestParamInfo<StreamCase>& info) {
-        std::string name = info.param.file;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) {
-                c = '_';
-            }
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Clips, FormatContextStreamsTest,
+                         testing::Values(StreamCase{"audio_only.m4a", 0, 1, 0, false, true},
+                                         StreamCase{"audio_video.mkv", 1, 1, 0, false, true},
+                                         StreamCase{"two_audio.mkv", 1, 2, 0, false, true},
+                                         // Cinema sound decodes like any other.
+                                         StreamCase{"ac3_only.mka", 0, 1, 0, false, true},
+                                         StreamCase{"film_ac3_51.mp4", 1, 1, 0, false, true},
+                                         StreamCase{"film_eac3_51.mkv", 1, 1, 0, false, true},
+                                         StreamCase{"film_dts_51.mp4", 1, 1, 0, false, true},
+                                         StreamCase{"film_truehd_51.mkv", 1, 1, 0, false, true},
+                                         // A codec FFmpeg does not know: the stream is left out.
+                                         StreamCase{"unknown_codec.mka", 0, 0, 0, false, true},
+                                         // Cover art never counts as video.
+                                         StreamCase{"cover_art.mp3", 0, 1, 0, true, true},
+                                         StreamCase{"embedded_subtitles.mkv", 1, 1, 1, false, true},
+                                         // Under one second counts as no length at all.
+                                         StreamCase{"short.mkv", 1, 1, 0, false, false},
+                                         StreamCase{"subtitles_cp1251.srt", 0, 0, 1, false, false}),
+                         [](const testing::TestParamInfo<StreamCase>& info) {
+                             std::string name = info.param.file;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
 
 TEST(FormatContextTest, StreamsKeepContainerOrder) {
     const auto context = FormatContext::open(mediaPath("two_audio.mkv"));

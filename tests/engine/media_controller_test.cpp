@@ -69,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Clips, MediaControllerLoadTest,
                                          LoadCase{"audio_only.m4a", true, false, true},
                                          // the cover picture is never the video stream
                                          LoadCase{"cover_art.mp3", true, false, true},
+                                         LoadCase{"ac3_only.mka", true, false, true},
+                                         LoadCase{"film_dts_51.mkv", true, true, true},
                                          // nothing the engine decodes
-                                         LoadCase{"ac3_only.mka", false, false, false},
+                                         LoadCase{"unknown_codec.mka", false, false, false},
                                          // a side subtitle file opened as media
                                          LoadCase{"subtitles_cp1251.srt", false, false, false}));
 

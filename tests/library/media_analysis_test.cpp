@@ -1,7 +1,9 @@
 #include "library/media_analysis.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -85,8 +87,8 @@ TEST(MediaAnalysisTest, VideoItems) {
     EXPECT_EQ(video.height, 240);
     EXPECT_EQ(video.videoCodec, "h264");
     EXPECT_EQ(video.audioCodec, "aac");
-    // An audio stream the engine does not play still names the codec.
     EXPECT_EQ(analyze(test::mediaPath("video_ac3.mkv")).audioCodec, "ac3");
+    EXPECT_EQ(analyze(test::mediaPath("film_dts_51.mp4")).audioCodec, "dts");
 }
 
 TEST(MediaAnalysisTest, PlaylistsAreNotOpenedAndFailuresAreUnknown) {
@@ -96,7 +98,8 @@ TEST(MediaAnalysisTest, PlaylistsAreNotOpenedAndFailuresAreUnknown) {
     EXPECT_EQ(analyze("/nowhere/song.mp3").mediaType, MediaTypeUnknown);
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("unable to open /nowhere/song.mp3", 0),
               0u);
-    EXPECT_EQ(analyze(test::mediaPath("ac3_only.mka")).mediaType, MediaTypeUnknown);
+    EXPECT_EQ(analyze(test::mediaPath("unknown_codec.mka")).mediaType, MediaTypeUnknown);
+    EXPECT_EQ(analyze(test::mediaPath("ac3_only.mka")).mediaType, MediaTypeAudio);
 }
 
 TEST(MediaAnalysisTest, EmbeddedCoverBecomesBothPreviews) {
@@ -127,6 +130,40 @@ TEST(MediaAnalysisTest, SideCoversInTheirOrder) {
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(song.previewImage);
     EXPECT_TRUE(isColour(pixel(*song.previewImage, 80, 45), 0, 0, 255));
+}
+
+// How many different colours a preview shows: a detailed picture has many, black bars one.
+std::size_t colours(const Image& image) {
+    std::set<std::array<int, 3>> seen;
+    for (int y = 0; y < image.height; y += 3) {
+        for (int x = 0; x < image.width; x += 3) {
+            seen.insert(pixel(image, x, y));
+        }
+    }
+    return seen.size();
+}
+
+// Covers made from detailed pictures, as scans and photos are, beside a song (JPEG with 4:2:0 and
+// with 4:4:4 colour, and PNG data under the usual name) and embedded in one (JPEG, PNG).
+TEST(MediaAnalysisTest, PhotoLikeCoversAreFound) {
+    for (const std::string cover :
+         {"photo_cover_420.jpg", "photo_cover_444.jpg", "photo_cover.png"}) {
+        SCOPED_TRACE(cover);
+        const fs::path folder = test::scratchFolder("photo-" + cover);
+        fs::copy_file(test::mediaPath("tagged.mp3"), folder / "song.mp3");
+        fs::copy_file(test::mediaPath(cover), folder / "Cover.jpg");
+        const auto song = analyze((folder / "song.mp3").string());
+        ASSERT_TRUE(song.previewImage);
+        EXPECT_FALSE(song.defaultPreviewImage);
+        EXPECT_GT(colours(*song.previewImage), 20u);
+    }
+    for (const char* name : {"song_photo_cover.mp3", "song_png_cover.flac"}) {
+        SCOPED_TRACE(name);
+        const auto song = analyze(test::mediaPath(name));
+        ASSERT_TRUE(song.previewImage);
+        ASSERT_TRUE(song.defaultPreviewImage);
+        EXPECT_GT(colours(*song.previewImage), 20u);
+    }
 }
 
 TEST(MediaTagsTest, ChaptersWithoutTitlesAreLeftOut) {

@@ -49,6 +49,21 @@ TEST(PictureConversionTest, PictureFilesOfOddSizesLoadWhole) {
     }
 }
 
+// Detailed pictures load whole in every usual layout; the middle pixel of testsrc2's 600 x 600
+// picture is not black.
+TEST(PictureConversionTest, PhotoLikePicturesLoad) {
+    for (const char* name : {"photo_cover_420.jpg", "photo_cover_444.jpg", "photo_cover.png"}) {
+        SCOPED_TRACE(name);
+        const auto image = loadImageFile(test::mediaPath(name));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, 600);
+        EXPECT_EQ(image->height, 600);
+        ASSERT_EQ(image->rgba.size(), 600u * 600u * 4u);
+        const uint8_t* middle = image->rgba.data() + (300u * 600u + 300u) * 4u;
+        EXPECT_GT(middle[0] + middle[1] + middle[2], 60);
+    }
+}
+
 TEST(PictureConversionTest, ThumbnailsOfOddSizesAreCentredOnBlack) {
     for (const auto& size : kOddSizes) {
         SCOPED_TRACE(sizeName(size));

@@ -29,6 +29,10 @@ class FakeScreenPlayer : public ScriptedPlayer {
     int currentSubtitleStream() override { return subtitle; }
     void setCurrentSubtitleStream(int index) override { subtitle = index; }
     std::vector<std::string> subtitleStreams() override { return subtitles; }
+    std::vector<StreamDescription> audioTrackDescriptions() override { return audioDescriptions; }
+    std::vector<StreamDescription> subtitleStreamDescriptions() override {
+        return subtitleDescriptions;
+    }
     bool hasCueSheet() override { return !cue.empty(); }
     std::vector<CueTrack> cueSheet() override { return cue; }
     std::vector<Chapter> chapters() override { return chapterList; }
@@ -39,6 +43,8 @@ class FakeScreenPlayer : public ScriptedPlayer {
     unsigned audioTracks = 1;
     int subtitle = -1;
     std::vector<std::string> subtitles;
+    std::vector<StreamDescription> audioDescriptions;
+    std::vector<StreamDescription> subtitleDescriptions;
     std::vector<CueTrack> cue;
     std::vector<Chapter> chapterList;
     int equalizerUpdates = 0;

@@ -26,9 +26,12 @@
 #include "player/equalizer_view.h"
 #include "player/marquee_label.h"
 #include "player/media_player_controller.h"
+#include "player/mpris_metadata.h"
 #include "player/play_list_view.h"
 #include "player/position_slider.h"
 #include "player/selection_list.h"
+#include "player/selection_rows.h"
+#include "player/track_names.h"
 
 namespace lorvane {
 namespace {
@@ -268,7 +271,10 @@ TEST_F(PlayerScreenTest, EqualizerBandTextsAndStoredLists) {
 }
 
 TEST_F(PlayerScreenTest, AudioTrackListChoosesAndResumesOnlyWhenItWasPlaying) {
-    configure = [](FakeScreenPlayer& fake) { fake.audioTracks = 2; };
+    configure = [](FakeScreenPlayer& fake) {
+        fake.audioTracks = 2;
+        fake.audioDescriptions = {{"eng", "Original mix"}, {"fre", ""}};
+    };
     auto movie = record("movie.mkv", MediaTypeVideo, 100);
     open({movie});
     ASSERT_TRUE(player->playing);
@@ -278,8 +284,9 @@ TEST_F(PlayerScreenTest, AudioTrackListChoosesAndResumesOnlyWhenItWasPlaying) {
     EXPECT_FALSE(player->playing) << "paused while the list is open";
     EXPECT_EQ(list->windowTitle(), "Select Track");
     ASSERT_EQ(list->rowCount(), 2);
-    EXPECT_EQ(list->row(0).text, "Track 0");
-    EXPECT_EQ(list->row(1).text, "Track 1");
+    // The texts stay; the container's language and title are the details.
+    EXPECT_EQ(list->row(0), (SelectionRow{"Track 0", "English · Original mix"}));
+    EXPECT_EQ(list->row(1), (SelectionRow{"Track 1", "Français"}));
     EXPECT_EQ(list->checkedRow(), 0);
     list->choose(1);
     EXPECT_EQ(player->audioTrack, 1u);
@@ -302,7 +309,10 @@ TEST_F(PlayerScreenTest, DisabledButtonsIgnoreTheirKeys) {
 }
 
 TEST_F(PlayerScreenTest, SubtitleListMarksTheCurrentStream) {
-    configure = [](FakeScreenPlayer& fake) { fake.subtitles = {"English", ""}; };
+    configure = [](FakeScreenPlayer& fake) {
+        fake.subtitles = {"English", ""};
+        fake.subtitleDescriptions = {{"eng", "Forced"}, {}};
+    };
     auto movie = record("movie.mkv", MediaTypeVideo, 100);
     movie->subtitleStream = -1;  // the file's stored choice: none
     open({movie});
@@ -312,8 +322,8 @@ TEST_F(PlayerScreenTest, SubtitleListMarksTheCurrentStream) {
     EXPECT_EQ(list->windowTitle(), "Select Subtitles");
     ASSERT_EQ(list->rowCount(), 3);
     EXPECT_EQ(list->row(0).text, "No Subtitles");
-    EXPECT_EQ(list->row(1).text, "English");
-    EXPECT_EQ(list->row(2).text, "Subtitles 2");
+    EXPECT_EQ(list->row(1), (SelectionRow{"English", "English · Forced"}));
+    EXPECT_EQ(list->row(2), (SelectionRow{"Subtitles 2", ""}));
     EXPECT_EQ(list->checkedRow(), 0);
     list->choose(2);
     EXPECT_EQ(player->subtitle, 1);
@@ -323,6 +333,24 @@ TEST_F(PlayerScreenTest, SubtitleListMarksTheCurrentStream) {
     EXPECT_EQ(screen->presentedList()->checkedRow(), 2);
     screen->presentedList()->choose(0);
     EXPECT_EQ(player->subtitle, -1);
+}
+
+// Languages are named in their own language, as tags of every form that containers write.
+TEST(PlayerScreenTexts, TrackLanguagesAndTitles) {
+    const std::pair<std::string, std::string> names[] = {
+        {"eng", "English"}, {"en", "English"},      {"fre", "Français"}, {"fra", "Français"},
+        {"ger", "Deutsch"}, {"deu", "Deutsch"},     {"spa", "Español"},  {"rus", "Русский"},
+        {"jpn", "日本語"},  {"pt-BR", "Português"}, {"qaa", "qaa"},      {"", ""}};
+    for (const auto& [tag, name] : names) {
+        EXPECT_EQ(languageName(tag), name) << tag;
+    }
+    EXPECT_EQ(trackDetail({"", "Commentary"}), "Commentary");
+    EXPECT_EQ(trackDetail({"ita", ""}), "Italiano");
+    EXPECT_EQ(trackDetail({"ita", "Doppiaggio"}), "Italiano · Doppiaggio");
+    EXPECT_EQ(trackDetail({}), "");
+    // Rows past the descriptions given have no detail.
+    EXPECT_EQ(audioTrackRows(2, {{"eng", ""}}),
+              (std::vector<SelectionRow>{{"Track 0", "English"}, {"Track 1", ""}}));
 }
 
 TEST_F(PlayerScreenTest, ChapterAndCueTrackRows) {
@@ -352,13 +380,17 @@ TEST_F(PlayerScreenTest, PlayListPaneRowsAndMark) {
     first->title = "First";
     auto second = record("second.mp3", MediaTypeAudio, 3725);
     auto twin = record("second.mp3", MediaTypeAudio, 3725);  // same path, another record
-    open({first, second, twin});
+    auto radio = record("Radio.stream", MediaTypeAudio, 0);
+    open({first, second, twin, radio});
     key(Qt::Key_L);
     auto* pane = screen->controlView()->playListView();
     ASSERT_TRUE(pane->isVisible());
-    ASSERT_EQ(pane->topLevelItemCount(), 3);
+    ASSERT_EQ(pane->topLevelItemCount(), 4);
     EXPECT_EQ(pane->topLevelItem(0)->text(0), "First");
     EXPECT_EQ(pane->topLevelItem(1)->text(0), "second.mp3");
+    // The names the desktop's "now playing" shows too.
+    EXPECT_EQ(pane->topLevelItem(3)->text(0), "Radio");
+    EXPECT_EQ(mprisMetadata(*radio, "/track/3", 0, {}).value("xesam:title").toString(), "Radio");
     EXPECT_EQ(pane->topLevelItem(1)->text(1), " 1:02:05");
     EXPECT_EQ(pane->markedRow(), 0);
 
