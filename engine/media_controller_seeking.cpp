@@ -19,6 +19,22 @@ extern "C" {
 
 namespace lorvane {
 
+namespace {
+
+// How far past its first packet a stream may be and still count as just begun: a few pictures
+// or blocks, less than any seek overshoot worth correcting.
+constexpr int64_t kStartTolerance = 100'000'000;
+
+// The time of a stream's first packet (ns; 0 when unknown or before zero).
+int64_t streamStart(const MediaStream& stream) {
+    const AVStream* info = stream.stream();
+    return info->start_time == AV_NOPTS_VALUE
+               ? 0
+               : timestampToNanoseconds(info->start_time, info->time_base);
+}
+
+}  // namespace
+
 int seekFlags(int64_t target, int64_t current) {
     return target >= current ? AVSEEK_FLAG_FRAME : AVSEEK_FLAG_FRAME | AVSEEK_FLAG_BACKWARD;
 }
@@ -102,9 +118,17 @@ void MediaController::primeAfterSeek() {
             }
         } else if (isAudio(*packet)) {
             pendingAudio.push_back(packet);
-            if (!audioDone) {
+            const AVPacket* input = packet->get();
+            const int64_t stamp = input->dts != AV_NOPTS_VALUE ? input->dts : input->pts;
+            if (!audioDone && stamp != AV_NOPTS_VALUE) {
+                // The sound starts at the first packet's time. The decoder stays untouched: a
+                // flush after a trial decode costs Opus its first block.
+                audioStream_->setPosition(
+                    timestampToNanoseconds(stamp, audioStream_->stream()->time_base));
+                audioDone = true;
+            } else if (!audioDone) {
                 // Decode a copy to learn where the sound starts; the decoder then starts over,
-                // so playback decodes the packets whole and loses none of the first block.
+                // so playback decodes the packets whole.
                 auto probe = Packet::copy(*packet);
                 audioDone = audioStream_->decodeAudio(*probe, error) != nullptr;
                 if (audioDone) {
@@ -116,12 +140,20 @@ void MediaController::primeAfterSeek() {
         }
     }
 
-    if (videoStream_ && audioStream_) {
+    // Where one stream starts later than the other, what the earlier one holds before that is
+    // part of the file, not an overshoot of the seek: pictures before the sound are shown on the
+    // steady clock with silence, sound before the pictures is heard.
+    const auto atItsStart = [](const MediaStream& stream) {
+        return stream.position() <= streamStart(stream) + kStartTolerance;
+    };
+    if (videoStream_ && audioStream_ && audioDone && videoDone) {
+        const bool picturesJustBegun = atItsStart(*videoStream_);
+        const bool soundJustBegun = atItsStart(*audioStream_);
         const auto audioBehind = [&] {
-            return audioStream_->position() < videoStream_->position();
+            return !picturesJustBegun && audioStream_->position() < videoStream_->position();
         };
         const auto videoBehind = [&] {
-            return videoStream_->position() < audioStream_->position();
+            return !soundJustBegun && videoStream_->position() < audioStream_->position();
         };
         if (audioBehind()) {
             while (!pendingAudio.empty() && audioBehind()) {
@@ -197,6 +229,7 @@ void MediaController::setAudioStream(unsigned index) {
             return;
         }
         audioStream_ = streams[index];
+        limitChannels();
         audioOutputOpened_ = false;
     }
     seekFrame(fraction);

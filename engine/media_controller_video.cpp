@@ -35,6 +35,15 @@ bool MediaController::videoPrerenderWorkerFunction() {
     }
     std::shared_ptr<Packet> packet;
     if (!videoQueue_.pop(packet)) {
+        // At the end of the source the decoder still holds its last pictures (as many as it
+        // works ahead): they are shown too. A pause stops the hand-over and this with it.
+        if (videoQueue_.isFinished()) {
+            while (const auto frame = videoStream_->drainVideo()) {
+                if (!handOverPicture(*frame)) {
+                    return false;
+                }
+            }
+        }
         // Once the scheduler has shown the last picture, the hand-over ends and so does it.
         return videoHandOver_.first([] { return false; });
     }
@@ -43,11 +52,15 @@ bool MediaController::videoPrerenderWorkerFunction() {
     if (!frame) {
         return true;
     }
+    return handOverPicture(*frame);
+}
+
+bool MediaController::handOverPicture(const Frame& frame) {
     // The stream's position moves on with the next decode, which may happen while the scheduler
     // still presents this picture: hand the picture's own time over with it.
     const int64_t stamp = videoStream_->position();
     return videoHandOver_.first([&] {
-        drawPicture(*frame);
+        drawPicture(frame);
         drawnPicture_ = stamp;
         return true;
     });

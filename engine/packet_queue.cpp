@@ -49,6 +49,11 @@ void PacketQueue::finish() {
     notEmpty_.notify_all();
 }
 
+bool PacketQueue::isFinished() {
+    std::lock_guard guard(lock_);
+    return finished_;
+}
+
 void PacketQueue::abort() {
     std::lock_guard guard(lock_);
     aborted_ = true;

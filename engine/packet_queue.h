@@ -24,6 +24,9 @@ class PacketQueue {
     bool pop(std::shared_ptr<Packet>& packet);
     // No more packets will come: readers drain what is left.
     void finish();
+    // Whether finish was called since the last reset: a failed pop then means the end of the
+    // source rather than a pause (unless a pause followed).
+    bool isFinished();
     // Wake everything; give and take nothing until reset.
     void abort();
     // Drop all packets. The caller holds lock().
