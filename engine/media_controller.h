@@ -126,6 +126,7 @@ class MediaController {
     bool handOverPicture(const Frame& frame);
     bool presentPicture();
     void unlockedSeekFrame(double fraction);
+    bool seekToTheStart();
     void primeAfterSeek();
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();

@@ -15,6 +15,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
 }
 
 namespace lorvane {
@@ -73,14 +74,46 @@ void MediaController::unlockedSeekFrame(double fraction) {
     const auto duration = containerDuration(formatContext_->context()->duration);
     const auto target = static_cast<int64_t>(fraction * static_cast<double>(duration));
     const int64_t current = unlockedPositionNanoseconds();
-    if (av_seek_frame(formatContext_->context(), -1, target / 1000, seekFlags(target, current)) <
-        0) {
+    AVFormatContext* context = formatContext_->context();
+    const int flags = seekFlags(target, current);
+    // Past the end of the pictures the container's own choice (the pictures) finds no place:
+    // the sound's stream may.
+    const auto seekBySound = [&] {
+        if (!audioStream_) {
+            return false;
+        }
+        const AVStream* sound = audioStream_->stream();
+        return av_seek_frame(context, sound->index,
+                             av_rescale_q(target / 1000, AV_TIME_BASE_Q, sound->time_base),
+                             flags) >= 0;
+    };
+    if (!(target == 0 && seekToTheStart()) &&
+        av_seek_frame(context, -1, target / 1000, flags) < 0 && !seekBySound()) {
         writeDiagnostic("seekFrame failed");
     }
     if (subtitleStream_) {
         subtitleStream_->resetQueue();
     }
     primeAfterSeek();
+}
+
+// Seeks the stream that starts first to its first packet. A seek by the pictures' key picture
+// would skip what comes before it: Matroska drops the sound blocks before the first one (the
+// sound's first block, where it starts a few ms before the pictures).
+bool MediaController::seekToTheStart() {
+    const AVStream* first = nullptr;
+    for (const auto& stream : {videoStream_, audioStream_}) {
+        if (!stream || stream->stream()->start_time == AV_NOPTS_VALUE) {
+            continue;
+        }
+        const AVStream* info = stream->stream();
+        if (!first || av_compare_ts(info->start_time, info->time_base, first->start_time,
+                                    first->time_base) < 0) {
+            first = info;
+        }
+    }
+    return first && av_seek_frame(formatContext_->context(), first->index, first->start_time,
+                                  AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
 // Reads from the new place until both streams have something decoded, brings the one that lags
