@@ -23,8 +23,12 @@ class AudioRender {
 
     virtual ~AudioRender() = default;
 
+    // Throws std::runtime_error when the output cannot be opened.
     virtual void open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
                       DataCallback dataCallback) = 0;
+    // The most channels open takes; the engine mixes a source with more down to this many.
+    // 0: any number.
+    virtual uint32_t maximumChannels() const { return 0; }
     virtual void start() = 0;
     // Stops the output and discards staged audio.
     virtual void stop() = 0;

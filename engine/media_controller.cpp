@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/audio_render.h"
 #include "engine/diagnostics.h"
 #include "engine/format_context.h"
 #include "engine/media_stream.h"
@@ -63,6 +64,7 @@ bool MediaController::load() {
     }
     if (!formatContext_->audioStreams().empty()) {
         audioStream_ = formatContext_->audioStreams().front();
+        limitChannels();
     }
     // The outputs are looked up when the actions run, not captured, so that the synchronizer
     // holds no reference of its own to them.
@@ -115,6 +117,13 @@ std::shared_ptr<SubtitleStream> MediaController::subtitleStream() {
 MediaController::State MediaController::state() {
     std::lock_guard guard(lock_);
     return state_;
+}
+
+// A source with more channels than the output takes is mixed down before it is handed over.
+void MediaController::limitChannels() {
+    if (audioRender_) {
+        audioStream_->setChannelLimit(static_cast<int>(audioRender_->maximumChannels()));
+    }
 }
 
 void MediaController::joinAudioStartThread() {

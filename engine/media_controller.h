@@ -118,12 +118,16 @@ class MediaController {
     void finishSource();
     void drainAudioOutput();
     bool routePacket(std::shared_ptr<Packet> packet);
-    void openAudioOutput();
+    void limitChannels();
+    bool openAudioOutput();
+    void failOutput(const std::string& report);
     bool fillAudioBuffer(const Frame& block);
     void joinAudioStartThread();
     void drawPicture(const Frame& frame);
+    bool handOverPicture(const Frame& frame);
     bool presentPicture();
     void unlockedSeekFrame(double fraction);
+    bool seekToTheStart();
     void primeAfterSeek();
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();
@@ -169,6 +173,8 @@ class MediaController {
     bool audioQueued_ = false;
     bool videoQueued_ = false;
     bool audioOutputOpened_ = false;
+    // Set when the audio output could not be opened or started; cleared by play.
+    std::atomic<bool> outputFailed_ = false;
     int32_t positionCounter_ = 0;
     // Wakes the position watcher's sleep when a pause stops it.
     std::mutex positionLock_;

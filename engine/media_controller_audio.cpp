@@ -51,6 +51,10 @@ int planeBytes(int channels, int samples, AVSampleFormat format, int align) {
 }  // namespace
 
 bool MediaController::packetizerWorkerFunction() {
+    if (outputFailed_) {
+        finishSource();
+        return false;
+    }
     int error = 0;
     auto packet = formatContext_->readPacket(error);
     if (error == AVERROR_EOF || error == AVERROR(EIO)) {
@@ -65,7 +69,14 @@ bool MediaController::packetizerWorkerFunction() {
                         errorText(error) + ")");
         return true;
     }
-    return routePacket(std::move(packet));
+    if (!routePacket(std::move(packet))) {
+        // Queues aborted by a pause end the reader quietly; a failed output ends the source.
+        if (outputFailed_) {
+            finishSource();
+        }
+        return false;
+    }
+    return true;
 }
 
 bool MediaController::routePacket(std::shared_ptr<Packet> packet) {
@@ -126,7 +137,7 @@ void MediaController::finishSource() {
 // Lets the output play what it still holds before the end is reported: stopping it at once
 // would cut off the last block of the sound.
 void MediaController::drainAudioOutput() {
-    if (audioRender_ && audioOutputOpened_ && state_ == Playing) {
+    if (audioRender_ && audioOutputOpened_ && !outputFailed_ && state_ == Playing) {
         audioRender_->drain();
     }
 }
@@ -151,8 +162,8 @@ bool MediaController::audioPrerenderWorkerFunction() {
         if (!block) {
             return true;
         }
-        if (!audioOutputOpened_) {
-            openAudioOutput();
+        if (!audioOutputOpened_ && !openAudioOutput()) {
+            return false;
         }
         if (!audioHandOver_.first([&] { return fillAudioBuffer(*block); })) {
             return false;
@@ -160,27 +171,49 @@ bool MediaController::audioPrerenderWorkerFunction() {
     }
 }
 
-void MediaController::openAudioOutput() {
+bool MediaController::openAudioOutput() {
     const AVCodecContext* decoder = audioStream_->codecContext();
-    audioRender_->open(
-        decoder->sample_rate, decoder->ch_layout.nb_channels,
-        layoutCode(audioStream_->outputSampleFormat()),
-        [this](std::vector<std::vector<uint8_t>>& planes) { return audioRenderCallback(planes); });
+    try {
+        audioRender_->open(decoder->sample_rate, audioStream_->outputChannels(),
+                           layoutCode(audioStream_->outputSampleFormat()),
+                           [this](std::vector<std::vector<uint8_t>>& planes) {
+                               return audioRenderCallback(planes);
+                           });
+    } catch (const std::exception& error) {
+        failOutput(error.what());
+        return false;
+    }
     joinAudioStartThread();
-    audioStartThread_ = std::thread([render = audioRender_] {
+    audioStartThread_ = std::thread([this, render = audioRender_] {
         try {
             render->start();
         } catch (const std::exception& error) {
-            writeDiagnostic(error.what());
+            failOutput(error.what());
         }
     });
     audioOutputOpened_ = true;
+    return true;
+}
+
+// An output that cannot play ends the source instead of leaving the other workers waiting for
+// it: everything that waits is woken as by a pause, and the reader reports the end. Runs on a
+// worker's thread, so it joins nobody.
+void MediaController::failOutput(const std::string& report) {
+    writeDiagnostic(report);
+    outputFailed_ = true;
+    videoQueue_.abort();
+    audioQueue_.abort();
+    if (subtitleStream_) {
+        subtitleStream_->abortQueue();
+    }
+    synchronizer_->release();
+    videoHandOver_.stop();
+    audioHandOver_.stop();
 }
 
 // Runs on the pre-render thread while it holds the audio hand-over.
 bool MediaController::fillAudioBuffer(const Frame& block) {
     const AVFrame* frame = block.get();
-    const AVCodecContext* decoder = audioStream_->codecContext();
     const AVSampleFormat format = audioStream_->outputSampleFormat();
     const int planes = audioStream_->planeCount();
     audioBuffer_.resize(planes);
@@ -188,7 +221,7 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
     int blockBytes = 0;
     const auto& resampler = audioStream_->resampler();
     if (!resampler) {
-        blockBytes = planeBytes(decoder->ch_layout.nb_channels, frame->nb_samples, format, 1);
+        blockBytes = planeBytes(audioStream_->outputChannels(), frame->nb_samples, format, 1);
         for (int i = 0; i < planes; ++i) {
             sources[i] = frame->extended_data[i];
         }
@@ -228,10 +261,17 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
 }
 
 bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& planes) {
+    // Without a packet the video pre-render has no picture to catch up with, and once the reader
+    // waits for room in the full audio queue none can come before the sound moves on: the
+    // pictures have ended (or pause for a while), and the sound must neither wait for them nor
+    // be held back. The queues' locks are leaves: take them before the synchronizer's.
+    const bool noPictureQueued = videoQueue_.size() == 0;
+    const bool pictureStarved =
+        noPictureQueued && audioQueue_.size() >= static_cast<std::size_t>(kQueueCapacity);
     int64_t lead = 0;
     {
         std::lock_guard guard(synchronizer_->lock);
-        if (!synchronizer_->videoReady) {
+        if (!synchronizer_->videoReady && !pictureStarved) {
             return false;
         }
         synchronizer_->audioReady = true;
@@ -243,7 +283,7 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
             lead = synchronizer_->audioClock - synchronizer_->videoClock;
         }
     }
-    if (lead >= 200'000'000) {
+    if (lead >= 200'000'000 && !noPictureQueued) {
         // Audio is ahead of the picture: play silence until the picture catches up.
         const AVCodecContext* decoder = audioStream_->codecContext();
         const AVSampleFormat format = audioStream_->outputSampleFormat();
@@ -251,7 +291,7 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
         const int planeCount = audioStream_->planeCount();
         std::size_t bytes = samples * av_get_bytes_per_sample(format);
         if (!av_sample_fmt_is_planar(format)) {
-            bytes *= decoder->ch_layout.nb_channels;
+            bytes *= audioStream_->outputChannels();
         }
         planes.resize(planeCount);
         for (auto& plane : planes) {
@@ -268,7 +308,7 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
         planes.swap(audioBuffer_);
         const AVCodecContext* decoder = audioStream_->codecContext();
         const int frameBytes =
-            planeBytes(decoder->ch_layout.nb_channels, 1, audioStream_->outputSampleFormat(), 1);
+            planeBytes(audioStream_->outputChannels(), 1, audioStream_->outputSampleFormat(), 1);
         const auto frames = planes.empty() || frameBytes == 0 ? 0 : planes[0].size() / frameBytes;
         const auto duration = static_cast<int64_t>(frames * 1'000'000'000 / decoder->sample_rate);
         std::lock_guard guard(synchronizer_->lock);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/audio_render.h"
+#include "engine/diagnostics.h"
 #include "engine/format_context.h"
 #include "engine/media_controller.h"
 #include "engine/media_stream.h"
@@ -20,10 +21,17 @@ void MediaController::play() {
         return;
     }
     synchronizer_->reset(videoStream_ != nullptr, audioStream_ != nullptr);
+    outputFailed_ = false;
     audioQueued_ = !audioStream_;
     videoQueued_ = !videoStream_;
     if (audioOutputOpened_) {
-        audioRender_->start();
+        try {
+            audioRender_->start();
+        } catch (const std::exception& error) {
+            // Opened anew with the next block; a second failure then ends the source.
+            writeDiagnostic(error.what());
+            audioOutputOpened_ = false;
+        }
     }
     state_ = Playing;
     // Reported before the workers start: a source at its end reports Finished from the reading

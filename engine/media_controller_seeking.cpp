@@ -16,9 +16,26 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
 }
 
 namespace lorvane {
+
+namespace {
+
+// How far past its first packet a stream may be and still count as just begun: a few pictures
+// or blocks, less than any seek overshoot worth correcting.
+constexpr int64_t kStartTolerance = 100'000'000;
+
+// The time of a stream's first packet (ns; 0 when unknown or before zero).
+int64_t streamStart(const MediaStream& stream) {
+    const AVStream* info = stream.stream();
+    return info->start_time == AV_NOPTS_VALUE
+               ? 0
+               : timestampToNanoseconds(info->start_time, info->time_base);
+}
+
+}  // namespace
 
 int seekFlags(int64_t target, int64_t current) {
     return target >= current ? AVSEEK_FLAG_FRAME : AVSEEK_FLAG_FRAME | AVSEEK_FLAG_BACKWARD;
@@ -63,14 +80,46 @@ void MediaController::unlockedSeekFrame(double fraction) {
     const auto duration = containerDuration(formatContext_->context()->duration);
     const auto target = static_cast<int64_t>(fraction * static_cast<double>(duration));
     const int64_t current = unlockedPositionNanoseconds();
-    if (av_seek_frame(formatContext_->context(), -1, target / 1000, seekFlags(target, current)) <
-        0) {
+    AVFormatContext* context = formatContext_->context();
+    const int flags = seekFlags(target, current);
+    // Past the end of the pictures the container's own choice (the pictures) finds no place:
+    // the sound's stream may.
+    const auto seekBySound = [&] {
+        if (!audioStream_) {
+            return false;
+        }
+        const AVStream* sound = audioStream_->stream();
+        return av_seek_frame(context, sound->index,
+                             av_rescale_q(target / 1000, AV_TIME_BASE_Q, sound->time_base),
+                             flags) >= 0;
+    };
+    if (!(target == 0 && seekToTheStart()) &&
+        av_seek_frame(context, -1, target / 1000, flags) < 0 && !seekBySound()) {
         writeDiagnostic("seekFrame failed");
     }
     if (subtitleStream_) {
         subtitleStream_->resetQueue();
     }
     primeAfterSeek();
+}
+
+// Seeks the stream that starts first to its first packet. A seek by the pictures' key picture
+// would skip what comes before it: Matroska drops the sound blocks before the first one (the
+// sound's first block, where it starts a few ms before the pictures).
+bool MediaController::seekToTheStart() {
+    const AVStream* first = nullptr;
+    for (const auto& stream : {videoStream_, audioStream_}) {
+        if (!stream || stream->stream()->start_time == AV_NOPTS_VALUE) {
+            continue;
+        }
+        const AVStream* info = stream->stream();
+        if (!first || av_compare_ts(info->start_time, info->time_base, first->start_time,
+                                    first->time_base) < 0) {
+            first = info;
+        }
+    }
+    return first && av_seek_frame(formatContext_->context(), first->index, first->start_time,
+                                  AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
 // Reads from the new place until both streams have something decoded, brings the one that lags
@@ -108,9 +157,17 @@ void MediaController::primeAfterSeek() {
             }
         } else if (isAudio(*packet)) {
             pendingAudio.push_back(packet);
-            if (!audioDone) {
+            const AVPacket* input = packet->get();
+            const int64_t stamp = input->dts != AV_NOPTS_VALUE ? input->dts : input->pts;
+            if (!audioDone && stamp != AV_NOPTS_VALUE) {
+                // The sound starts at the first packet's time. The decoder stays untouched: a
+                // flush after a trial decode costs Opus its first block.
+                audioStream_->setPosition(
+                    timestampToNanoseconds(stamp, audioStream_->stream()->time_base));
+                audioDone = true;
+            } else if (!audioDone) {
                 // Decode a copy to learn where the sound starts; the decoder then starts over,
-                // so playback decodes the packets whole and loses none of the first block.
+                // so playback decodes the packets whole.
                 auto probe = Packet::copy(*packet);
                 audioDone = audioStream_->decodeAudio(*probe, error) != nullptr;
                 if (audioDone) {
@@ -122,12 +179,20 @@ void MediaController::primeAfterSeek() {
         }
     }
 
-    if (videoStream_ && audioStream_) {
+    // Where one stream starts later than the other, what the earlier one holds before that is
+    // part of the file, not an overshoot of the seek: pictures before the sound are shown on the
+    // steady clock with silence, sound before the pictures is heard.
+    const auto atItsStart = [](const MediaStream& stream) {
+        return stream.position() <= streamStart(stream) + kStartTolerance;
+    };
+    if (videoStream_ && audioStream_ && audioDone && videoDone) {
+        const bool picturesJustBegun = atItsStart(*videoStream_);
+        const bool soundJustBegun = atItsStart(*audioStream_);
         const auto audioBehind = [&] {
-            return audioStream_->position() < videoStream_->position();
+            return !picturesJustBegun && audioStream_->position() < videoStream_->position();
         };
         const auto videoBehind = [&] {
-            return videoStream_->position() < audioStream_->position();
+            return !soundJustBegun && videoStream_->position() < audioStream_->position();
         };
         if (audioBehind()) {
             while (!pendingAudio.empty() && audioBehind()) {
@@ -203,6 +268,7 @@ void MediaController::setAudioStream(unsigned index) {
             return;
         }
         audioStream_ = streams[index];
+        limitChannels();
         audioOutputOpened_ = false;
     }
     seekFrame(fraction);

@@ -35,6 +35,15 @@ bool MediaController::videoPrerenderWorkerFunction() {
     }
     std::shared_ptr<Packet> packet;
     if (!videoQueue_.pop(packet)) {
+        // At the end of the source the decoder still holds its last pictures (as many as it
+        // works ahead): they are shown too. A pause stops the hand-over and this with it.
+        if (videoQueue_.ended()) {
+            while (const auto frame = videoStream_->drainVideo()) {
+                if (!handOverPicture(*frame)) {
+                    return false;
+                }
+            }
+        }
         // Once the scheduler has shown the last picture, the hand-over ends and so does it.
         return videoHandOver_.first([] { return false; });
     }
@@ -43,11 +52,15 @@ bool MediaController::videoPrerenderWorkerFunction() {
     if (!frame) {
         return true;
     }
+    return handOverPicture(*frame);
+}
+
+bool MediaController::handOverPicture(const Frame& frame) {
     // The stream's position moves on with the next decode, which may happen while the scheduler
     // still presents this picture: hand the picture's own time over with it.
     const int64_t stamp = videoStream_->position();
     return videoHandOver_.first([&] {
-        drawPicture(*frame);
+        drawPicture(frame);
         drawnPicture_ = stamp;
         return true;
     });
@@ -113,17 +126,33 @@ bool MediaController::presentPicture() {
     if (delay > 0) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(delay));
     }
+    // Never more than 100 ms ahead of the sound.
+    const auto soundIsBehind = [&] {
+        return !clock.released && !(clock.audioReady && picture - clock.audioClock <= 100'000'000);
+    };
+    bool waiting = false;
     {
         std::unique_lock guard(clock.lock);
         clock.videoClock = picture;
         clock.videoReady = true;
-        // Never more than 100 ms ahead of the sound.
-        while (!clock.released &&
-               !(clock.audioReady && picture - clock.audioClock <= 100'000'000)) {
+        waiting = soundIsBehind();
+    }
+    // While the pictures wait, only the sound can move on: a reader held by the full video queue
+    // would never reach the end of sound that ended long before the pictures. The queue's lock
+    // is a leaf, so this happens outside the synchronizer's.
+    if (waiting) {
+        videoQueue_.setOverflow(true);
+    }
+    {
+        std::unique_lock guard(clock.lock);
+        while (soundIsBehind()) {
             clock.videoWaiting = true;
             clock.signal.wait(guard);
         }
         clock.videoWaiting = false;
+    }
+    if (waiting) {
+        videoQueue_.setOverflow(false);
     }
     clock.signal.notify_one();
     presentedPicture_ = picture;

@@ -1,5 +1,7 @@
 #include "engine/media_stream.h"
 
+#include <algorithm>
+
 #include "engine/codec.h"
 #include "engine/format_context.h"
 #include "engine/frame.h"
@@ -120,18 +122,40 @@ bool MediaStream::prepareAudio() {
         return true;
     }
     const AVCodecContext* context = codecContext();
-    if (outputSampleFormat() != context->sample_fmt) {
-        AVChannelLayout layout = {};
+    const int channels = outputChannels();
+    resampler_.reset();
+    if (outputSampleFormat() != context->sample_fmt || channels != context->ch_layout.nb_channels) {
+        AVChannelLayout input = {};
         if (context->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
-            av_channel_layout_copy(&layout, &context->ch_layout) < 0) {
-            av_channel_layout_default(&layout, context->ch_layout.nb_channels);
+            av_channel_layout_copy(&input, &context->ch_layout) < 0) {
+            // Plain WAV with many channels names none of them: take the usual order.
+            av_channel_layout_default(&input, context->ch_layout.nb_channels);
         }
-        resampler_ = Resampler::create(layout, context->sample_fmt, outputSampleFormat(),
+        AVChannelLayout output = {};
+        if (channels == context->ch_layout.nb_channels) {
+            av_channel_layout_copy(&output, &input);
+        } else {
+            av_channel_layout_default(&output, channels);
+        }
+        resampler_ = Resampler::create(input, output, context->sample_fmt, outputSampleFormat(),
                                        context->sample_rate);
-        av_channel_layout_uninit(&layout);
+        av_channel_layout_uninit(&input);
+        av_channel_layout_uninit(&output);
     }
     prepared_ = true;
     return true;
+}
+
+void MediaStream::setChannelLimit(int channels) {
+    if (channels != channelLimit_) {
+        channelLimit_ = channels;
+        prepared_ = false;
+    }
+}
+
+int MediaStream::outputChannels() const {
+    const int channels = codecContext()->ch_layout.nb_channels;
+    return channelLimit_ > 0 ? std::min(channels, channelLimit_) : channels;
 }
 
 bool MediaStream::prepareSubtitle() {
@@ -159,8 +183,7 @@ AVSampleFormat MediaStream::outputSampleFormat() const {
 }
 
 int MediaStream::planeCount() const {
-    return av_sample_fmt_is_planar(outputSampleFormat()) ? codecContext()->ch_layout.nb_channels
-                                                         : 1;
+    return av_sample_fmt_is_planar(outputSampleFormat()) ? outputChannels() : 1;
 }
 
 }  // namespace lorvane

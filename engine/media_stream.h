@@ -48,12 +48,21 @@ class MediaStream {
 
     // The format audio is handed to the output in: S16, FLT, S16P or FLTP.
     AVSampleFormat outputSampleFormat() const;
+    // The most channels the output takes (0: any number). A source with more is mixed down to
+    // that many. Set before the first decode; a later change rebuilds the converter then.
+    void setChannelLimit(int channels);
+    // Channels handed to the output: the decoder's, or the limit when there are more.
+    int outputChannels() const;
     // Channels for the planar output formats, else 1.
     int planeCount() const;
 
     // Decodes one packet into at most one picture and stamps the stream with its time. `error` is
     // set when the decoder refused the packet.
     std::shared_ptr<Frame> decodeVideo(const Packet& packet, bool& error);
+    // At the end of the stream: the pictures the decoder still holds, one per call, stamped as
+    // decodeVideo does, until it returns empty. The decoder takes packets again only after a
+    // flush (a seek).
+    std::shared_ptr<Frame> drainVideo();
     // Delivers the next block of samples of the packet, one per call, until it returns empty.
     // Each block is stamped after the previous one of the same packet.
     std::shared_ptr<Frame> decodeAudio(Packet& packet, bool& error);
@@ -77,6 +86,7 @@ class MediaStream {
     bool prepareVideo();
     bool prepareAudio();
     bool prepareSubtitle();
+    void stampPicture(const Frame& frame);
 
     AVStream* stream_;
     std::shared_ptr<Codec> codec_;
@@ -87,6 +97,7 @@ class MediaStream {
     // Scaler output, made on first use.
     std::shared_ptr<Frame> convertedPicture_;
     int64_t duration_;
+    int channelLimit_ = 0;
     // Written by the decoding thread, read by the position queries of other threads.
     std::atomic<int64_t> position_ = 0;
 };

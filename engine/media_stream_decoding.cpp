@@ -62,11 +62,28 @@ std::shared_ptr<Frame> MediaStream::decodeVideo(const Packet& packet, bool& erro
             return {};
         }
     }
-    const AVFrame* picture = frame->get();
+    stampPicture(*frame);
+    return frame;
+}
+
+std::shared_ptr<Frame> MediaStream::drainVideo() {
+    AVCodecContext* context = codecContext();
+    // Refused with "end of file" once the decoder drains already, and with "again" while a
+    // picture has to come out first: either way the next picture is taken below.
+    avcodec_send_packet(context, nullptr);
+    auto frame = Frame::create();
+    if (avcodec_receive_frame(context, frame->get()) != 0) {
+        return {};
+    }
+    stampPicture(*frame);
+    return frame;
+}
+
+void MediaStream::stampPicture(const Frame& frame) {
+    const AVFrame* picture = frame.get();
     const int64_t stamp = picture->pkt_dts != AV_NOPTS_VALUE ? picture->pkt_dts : picture->pts;
     position_ = timestampToNanoseconds(stamp, stream_->time_base);
     prepare();
-    return frame;
 }
 
 std::shared_ptr<Frame> MediaStream::decodeAudio(Packet& packet, bool& error) {

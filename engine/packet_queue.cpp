@@ -14,7 +14,8 @@ bool PacketQueue::push(std::shared_ptr<Packet> packet, bool force) {
     std::unique_lock guard(lock_);
     // Equality, not "at least": after a forced overflow unforced pushes go through too.
     notFull_.wait(guard, [&] {
-        return aborted_ || force || packets_.size() != static_cast<std::size_t>(capacity_);
+        return aborted_ || force || overflow_ ||
+               packets_.size() != static_cast<std::size_t>(capacity_);
     });
     if (aborted_) {
         return false;
@@ -29,6 +30,7 @@ bool PacketQueue::pop(std::shared_ptr<Packet>& packet) {
     while (!aborted_ && packets_.empty()) {
         if (finished_) {
             aborted_ = true;
+            ended_ = true;
             return false;
         }
         notEmpty_.wait(guard);
@@ -49,6 +51,17 @@ void PacketQueue::finish() {
     notEmpty_.notify_all();
 }
 
+void PacketQueue::setOverflow(bool overflow) {
+    std::lock_guard guard(lock_);
+    overflow_ = overflow;
+    notFull_.notify_all();
+}
+
+bool PacketQueue::ended() {
+    std::lock_guard guard(lock_);
+    return ended_;
+}
+
 void PacketQueue::abort() {
     std::lock_guard guard(lock_);
     aborted_ = true;
@@ -64,6 +77,8 @@ void PacketQueue::reset() {
     std::lock_guard guard(lock_);
     aborted_ = false;
     finished_ = false;
+    overflow_ = false;
+    ended_ = false;
 }
 
 std::size_t PacketQueue::size() {

@@ -22,8 +22,13 @@ class PacketQueue {
     bool push(std::shared_ptr<Packet> packet, bool force);
     // Waits for a packet; false when aborted, or when finished and drained (which aborts it).
     bool pop(std::shared_ptr<Packet>& packet);
+    // While set, pushes ignore the capacity, those already waiting for room too.
+    void setOverflow(bool overflow);
     // No more packets will come: readers drain what is left.
     void finish();
+    // Whether a pop since the last reset failed because the queue was finished and drained,
+    // rather than aborted by a pause: the end of the source.
+    bool ended();
     // Wake everything; give and take nothing until reset.
     void abort();
     // Drop all packets. The caller holds lock().
@@ -42,6 +47,8 @@ class PacketQueue {
     std::condition_variable notEmpty_;
     bool aborted_ = false;
     bool finished_ = false;
+    bool overflow_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace lorvane

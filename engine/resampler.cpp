@@ -6,20 +6,21 @@ extern "C" {
 
 namespace lorvane {
 
-std::shared_ptr<Resampler> Resampler::create(const AVChannelLayout& layout,
+std::shared_ptr<Resampler> Resampler::create(const AVChannelLayout& inputLayout,
+                                             const AVChannelLayout& outputLayout,
                                              AVSampleFormat inputFormat,
                                              AVSampleFormat outputFormat, int rate) {
     SwrContext* context = nullptr;
     // FFmpeg 5.1 takes the layouts as non-const but only copies them.
-    auto* channelLayout = const_cast<AVChannelLayout*>(&layout);
-    if (swr_alloc_set_opts2(&context, channelLayout, outputFormat, rate, channelLayout, inputFormat,
-                            rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&context, const_cast<AVChannelLayout*>(&outputLayout), outputFormat,
+                            rate, const_cast<AVChannelLayout*>(&inputLayout), inputFormat, rate, 0,
+                            nullptr) < 0 ||
         swr_init(context) < 0) {
         swr_free(&context);
         return {};
     }
     return std::shared_ptr<Resampler>(
-        new Resampler(context, rate, outputFormat, layout.nb_channels));
+        new Resampler(context, rate, outputFormat, outputLayout.nb_channels));
 }
 
 Resampler::Resampler(SwrContext* context, int rate, AVSampleFormat outputFormat, int channels)

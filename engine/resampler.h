@@ -13,11 +13,13 @@ struct SwrContext;
 
 namespace lorvane {
 
-// Converts decoded samples to the output sample format at the same rate and channel layout.
+// Converts decoded samples to the output sample format at the same rate, and mixes them down
+// when the output layout has fewer channels.
 class Resampler {
   public:
     // Empty when FFmpeg cannot set up the conversion.
-    static std::shared_ptr<Resampler> create(const AVChannelLayout& layout,
+    static std::shared_ptr<Resampler> create(const AVChannelLayout& inputLayout,
+                                             const AVChannelLayout& outputLayout,
                                              AVSampleFormat inputFormat,
                                              AVSampleFormat outputFormat, int rate);
     ~Resampler();

@@ -22,6 +22,9 @@ class AudioGraph final : public AudioRender {
 
     void open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
               DataCallback dataCallback) override;
+    uint32_t maximumChannels() const override {
+        return static_cast<uint32_t>(sink_->maximumChannels());
+    }
     void start() override;
     void stop() override;
     void setEqualizerGains(const std::vector<float>& gains) override;

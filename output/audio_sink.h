@@ -16,6 +16,8 @@ class AudioSink {
     virtual ~AudioSink() = default;
 
     virtual int open(int sampleRate, int channels, Pull pull) = 0;
+    // The most channels open takes; 0: any number.
+    virtual int maximumChannels() const { return 0; }
     virtual int start() = 0;
     // Returns once `pull` is no longer running.
     virtual int stop() = 0;

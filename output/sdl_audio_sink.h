@@ -16,6 +16,9 @@ class SdlAudioSink : public AudioSink {
   public:
     ~SdlAudioSink() override;
     int open(int sampleRate, int channels, Pull pull) override;
+    // SDL 2 opens no device, not even its dummy one, with more than eight channels; up to
+    // eight it mixes them for the device itself.
+    int maximumChannels() const override { return 8; }
     int start() override;
     int stop() override;
     void close() override;

@@ -54,6 +54,49 @@ TEST(PacketQueueTest, UnforcedPushWaitsForRoom) {
     EXPECT_EQ(queue.size(), 2u);
 }
 
+// A writer that already waits for room goes through once overflow is allowed, and later
+// writers wait again once it is withdrawn.
+TEST(PacketQueueTest, OverflowReleasesAWaitingWriter) {
+    PacketQueue queue(1);
+    queue.push(packetNumbered(0), false);
+    std::thread writer([&] { EXPECT_TRUE(queue.push(packetNumbered(1), false)); });
+    queue.setOverflow(true);
+    writer.join();
+    EXPECT_EQ(queue.size(), 2u);
+    queue.setOverflow(false);
+    std::shared_ptr<Packet> packet;
+    ASSERT_TRUE(queue.pop(packet));
+    std::atomic<bool> pushed = false;
+    std::thread late([&] {
+        EXPECT_TRUE(queue.push(packetNumbered(2), false));
+        pushed = true;
+    });
+    ASSERT_TRUE(queue.pop(packet));
+    late.join();
+    EXPECT_TRUE(pushed);
+    EXPECT_EQ(packet->get()->pts, 1);
+}
+
+// Only a queue read to its finish has ended; one aborted first (a pause after the reader
+// reached the end) has not, and a reset starts over.
+TEST(PacketQueueTest, EndedOnlyWhenDrainedAfterFinish) {
+    PacketQueue queue(4);
+    std::shared_ptr<Packet> packet;
+    queue.push(packetNumbered(0), false);
+    queue.finish();
+    queue.abort();
+    EXPECT_FALSE(queue.pop(packet));
+    EXPECT_FALSE(queue.ended());
+    queue.reset();
+    queue.finish();
+    ASSERT_TRUE(queue.pop(packet));
+    EXPECT_FALSE(queue.ended());
+    EXPECT_FALSE(queue.pop(packet));
+    EXPECT_TRUE(queue.ended());
+    queue.reset();
+    EXPECT_FALSE(queue.ended());
+}
+
 TEST(PacketQueueTest, AbortWakesABlockedWriterAndReader) {
     PacketQueue full(1);
     full.push(packetNumbered(0), false);

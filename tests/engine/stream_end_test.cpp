@@ -4,22 +4,26 @@
 
 #include "engine/media_controller.h"
 #include "output/audio_graph.h"
-#include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
 #include "output/present_log.h"
+#include "output/wav_audio_sink.h"
 #include "support/eventually.h"
+#include "support/media_contents.h"
 #include "support/state_recorder.h"
 #include "support/test_media.h"
 
 namespace lorvane {
 namespace {
 
+// Plays a file into a WAV written at a device's pace and a video output that logs each present.
 struct Player {
     explicit Player(const char* name)
-        : log(std::make_shared<PresentLog>(std::make_shared<NullVideoRender>())),
+        : wav((test::scratchFolder("sound") / "out.wav").string()),
+          log(std::make_shared<PresentLog>(std::make_shared<NullVideoRender>())),
           controller(std::make_shared<MediaController>(
               test::mediaPath(name), nullptr, states.callback(), nullptr,
-              std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>()), log, nullptr)) {
+              std::make_shared<AudioGraph>(std::make_unique<WavAudioSink>(wav, true)), log,
+              nullptr)) {
         EXPECT_TRUE(controller->load()) << name;
         auto* engine = controller.get();
         log->setClocks([engine] { return engine->presentedPictureNanoseconds(); },
@@ -31,10 +35,20 @@ struct Player {
             return !rows.empty() && rows.back().picture >= seconds * 1e9;
         });
     }
+    bool soundReached(double seconds) {
+        return test::eventually(
+            [&] { return controller->audioPlayingNanoseconds() >= seconds * 1e9; });
+    }
     int64_t lastPicture() {
         const auto rows = log->rows();
         return rows.empty() ? -1 : rows.back().picture;
     }
+    // What the output was given; complete once the controller is gone.
+    test::WavRecording sound() {
+        controller.reset();
+        return test::readWav(wav);
+    }
+    const std::string wav;
     test::StateRecorder states;
     std::shared_ptr<PresentLog> log;
     std::shared_ptr<MediaController> controller;
@@ -51,24 +65,37 @@ void PrintTo(const Case& c, std::ostream* out) {
 
 class StreamEndTest : public testing::TestWithParam<Case> {};
 
-// The pictures after the end of the sound still come at their own pace, and the last one is
-// shown before the source reports its end.
+// The stream that lasts longer plays on at its own pace after the other has ended: every picture
+// the file holds is shown, the last one before the source reports its end, and the sound is
+// heard whole, with no gap where the pictures stopped.
 TEST_P(StreamEndTest, PlaysToTheEnd) {
+    const auto file = test::readMediaContents(test::mediaPath(GetParam().name));
     Player player(GetParam().name);
     player.controller->play();
     ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
     EXPECT_NEAR(player.lastPicture() / 1e9, GetParam().lastPicture, 0.05);
     const auto rows = player.log->rows();
     ASSERT_GT(rows.size(), 10u);
+    EXPECT_EQ(rows.size(), file.pictures.size());
     const double pictures = (rows.back().picture - rows.front().picture) / 1e9;
     const double steady = (rows.back().steady - rows.front().steady) / 1e9;
     EXPECT_GE(steady, pictures - 0.1);
+    const auto sound = player.sound();
+    EXPECT_NEAR(sound.seconds(), file.sound / 1e9, 0.03);
+    EXPECT_LT(sound.longestGap(), 0.005);
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundAndPicturesEndApart, StreamEndTest,
                          testing::Values(Case{"short_audio.mp4", 1.96},
                                          Case{"early_audio_end.mkv", 2.96},
-                                         Case{"short_video.mkv", 0.96}),
+                                         Case{"short_video.mkv", 0.96},
+                                         Case{"audio_video.mkv", 2.96},
+                                         Case{"pictures_end_early.mp4", 0.48},
+                                         Case{"pictures_end_early_vorbis.mkv", 1.96},
+                                         Case{"pictures_end_30s_early.mkv", 0.98},
+                                         Case{"sound_ends_30s_early.mp4", 30.96},
+                                         // the decoder holds pictures until the end
+                                         Case{"b_pictures.mp4", 3.96}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
@@ -108,6 +135,27 @@ TEST(StreamEndControlTest, NoPictureDecodesAfterTheStartPosition) {
     player.controller->play();
     ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
     EXPECT_EQ(player.lastPicture(), -1);
+}
+
+// The pictures end 4 s before the sound. A pause there, or a move back into the pictures or
+// further into the sound alone, and the source still plays to its end.
+TEST(StreamEndControlTest, PauseAndSeekAfterThePicturesEnded) {
+    // Negative: pause and play only.
+    for (const double target : {-1.0, 0.1, 0.75}) {
+        SCOPED_TRACE(target);
+        Player player("pictures_end_early_vorbis.mkv");
+        player.controller->play();
+        ASSERT_TRUE(player.soundReached(3.0));
+        player.controller->pause();
+        if (target >= 0) {
+            player.controller->seekFrame(target);
+        }
+        player.controller->play();
+        ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
+        EXPECT_EQ(player.states.states(), (std::vector<int>{0, 1, 0, 2}));
+        EXPECT_NEAR(player.lastPicture() / 1e9, 1.96, 0.05);
+        EXPECT_NEAR(player.controller->audioPlayingNanoseconds() / 1e9, 6.0, 0.1);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lorvane::test {
+
+// What a media file holds, read with the engine's own demuxer and decoders: the time of each
+// picture (ns, in presentation order) and the sound's length (ns of decoded samples).
+struct MediaContents {
+    std::vector<int64_t> pictures;
+    int64_t sound = 0;
+};
+
+MediaContents readMediaContents(const std::string& path);
+
+// A float WAV written by WavAudioSink: its samples, all channels interleaved.
+struct WavRecording {
+    int channels = 0;
+    int sampleRate = 0;
+    std::vector<float> samples;
+
+    double seconds() const;
+    // Seconds from the start to the first sample that is not silent.
+    double leadingSilence() const;
+    // The longest stretch of silence (s) between the first and the last sound.
+    double longestGap() const;
+};
+
+WavRecording readWav(const std::string& path);
+
+}  // namespace lorvane::test
