@@ -13,36 +13,15 @@
 #include <gtest/gtest.h>
 
 #include "support/test_media.h"
+#include "support/wav_recording.h"
 
 namespace lorvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Wav {
-    int channels = 0;
-    int rate = 0;
-    std::vector<float> samples;
-};
-
-// A 32-bit float WAV with the canonical 44-byte header, as the WAV output writes it.
-Wav readWav(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
-    Wav wav;
-    if (bytes.size() < 44) {
-        return wav;
-    }
-    uint16_t channels = 0;
-    uint32_t rate = 0;
-    std::memcpy(&channels, bytes.data() + 22, 2);
-    std::memcpy(&rate, bytes.data() + 24, 4);
-    wav.channels = channels;
-    wav.rate = static_cast<int>(rate);
-    wav.samples.resize((bytes.size() - 44) / 4);
-    std::memcpy(wav.samples.data(), bytes.data() + 44, wav.samples.size() * 4);
-    return wav;
-}
+using test::readWav;
+using Wav = test::WavRecording;
 
 std::vector<float> readRaw(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -75,14 +54,14 @@ TEST_P(WavOutputTest, GivesTheSourcesLengthOfItsOwnSound) {
     ASSERT_EQ(std::system(play.c_str()), 0) << play;
     const Wav wav = readWav(out);
     ASSERT_GT(wav.channels, 0);
-    ASSERT_GT(wav.rate, 0);
+    ASSERT_GT(wav.sampleRate, 0);
     const std::size_t frames = wav.samples.size() / wav.channels;
-    EXPECT_NEAR(static_cast<double>(frames) / wav.rate, GetParam().seconds, 0.1);
+    EXPECT_NEAR(static_cast<double>(frames) / wav.sampleRate, GetParam().seconds, 0.1);
 
     const fs::path reference = folder / "reference.f32";
     const std::string decode = "ffmpeg -nostdin -loglevel error -y -i '" + source +
                                "' -f f32le -ac " + std::to_string(wav.channels) + " -ar " +
-                               std::to_string(wav.rate) + " '" + reference.string() + "'";
+                               std::to_string(wav.sampleRate) + " '" + reference.string() + "'";
     ASSERT_EQ(std::system(decode.c_str()), 0) << decode;
     const auto expected = readRaw(reference);
     ASSERT_GT(expected.size(), 4800u);
@@ -135,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(CinemaSound, WavOutputTest,
 // The pitch of one channel between two times, from the crossings of a band around zero a quarter
 // of the peak wide (so that coding noise near zero counts no crossing); 0 for silence.
 double pitch(const Wav& wav, int channel, double from, double to) {
-    const auto first = static_cast<std::size_t>(from * wav.rate);
-    const auto last = static_cast<std::size_t>(to * wav.rate);
+    const auto first = static_cast<std::size_t>(from * wav.sampleRate);
+    const auto last = static_cast<std::size_t>(to * wav.sampleRate);
     float peak = 0;
     for (std::size_t frame = first; frame < last; ++frame) {
         peak = std::max(peak, std::abs(wav.samples[frame * wav.channels + channel]));
@@ -182,8 +161,8 @@ TEST_P(CinemaSoundTest, EveryChannelHoldsItsTone) {
     const Wav wav = readWav(out);
     const auto& pitches = GetParam().pitches;
     ASSERT_EQ(wav.channels, static_cast<int>(pitches.size()));
-    ASSERT_EQ(wav.rate, 48000);
-    const double seconds = static_cast<double>(wav.samples.size() / wav.channels) / wav.rate;
+    ASSERT_EQ(wav.sampleRate, 48000);
+    const double seconds = static_cast<double>(wav.samples.size() / wav.channels) / wav.sampleRate;
     EXPECT_NEAR(seconds, 2.0, 0.1);
     for (int channel = 0; channel < wav.channels; ++channel) {
         for (const double start : {0.1, 0.9}) {

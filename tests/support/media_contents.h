@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/wav_recording.h"
+
 namespace lorvane::test {
 
 // What a media file holds, read with the engine's own demuxer and decoders: the time of each
@@ -14,20 +16,5 @@ struct MediaContents {
 };
 
 MediaContents readMediaContents(const std::string& path);
-
-// A float WAV written by WavAudioSink: its samples, all channels interleaved.
-struct WavRecording {
-    int channels = 0;
-    int sampleRate = 0;
-    std::vector<float> samples;
-
-    double seconds() const;
-    // Seconds from the start to the first sample that is not silent.
-    double leadingSilence() const;
-    // The longest stretch of silence (s) between the first and the last sound.
-    double longestGap() const;
-};
-
-WavRecording readWav(const std::string& path);
 
 }  // namespace lorvane::test

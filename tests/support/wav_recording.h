@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lorvane::test {
+
+// A float WAV written by WavAudioSink: its samples, all channels interleaved.
+struct WavRecording {
+    int channels = 0;
+    int sampleRate = 0;
+    std::vector<float> samples;
+
+    double seconds() const;
+    // Seconds from the start to the first sample that is not silent.
+    double leadingSilence() const;
+    // The longest stretch of silence (s) between the first and the last sound.
+    double longestGap() const;
+};
+
+WavRecording readWav(const std::string& path);
+
+}  // namespace lorvane::test
