@@ -1,6 +1,7 @@
 #include "backends/media_player.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <iostream>
 
@@ -107,13 +108,25 @@ void MediaPlayer::load(const std::string& path) {
             }
         });
     };
-    auto onState = [self, flags](MediaController::State state) {
+    // Set once the engine exists; its reports come from its own threads while it lives.
+    const auto engine = std::make_shared<std::atomic<const MediaController*>>(nullptr);
+    auto onState = [self, flags, engine](MediaController::State state) {
         if (flags->stateChangeEventLocked) {
             return;
         }
-        runOnMain([self, state] {
+        // The engine ends a source whose sound output fails like any other: that end is a load
+        // that failed.
+        const MediaController* controller = *engine;
+        const bool failed =
+            state == MediaController::Finished && controller && controller->outputFailed();
+        runOnMain([self, state, failed] {
             const auto player = self.lock();
-            if (player && player->delegate_ && state >= 0 && state <= 2) {
+            if (!player || !player->delegate_) {
+                return;
+            }
+            if (failed) {
+                player->delegate_->mediaPlayerLoadingFailed();
+            } else if (state >= 0 && state <= 2) {
                 player->delegate_->mediaPlayerStateChanged(state);
             }
         });
@@ -125,6 +138,7 @@ void MediaPlayer::load(const std::string& path) {
     auto controller = std::make_shared<MediaController>(path, onPosition, onState, onLog,
                                                         audioRender_, videoRender_, subtitleRender_,
                                                         [flags] { return flags->closing.load(); });
+    *engine = controller.get();
     if (engineObserver_) {
         engineObserver_(controller.get());
     }

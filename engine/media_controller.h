@@ -75,6 +75,10 @@ class MediaController {
     std::size_t queuedAudioPackets() { return audioQueue_.size(); }
     std::size_t queuedVideoPackets() { return videoQueue_.size(); }
 
+    // Whether the sound output could not be opened or started since the last play: the end
+    // reported then is the output's failure, not the end of the source.
+    bool outputFailed() const { return outputFailed_; }
+
     // Starts the workers when paused; reports Playing.
     void play();
     // Stops the workers when playing; reports Paused.
@@ -117,14 +121,14 @@ class MediaController {
     double unlockedPosition() const;
     void finishSource();
     void drainAudioOutput();
-    bool routePacket(std::shared_ptr<Packet> packet);
+    bool routePacket(const std::shared_ptr<Packet>& packet);
     void limitChannels();
     bool openAudioOutput();
     void failOutput(const std::string& report);
     bool fillAudioBuffer(const Frame& block);
     void joinAudioStartThread();
     void drawPicture(const Frame& frame);
-    bool handOverPicture(const Frame& frame);
+    bool handOverPicture(std::shared_ptr<Frame> frame);
     bool presentPicture();
     void unlockedSeekFrame(double fraction);
     bool seekToTheStart();
@@ -159,6 +163,16 @@ class MediaController {
     // play, dropped by a seek or a change of track. Used by the subtitle worker while it runs,
     // under lock_ otherwise.
     std::shared_ptr<SubtitleMessage> pendingSubtitle_;
+    // The packet a pause refused on its way into a queue: routed first at the next play, dropped
+    // by a seek or a change of track. Used by the reader while it runs, under lock_ otherwise.
+    std::shared_ptr<Packet> refusedPacket_;
+    // The audio packet in decoding and its block that a pause refused: handed over first at the
+    // next play, dropped by a seek. Used by the audio pre-render while it runs.
+    std::shared_ptr<Packet> decodingAudio_;
+    std::shared_ptr<Frame> refusedBlock_;
+    // The decoded picture a pause refused: handed over first at the next play, dropped by a seek.
+    // Used by the video pre-render while it runs.
+    std::shared_ptr<Frame> refusedPicture_;
     std::shared_ptr<AudioRender> audioRender_;
     std::shared_ptr<VideoRender> videoRender_;
     std::shared_ptr<SubtitleRender> subtitleRender_;

@@ -55,22 +55,27 @@ bool MediaController::packetizerWorkerFunction() {
         finishSource();
         return false;
     }
-    int error = 0;
-    auto packet = formatContext_->readPacket(error);
-    if (error == AVERROR_EOF || error == AVERROR(EIO)) {
-        finishSource();
-        return false;
+    auto packet = std::move(refusedPacket_);
+    if (!packet) {
+        int error = 0;
+        packet = formatContext_->readPacket(error);
+        if (error == AVERROR_EOF || error == AVERROR(EIO)) {
+            finishSource();
+            return false;
+        }
+        if (error == AVERROR_EXIT) {
+            return false;  // interrupted: the owner is going away
+        }
+        if (error < 0) {
+            writeDiagnostic(std::string(kControllerMessagePrefix) + ": read packet failed(" +
+                            errorText(error) + ")");
+            return true;
+        }
     }
-    if (error == AVERROR_EXIT) {
-        return false;  // interrupted: the owner is going away
-    }
-    if (error < 0) {
-        writeDiagnostic(std::string(kControllerMessagePrefix) + ": read packet failed(" +
-                        errorText(error) + ")");
-        return true;
-    }
-    if (!routePacket(std::move(packet))) {
-        // Queues aborted by a pause end the reader quietly; a failed output ends the source.
+    if (!routePacket(packet)) {
+        // Queues aborted by a pause end the reader quietly, keeping the packet for the next
+        // play; a failed output ends the source.
+        refusedPacket_ = std::move(packet);
         if (outputFailed_) {
             finishSource();
         }
@@ -79,7 +84,8 @@ bool MediaController::packetizerWorkerFunction() {
     return true;
 }
 
-bool MediaController::routePacket(std::shared_ptr<Packet> packet) {
+// Queues take copies of the pointer: a refused packet stays with the caller.
+bool MediaController::routePacket(const std::shared_ptr<Packet>& packet) {
     const int index = packet->get()->stream_index;
     if (videoStream_ && index == videoStream_->index()) {
         // Until audio has data, and while the scheduler waits for audio, video must not block the
@@ -89,21 +95,21 @@ bool MediaController::routePacket(std::shared_ptr<Packet> packet) {
             std::lock_guard guard(synchronizer_->lock);
             force = synchronizer_->videoWaiting;
         }
-        if (!videoQueue_.push(std::move(packet), force)) {
+        if (!videoQueue_.push(packet, force)) {
             return false;
         }
         videoQueued_ = true;
         return true;
     }
     if (audioStream_ && index == audioStream_->index()) {
-        if (!audioQueue_.push(std::move(packet), !videoQueued_)) {
+        if (!audioQueue_.push(packet, !videoQueued_)) {
             return false;
         }
         audioQueued_ = true;
         return true;
     }
     if (subtitleStream_ && index == subtitleStream_->streamIndex()) {
-        return subtitleStream_->pushPacket(std::move(packet), !(audioQueued_ && videoQueued_));
+        return subtitleStream_->pushPacket(packet, !(audioQueued_ && videoQueued_));
     }
     return true;
 }
@@ -146,8 +152,10 @@ bool MediaController::audioPrerenderWorkerFunction() {
     if (!audioStream_) {
         return false;
     }
-    std::shared_ptr<Packet> packet;
-    if (!audioQueue_.pop(packet)) {
+    // A pause leaves the packet in decoding and the block it refused for the next play.
+    std::shared_ptr<Packet> packet = std::move(decodingAudio_);
+    std::shared_ptr<Frame> block = std::move(refusedBlock_);
+    if (!packet && !audioQueue_.pop(packet)) {
         // Wait until the output has taken the last block, then end the hand-over: from now on
         // the output plays silence and the pictures no longer wait for the sound. When a pause
         // aborted the queue, the next play resets the clock anyway.
@@ -157,17 +165,24 @@ bool MediaController::audioPrerenderWorkerFunction() {
         });
     }
     for (;;) {
-        bool error = false;
-        const auto block = audioStream_->decodeAudio(*packet, error);
         if (!block) {
-            return true;
+            bool error = false;
+            block = audioStream_->decodeAudio(*packet, error);
+            if (!block) {
+                return true;
+            }
         }
         if (!audioOutputOpened_ && !openAudioOutput()) {
             return false;
         }
         if (!audioHandOver_.first([&] { return fillAudioBuffer(*block); })) {
+            if (!outputFailed_) {
+                decodingAudio_ = std::move(packet);
+                refusedBlock_ = std::move(block);
+            }
             return false;
         }
+        block.reset();
     }
 }
 

@@ -44,8 +44,9 @@ void MediaController::play() {
     if (subtitleStream_) {
         subtitleStream_->resetQueue();
     }
-    videoHandOver_.reset();
-    audioHandOver_.reset();
+    // A picture or a block of sound a pause caught between the hand-over's sides is taken first.
+    videoHandOver_.resume();
+    audioHandOver_.resume();
     audioPrerender_.start();
     videoPrerender_.start();
     subtitleDecoder_.start();

@@ -71,6 +71,12 @@ void MediaController::unlockedSeekFrame(double fraction) {
     }
     // Whatever a pause kept back belongs to the old place.
     pendingSubtitle_.reset();
+    refusedPacket_.reset();
+    decodingAudio_.reset();
+    refusedBlock_.reset();
+    refusedPicture_.reset();
+    videoHandOver_.reset();
+    audioHandOver_.reset();
     if (videoStream_) {
         avcodec_flush_buffers(videoStream_->codecContext());
     }
@@ -127,6 +133,9 @@ bool MediaController::seekToTheStart() {
 void MediaController::primeAfterSeek() {
     std::deque<std::shared_ptr<Packet>> pendingVideo;
     std::deque<std::shared_ptr<Packet>> pendingAudio;
+    // Queued only after the subtitle stream has been moved to the new place, which empties its
+    // queue: a line that starts just after the key picture is read here.
+    std::deque<std::shared_ptr<Packet>> pendingSubtitles;
     std::shared_ptr<Frame> lastPicture;
     bool videoDone = !videoStream_;
     bool audioDone = !audioStream_;
@@ -175,7 +184,7 @@ void MediaController::primeAfterSeek() {
                 }
             }
         } else if (isSubtitle(*packet)) {
-            subtitleStream_->pushPacket(packet, false);
+            pendingSubtitles.push_back(packet);
         }
     }
 
@@ -208,7 +217,7 @@ void MediaController::primeAfterSeek() {
                 if (isVideo(*packet)) {
                     pendingVideo.push_back(packet);
                 } else if (isSubtitle(*packet)) {
-                    subtitleStream_->pushPacket(packet, false);
+                    pendingSubtitles.push_back(packet);
                 } else if (isAudio(*packet)) {
                     while (audioBehind() && audioStream_->decodeAudio(*packet, error)) {
                     }
@@ -230,7 +239,7 @@ void MediaController::primeAfterSeek() {
                 if (isAudio(*packet)) {
                     pendingAudio.push_back(packet);
                 } else if (isSubtitle(*packet)) {
-                    subtitleStream_->pushPacket(packet, false);
+                    pendingSubtitles.push_back(packet);
                 } else if (isVideo(*packet)) {
                     if (auto picture = videoStream_->decodeVideo(*packet, error)) {
                         lastPicture = picture;
@@ -256,6 +265,9 @@ void MediaController::primeAfterSeek() {
     }
     for (auto& packet : pendingAudio) {
         audioQueue_.push(std::move(packet), true);
+    }
+    for (auto& packet : pendingSubtitles) {
+        subtitleStream_->pushPacket(std::move(packet), true);
     }
 }
 

@@ -33,13 +33,16 @@ bool MediaController::videoPrerenderWorkerFunction() {
     if (!videoStream_) {
         return false;
     }
+    if (refusedPicture_ && !handOverPicture(std::move(refusedPicture_))) {
+        return false;
+    }
     std::shared_ptr<Packet> packet;
     if (!videoQueue_.pop(packet)) {
         // At the end of the source the decoder still holds its last pictures (as many as it
         // works ahead): they are shown too. A pause stops the hand-over and this with it.
         if (videoQueue_.ended()) {
-            while (const auto frame = videoStream_->drainVideo()) {
-                if (!handOverPicture(*frame)) {
+            while (auto frame = videoStream_->drainVideo()) {
+                if (!handOverPicture(std::move(frame))) {
                     return false;
                 }
             }
@@ -48,22 +51,29 @@ bool MediaController::videoPrerenderWorkerFunction() {
         return videoHandOver_.first([] { return false; });
     }
     bool error = false;
-    const auto frame = videoStream_->decodeVideo(*packet, error);
+    auto frame = videoStream_->decodeVideo(*packet, error);
     if (!frame) {
         return true;
     }
-    return handOverPicture(*frame);
+    return handOverPicture(std::move(frame));
 }
 
-bool MediaController::handOverPicture(const Frame& frame) {
+// False when a pause or a failed output stopped the hand-over; a pause keeps the picture.
+bool MediaController::handOverPicture(std::shared_ptr<Frame> frame) {
     // The stream's position moves on with the next decode, which may happen while the scheduler
     // still presents this picture: hand the picture's own time over with it.
     const int64_t stamp = videoStream_->position();
-    return videoHandOver_.first([&] {
-        drawPicture(frame);
-        drawnPicture_ = stamp;
+    if (videoHandOver_.first([&] {
+            drawPicture(*frame);
+            drawnPicture_ = stamp;
+            return true;
+        })) {
         return true;
-    });
+    }
+    if (!outputFailed_) {
+        refusedPicture_ = std::move(frame);
+    }
+    return false;
 }
 
 // Converts the picture to planar YUV 4:2:0 where needed and draws it into the video output.

@@ -18,7 +18,7 @@ bool SerialSynchronizer::runStep(const Step& step, bool waitWhileTurnIs) {
     }
     const bool result = step();
     stopped_ = !result;
-    turn_ = !turn_;
+    turn_ = result ? !turn_ : true;
     signal_.notify_one();
     return result;
 }
@@ -27,6 +27,11 @@ void SerialSynchronizer::reset() {
     std::lock_guard guard(lock_);
     stopped_ = false;
     turn_ = true;
+}
+
+void SerialSynchronizer::resume() {
+    std::lock_guard guard(lock_);
+    stopped_ = false;
 }
 
 void SerialSynchronizer::stop() {

@@ -18,6 +18,9 @@ class SerialSynchronizer {
     bool second(const Step& step);
     // Start over with the producer's turn.
     void reset();
+    // Go on after a stop with the side whose turn it was: what the producer handed over and the
+    // consumer has not taken yet is taken first. After a step that returned false, the producer's.
+    void resume();
     // Wake a waiting party; every later call returns false until reset.
     void stop();
 

@@ -1,7 +1,5 @@
 #include "player/media_player_controller.h"
 
-#include <filesystem>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -33,10 +31,6 @@ QPixmap pixmapOf(const Image& image) {
     const QImage picture(image.rgba.data(), image.width, image.height, image.width * 4,
                          QImage::Format_RGBA8888);
     return QPixmap::fromImage(picture.copy());
-}
-
-bool isStreamFile(const std::string& filename) {
-    return std::filesystem::path(filename).extension() == ".stream";
 }
 
 const char* const kHelpText =

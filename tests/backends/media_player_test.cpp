@@ -24,6 +24,7 @@
 #include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
 #include "subtitles/null_subtitle_render.h"
+#include "support/failing_audio_sink.h"
 #include "support/qt_arguments.h"
 #include "support/qt_events.h"
 #include "support/test_media.h"
@@ -82,7 +83,9 @@ class GatedAudioRender : public AudioRender {
 
 class TestOutputs : public PlayerOutputs {
   public:
-    std::shared_ptr<AudioRender> createAudioRender() override { return audio; }
+    std::shared_ptr<AudioRender> createAudioRender() override {
+        return soundOutput ? soundOutput : audio;
+    }
     std::shared_ptr<VideoRender> createVideoRender() override {
         ++videoOutputs;
         return std::make_shared<NullVideoRender>();
@@ -94,6 +97,8 @@ class TestOutputs : public PlayerOutputs {
     bool isFill() override { return fill_; }
 
     std::shared_ptr<GatedAudioRender> audio = std::make_shared<GatedAudioRender>();
+    // Takes the place of `audio` when set.
+    std::shared_ptr<AudioRender> soundOutput;
     int videoOutputs = 0;
 
   private:
@@ -289,6 +294,39 @@ TEST_F(MediaPlayerTest, ShortAndUnopenableSources) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(delegate.failed, 1);
     EXPECT_EQ(player->position(), 0.0);
+}
+
+// A sound output that cannot be opened or started ends the load with the failure report, after
+// the play it was asked for, with the pictures or without.
+TEST_F(MediaPlayerTest, ASoundOutputThatFailsEndsWithTheFailureReport) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        int openStatus;
+        int startStatus;
+    };
+    for (const Case& c : {Case{"sync_clip.mkv", MediaTypeVideo, -5, 0},
+                          Case{"sync_clip.mkv", MediaTypeVideo, 0, -7},
+                          Case{"long_audio.m4a", MediaTypeAudio, -5, 0},
+                          Case{"long_audio.m4a", MediaTypeAudio, 0, -7}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.openStatus) + " " +
+                     std::to_string(c.startStatus));
+        delegate = {};
+        outputs->soundOutput = std::make_shared<AudioGraph>(
+            std::make_unique<test::FailingAudioSink>(c.openStatus, c.startStatus));
+        open(test::mediaPath(c.name), c.type);
+        ASSERT_EQ(delegate.loaded, 1);
+        testing::internal::CaptureStderr();
+        player->play();
+        const bool ended = processEventsUntil([&] {
+            return delegate.failed > 0 || (!delegate.states.empty() && delegate.states.back() == 2);
+        });
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(delegate.failed, 1);
+        EXPECT_EQ(delegate.states, (std::vector<int>{0}));
+        player.reset();
+    }
 }
 
 // A server that accepts connections and never answers.

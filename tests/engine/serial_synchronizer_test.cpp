@@ -114,6 +114,24 @@ TEST(SerialSynchronizerTest, AFalseStepEndsTheAlternationForBoth) {
     EXPECT_TRUE(synchronizer.second(log.step("C")));
 }
 
+// What a stop caught between the sides is taken first after resume; a false step leaves the
+// producer's turn, so resume after the end starts with the producer as reset does.
+TEST(SerialSynchronizerTest, ResumeGoesOnWithTheSideWhoseTurnItWas) {
+    SerialSynchronizer synchronizer;
+    synchronizer.reset();
+    StepLog log;
+    EXPECT_TRUE(synchronizer.first(log.step("P1")));
+    synchronizer.stop();
+    EXPECT_FALSE(synchronizer.first(log.step("refused")));
+    synchronizer.resume();
+    EXPECT_TRUE(synchronizer.second(log.step("C1")));
+    EXPECT_FALSE(synchronizer.first(log.step("P2", false)));
+    synchronizer.resume();
+    EXPECT_TRUE(synchronizer.first(log.step("P3")));
+    EXPECT_TRUE(synchronizer.second(log.step("C3")));
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"P1", "C1", "P2", "P3", "C3"}));
+}
+
 TEST(SerialSynchronizerTest, AThrowingStepLeavesTheTurnAndReleasesTheLock) {
     SerialSynchronizer synchronizer;
     synchronizer.reset();

@@ -7,6 +7,7 @@
 #include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
 #include "output/sdl_audio_sink.h"
+#include "support/failing_audio_sink.h"
 #include "support/media_contents.h"
 #include "support/state_recorder.h"
 #include "support/test_media.h"
@@ -46,21 +47,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, ManyChannelsTest,
                              return name.substr(0, name.find('.'));
                          });
 
-// A device that refuses to open, or to start.
-class FailingSink : public NullAudioSink {
-  public:
-    FailingSink(int openStatus, int startStatus)
-        : openStatus_(openStatus), startStatus_(startStatus) {}
-    int open(int sampleRate, int channels, Pull pull) override {
-        return openStatus_ != 0 ? openStatus_ : NullAudioSink::open(sampleRate, channels, pull);
-    }
-    int start() override { return startStatus_ != 0 ? startStatus_ : NullAudioSink::start(); }
-
-  private:
-    const int openStatus_;
-    const int startStatus_;
-};
-
 struct FailureCase {
     const char* name;
     int openStatus;
@@ -78,7 +64,7 @@ class OutputFailureTest : public testing::TestWithParam<FailureCase> {};
 // pictures play along or not, instead of leaving the reader and the pictures waiting for it.
 TEST_P(OutputFailureTest, EndsTheSourceWithTheReport) {
     const FailureCase& c = GetParam();
-    Player player(c.name, std::make_unique<FailingSink>(c.openStatus, c.startStatus));
+    Player player(c.name, std::make_unique<test::FailingAudioSink>(c.openStatus, c.startStatus));
     testing::internal::CaptureStderr();
     player.controller->play();
     const bool finished = player.states.waitFor(MediaController::Finished);

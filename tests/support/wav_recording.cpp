@@ -40,6 +40,29 @@ double WavRecording::longestGap() const {
     return sampleRate > 0 ? static_cast<double>(longest) / sampleRate : 0.0;
 }
 
+double WavRecording::soundingSeconds() const {
+    if (channels <= 0 || sampleRate <= 0) {
+        return 0.0;
+    }
+    const std::size_t shortest = static_cast<std::size_t>(sampleRate) / 1000;
+    std::size_t sounding = 0;
+    std::size_t run = 0;
+    const std::size_t frames = samples.size() / channels;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        const bool silent =
+            std::all_of(samples.begin() + frame * channels,
+                        samples.begin() + (frame + 1) * channels, [](float s) { return s == 0; });
+        if (silent) {
+            ++run;
+            continue;
+        }
+        // A short run of zeros is part of the sound.
+        sounding += 1 + (run <= shortest ? run : 0);
+        run = 0;
+    }
+    return static_cast<double>(sounding) / sampleRate;
+}
+
 WavRecording readWav(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});

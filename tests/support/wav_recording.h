@@ -16,6 +16,8 @@ struct WavRecording {
     double leadingSilence() const;
     // The longest stretch of silence (s) between the first and the last sound.
     double longestGap() const;
+    // Seconds of sound, leaving out every stretch of silence longer than a millisecond.
+    double soundingSeconds() const;
 };
 
 WavRecording readWav(const std::string& path);
