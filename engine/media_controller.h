@@ -117,6 +117,7 @@ class MediaController {
     std::optional<int64_t> heardAudioLocked(int64_t held) const;
     void loadSubtitleStreams();
     void stopPlayback();
+    void wakeWorkers();
     int64_t unlockedPositionNanoseconds() const;
     double unlockedPosition() const;
     void finishSource();

@@ -216,14 +216,7 @@ bool MediaController::openAudioOutput() {
 void MediaController::failOutput(const std::string& report) {
     writeDiagnostic(report);
     outputFailed_ = true;
-    videoQueue_.abort();
-    audioQueue_.abort();
-    if (subtitleStream_) {
-        subtitleStream_->abortQueue();
-    }
-    synchronizer_->release();
-    videoHandOver_.stop();
-    audioHandOver_.stop();
+    wakeWorkers();
 }
 
 // Runs on the pre-render thread while it holds the audio hand-over.

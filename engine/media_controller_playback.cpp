@@ -72,14 +72,7 @@ void MediaController::stopPlayback() {
     }
     setPositionWatcherStopping(true);
     positionWatcher_.stop();
-    videoQueue_.abort();
-    audioQueue_.abort();
-    if (subtitleStream_) {
-        subtitleStream_->abortQueue();
-    }
-    synchronizer_->release();
-    videoHandOver_.stop();
-    audioHandOver_.stop();
+    wakeWorkers();
     packetizer_.join();
     audioPrerender_.join();
     videoPrerender_.join();
@@ -92,6 +85,19 @@ void MediaController::stopPlayback() {
     if (stateCallback_) {
         stateCallback_(Paused);
     }
+}
+
+// Wakes every worker that waits on a queue, the synchronizer or a hand-over, so that each ends
+// its loop. Joins nobody: it also runs on a worker's own thread.
+void MediaController::wakeWorkers() {
+    videoQueue_.abort();
+    audioQueue_.abort();
+    if (subtitleStream_) {
+        subtitleStream_->abortQueue();
+    }
+    synchronizer_->release();
+    videoHandOver_.stop();
+    audioHandOver_.stop();
 }
 
 int64_t MediaController::unlockedPositionNanoseconds() const {

@@ -5,14 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "engine/media_controller.h"
-#include "output/audio_graph.h"
-#include "output/null_video_render.h"
-#include "output/present_log.h"
-#include "output/wav_audio_sink.h"
+#include "played_clip.h"
 #include "support/eventually.h"
 #include "support/media_contents.h"
-#include "support/state_recorder.h"
 #include "support/test_media.h"
 
 namespace lorvane {
@@ -23,37 +18,23 @@ struct Played {
     test::WavRecording sound;
 };
 
-// Plays the clip from its start into a WAV at a device's pace, with a pause and a play as soon as
-// the sound heard reaches each of `pauses` (s).
+// Plays the clip from its start, with a pause and a play as soon as the sound heard reaches each
+// of `pauses` (s).
 Played play(const char* name, const std::vector<double>& pauses) {
-    Played played;
-    const auto wav = (test::scratchFolder("sound") / "out.wav").string();
-    test::StateRecorder states;
-    auto log = std::make_shared<PresentLog>(std::make_shared<NullVideoRender>());
-    {
-        auto controller = std::make_shared<MediaController>(
-            test::mediaPath(name), nullptr, states.callback(), nullptr,
-            std::make_shared<AudioGraph>(std::make_unique<WavAudioSink>(wav, true)), log, nullptr);
-        EXPECT_TRUE(controller->load());
-        auto* engine = controller.get();
-        log->setClocks([engine] { return engine->presentedPictureNanoseconds(); },
-                       [engine] { return engine->audioPlayingNanoseconds(); });
-        controller->seekFrame(0);
-        controller->play();
+    auto clip = test::playClip(name, [&](MediaController& controller) {
         for (const double second : pauses) {
             EXPECT_TRUE(test::eventually([&] {
-                return controller->audioPlayingNanoseconds() >= second * 1e9;
+                return controller.audioPlayingNanoseconds() >= second * 1e9;
             })) << second;
-            controller->pause();
-            controller->play();
+            controller.pause();
+            controller.play();
         }
-        EXPECT_TRUE(states.waitFor(MediaController::Finished));
-        log->setClocks({}, {});
-    }
-    for (const auto& row : log->rows()) {
+    });
+    Played played;
+    for (const auto& row : clip.rows) {
         played.pictures.insert(row.picture);
     }
-    played.sound = test::readWav(wav);
+    played.sound = std::move(clip.sound);
     return played;
 }
 

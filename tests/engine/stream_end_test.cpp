@@ -2,57 +2,14 @@
 // also when paused or moved after one of them has ended.
 #include <gtest/gtest.h>
 
-#include "engine/media_controller.h"
-#include "output/audio_graph.h"
-#include "output/null_video_render.h"
-#include "output/present_log.h"
-#include "output/wav_audio_sink.h"
-#include "support/eventually.h"
+#include "played_clip.h"
 #include "support/media_contents.h"
-#include "support/state_recorder.h"
 #include "support/test_media.h"
 
 namespace lorvane {
 namespace {
 
-// Plays a file into a WAV written at a device's pace and a video output that logs each present.
-struct Player {
-    explicit Player(const char* name)
-        : wav((test::scratchFolder("sound") / "out.wav").string()),
-          log(std::make_shared<PresentLog>(std::make_shared<NullVideoRender>())),
-          controller(std::make_shared<MediaController>(
-              test::mediaPath(name), nullptr, states.callback(), nullptr,
-              std::make_shared<AudioGraph>(std::make_unique<WavAudioSink>(wav, true)), log,
-              nullptr)) {
-        EXPECT_TRUE(controller->load()) << name;
-        auto* engine = controller.get();
-        log->setClocks([engine] { return engine->presentedPictureNanoseconds(); },
-                       [engine] { return engine->audioPlayingNanoseconds(); });
-    }
-    bool pictureReached(double seconds) {
-        return test::eventually([&] {
-            const auto rows = log->rows();
-            return !rows.empty() && rows.back().picture >= seconds * 1e9;
-        });
-    }
-    bool soundReached(double seconds) {
-        return test::eventually(
-            [&] { return controller->audioPlayingNanoseconds() >= seconds * 1e9; });
-    }
-    int64_t lastPicture() {
-        const auto rows = log->rows();
-        return rows.empty() ? -1 : rows.back().picture;
-    }
-    // What the output was given; complete once the controller is gone.
-    test::WavRecording sound() {
-        controller.reset();
-        return test::readWav(wav);
-    }
-    const std::string wav;
-    test::StateRecorder states;
-    std::shared_ptr<PresentLog> log;
-    std::shared_ptr<MediaController> controller;
-};
+using Player = test::RecordedPlayback;
 
 struct Case {
     const char* name;

@@ -2,45 +2,21 @@
 // to the start, then played. What is presented and heard is compared with what the file holds.
 #include <gtest/gtest.h>
 
-#include "engine/media_controller.h"
-#include "output/audio_graph.h"
-#include "output/null_video_render.h"
-#include "output/present_log.h"
-#include "output/wav_audio_sink.h"
+#include "played_clip.h"
 #include "support/media_contents.h"
-#include "support/state_recorder.h"
 #include "support/test_media.h"
 
 namespace lorvane {
 namespace {
 
-struct Played {
+struct Played : test::PlayedClip {
     test::MediaContents file;
-    std::vector<PresentLog::Row> rows;
-    test::WavRecording sound;
 };
 
 Played playFromTheStart(const char* name) {
     Played played;
     played.file = test::readMediaContents(test::mediaPath(name));
-    const auto wav = (test::scratchFolder("sound") / "out.wav").string();
-    test::StateRecorder states;
-    auto log = std::make_shared<PresentLog>(std::make_shared<NullVideoRender>());
-    {
-        auto controller = std::make_shared<MediaController>(
-            test::mediaPath(name), nullptr, states.callback(), nullptr,
-            std::make_shared<AudioGraph>(std::make_unique<WavAudioSink>(wav, true)), log, nullptr);
-        EXPECT_TRUE(controller->load()) << name;
-        auto* engine = controller.get();
-        log->setClocks([engine] { return engine->presentedPictureNanoseconds(); },
-                       [engine] { return engine->audioPlayingNanoseconds(); });
-        controller->seekFrame(0);
-        controller->play();
-        EXPECT_TRUE(states.waitFor(MediaController::Finished));
-        log->setClocks({}, {});
-    }
-    played.rows = log->rows();
-    played.sound = test::readWav(wav);
+    static_cast<test::PlayedClip&>(played) = test::playClip(name);
     return played;
 }
 
