@@ -27,8 +27,8 @@ StreamDescription describeStream(const AVStream* stream) {
     if (description.language == "und") {
         description.language.clear();  // ISO 639's "undetermined"
     }
-    // Titles are tags like any other, in whatever character set the muxer wrote them.
-    description.title = convertToUTF8(tag(stream, "title"), "");
+    // Titles are tags like any other: kept as FFmpeg gives them unless legacy bytes.
+    description.title = tagTextToUTF8(tag(stream, "title"));
     return description;
 }
 
