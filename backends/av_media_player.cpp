@@ -328,6 +328,7 @@ void AVMediaPlayer::reportLoadOutcome(bool loaded) {
         return;
     }
     outcomeReported_ = true;
+    loaded_ = loaded;
     if (loaded) {
         gint64 length = 0;
         if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &length) && length > 0) {
@@ -363,7 +364,7 @@ void AVMediaPlayer::handleMessage(GstMessage* message) {
             g_clear_error(&error);
             if (!outcomeReported_) {
                 reportLoadOutcome(false);
-            } else if (!finished_ && !failed_) {
+            } else if (loaded_ && !finished_ && !failed_) {
                 std::cerr << "P13AVMediaPlayer: playback failed(" << text << ")" << std::endl;
                 seeking_ = false;
                 seekRequest_.reset();

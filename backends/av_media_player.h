@@ -130,6 +130,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     bool prerolled_ = false;              // the first preroll is done
     bool containerRead_ = false;          // the loading operation has reported back
     bool outcomeReported_ = false;        // loaded or failed was sent
+    bool loaded_ = false;                 // loaded was sent
     bool playing_ = false;                // asked to play and not finished
     bool finished_ = false;               // the end was reported
     bool failed_ = false;                 // playback broke off after the load
