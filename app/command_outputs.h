@@ -27,7 +27,8 @@ class CommandOutputs : public PlayerOutputs {
     std::shared_ptr<AudioRender> createAudioRender() override;
     std::shared_ptr<VideoRender> createVideoRender() override;
     std::shared_ptr<SubtitleRender> createSubtitleRender() override;
-    std::optional<std::vector<float>> equalizerGains() override { return gains_; }
+    // The gains of --eq until the equalizer pane stores others: then the pane's are heard.
+    std::optional<std::vector<float>> equalizerGains() override;
     void setFill(bool fill) override;
     bool isFill() override;
     void setViewSize(int width, int height) override;
@@ -42,6 +43,8 @@ class CommandOutputs : public PlayerOutputs {
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<SubtitleRender> subtitles_;
     std::optional<std::vector<float>> gains_;
+    // The stored gains when the command started, to tell when the pane changed them.
+    std::optional<std::vector<float>> storedGains_;
     bool soundHeard_ = true;
 };
 

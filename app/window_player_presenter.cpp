@@ -11,6 +11,7 @@
 #include "app/preferences.h"
 #include "backends/av_media_player.h"
 #include "backends/backend_choice.h"
+#include "backends/chosen_media_player.h"
 #include "backends/media_player.h"
 #include "library/device_library_index.h"
 #include "output/audio_graph.h"
@@ -38,15 +39,21 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
             auto resolver = [libraryIndex](const std::string& key) {
                 return resolveDeviceLibraryKey(key, libraryIndex);
             };
-            if (chooseBackend(file, Defaults::boolean(kHardwareAccelerationPreference, true))
-                    .system) {
-                auto player = AVMediaPlayer::create(outputs);
-                player->setSourceResolver(resolver);
-                return std::static_pointer_cast<MediaPlayerProtocol>(player);
-            }
-            auto player = MediaPlayer::create(outputs);
-            player->setSourceResolver(resolver);
-            return std::static_pointer_cast<MediaPlayerProtocol>(player);
+            // The choice may read the file (over the network, with a time limit of seconds):
+            // the spinner shows meanwhile.
+            const bool acceleration = Defaults::boolean(kHardwareAccelerationPreference, true);
+            return std::static_pointer_cast<MediaPlayerProtocol>(ChosenMediaPlayer::create(
+                [file, acceleration] { return chooseBackend(file, acceleration).system; },
+                [outputs, resolver](bool system) -> std::shared_ptr<MediaPlayerProtocol> {
+                    if (system) {
+                        auto player = AVMediaPlayer::create(outputs);
+                        player->setSourceResolver(resolver);
+                        return player;
+                    }
+                    auto player = MediaPlayer::create(outputs);
+                    player->setSourceResolver(resolver);
+                    return player;
+                }));
         };
         environment.database = std::move(database);
         environment.createVideoView = [this](QWidget* parent) {
@@ -83,9 +90,6 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         subtitles_->setNext(nullptr);
         if (PlayerSession* session = screen_->session(); session && !session->isDismissed()) {
             session->dismiss();
-        }
-        if (PlayerSession* session = screen_->session()) {
-            session->finishPendingWork();
         }
         delete screen_;
     }

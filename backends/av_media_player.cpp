@@ -148,18 +148,35 @@ AVMediaPlayer::~AVMediaPlayer() {
     *closing_ = true;
     loadingQueue_.cancelAllOperations();
     loadingQueue_.waitUntilAllOperationsAreFinished();
-    if (pipeline_) {
-        // Joins the streaming threads, so the app sink's callbacks and the bus handler are over
-        // after this; what the handler still posts finds this object gone.
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        GstBus* bus = gst_element_get_bus(pipeline_);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_object_unref(pipeline_);
-    }
+    // The pipeline goes down without the main thread: what was asked and has not started is
+    // dropped, the running operation ends, then the state change to NULL joins the streaming
+    // threads, so the app sink's callbacks and the bus handler are over before the video sink
+    // goes. What the handler still posts finds this object gone.
+    control_->cancelAllOperations();
+    runInBackground([control = std::shared_ptr<OperationQueue>(std::move(control_)),
+                     sink = std::shared_ptr<VideoSink>(std::move(videoSink_)),
+                     pipeline = pipeline_]() mutable {
+        control.reset();
+        if (pipeline) {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            GstBus* bus = gst_element_get_bus(pipeline);
+            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+            gst_object_unref(bus);
+            gst_object_unref(pipeline);
+        }
+        sink.reset();
+    });
     if (tags_) {
         gst_tag_list_unref(tags_);
     }
+}
+
+void AVMediaPlayer::control(std::function<void(GstElement*)> work) {
+    if (!pipeline_) {
+        return;
+    }
+    // The pipeline outlives the queue: the teardown unrefs it after the queue is done.
+    control_->addOperation([pipeline = pipeline_, work = std::move(work)] { work(pipeline); });
 }
 
 GstElement* AVMediaPlayer::makeVideoSink() {
@@ -215,7 +232,8 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     if (!video) {
         flags &= ~kPlayVideo;
     }
-    g_object_set(pipeline_, "flags", flags, "uri", gstreamerUri(location).c_str(), nullptr);
+    g_object_set(pipeline_, "flags", flags, "uri", gstreamerUri(location).c_str(), "volume",
+                 static_cast<gdouble>(volume_), nullptr);
     // Every kind of stream ends in a sink of ours, whatever the file turns out to hold: left to
     // itself, playbin plugs the highest-ranked real sink it finds (kmssink, DirectFB's), which
     // takes the display away from the desktop or crashes the process.
@@ -228,6 +246,23 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     }
     g_object_set(pipeline_, "video-sink", videoSink ? videoSink : makeFakeSink(), "audio-sink",
                  makeAudioSink(outputs_->isSoundHeard()), "text-sink", makeFakeSink(), nullptr);
+
+    // The stored audio track is chosen while the streams appear, before anything flows: a switch
+    // after the preroll followed by the resume seek deadlocks playbin (a flushing seek against a
+    // selector pad blocked in an allocation query).
+    if (video && file->audioTrack > 0) {
+        g_signal_connect(
+            pipeline_, "audio-changed", G_CALLBACK(+[](GstElement* playbin, gpointer data) {
+                const gint wanted = GPOINTER_TO_INT(data);
+                gint count = 0;
+                gint current = -1;
+                g_object_get(playbin, "n-audio", &count, "current-audio", &current, nullptr);
+                if (wanted < count && current != wanted) {
+                    g_object_set(playbin, "current-audio", wanted, nullptr);
+                }
+            }),
+            GINT_TO_POINTER(file->audioTrack));
+    }
 
     // Bus messages come on streaming threads; each is handed to the main thread, where this
     // object may be gone by then.
@@ -258,7 +293,8 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
         // Subtitles are shown over pictures only; the reader keeps a view of the file of its own.
         std::shared_ptr<SubtitleReader> reader;
         if (video && context && context->findStreams() && !context->videoStreams().empty()) {
-            reader = SubtitleReader::create(location, subtitleRender_);
+            reader = SubtitleReader::create(location, subtitleRender_,
+                                            [closing = closing_] { return closing->load(); });
         }
         {
             std::lock_guard guard(formatLock_);
@@ -275,14 +311,16 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
         });
     });
 
-    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-        // The bus has the reason; say so even when it has none.
-        runOnMain([self = weak_from_this()] {
-            if (const auto player = self.lock()) {
-                player->reportLoadOutcome(false);
-            }
-        });
-    }
+    control([self = weak_from_this()](GstElement* pipeline) {
+        if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+            // The bus has the reason; say so even when it has none.
+            runOnMain([self] {
+                if (const auto player = self.lock()) {
+                    player->reportLoadOutcome(false);
+                }
+            });
+        }
+    });
 }
 
 void AVMediaPlayer::reportLoadOutcome(bool loaded) {
@@ -290,6 +328,7 @@ void AVMediaPlayer::reportLoadOutcome(bool loaded) {
         return;
     }
     outcomeReported_ = true;
+    loaded_ = loaded;
     if (loaded) {
         gint64 length = 0;
         if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &length) && length > 0) {
@@ -325,17 +364,25 @@ void AVMediaPlayer::handleMessage(GstMessage* message) {
             g_clear_error(&error);
             if (!outcomeReported_) {
                 reportLoadOutcome(false);
-            } else if (!finished_) {
+            } else if (loaded_ && !finished_ && !failed_) {
                 std::cerr << "P13AVMediaPlayer: playback failed(" << text << ")" << std::endl;
                 seeking_ = false;
                 seekRequest_.reset();
-                // Nothing more comes: the list goes on as after the end.
-                finish();
+                failed_ = true;
+                playing_ = false;
+                stopTicking();
+                hideSubtitle();
+                // A failure, not the end: the place reached stays and nothing steps on by itself.
+                if (delegate_) {
+                    delegate_->mediaPlayerLoadingFailed();
+                }
             }
             break;
         }
         case GST_MESSAGE_EOS:
-            finish();
+            if (!failed_) {
+                finish();
+            }
             break;
         case GST_MESSAGE_TAG: {
             GstTagList* list = nullptr;
@@ -384,7 +431,7 @@ void AVMediaPlayer::play() {
             subtitleReader_->start();
         }
     }
-    gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+    control([](GstElement* pipeline) { gst_element_set_state(pipeline, GST_STATE_PLAYING); });
     reportState(0);
 }
 
@@ -414,7 +461,7 @@ void AVMediaPlayer::pauseWithoutStateChangeEvent() {
     }
     playing_ = false;
     stopTicking();
-    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    control([](GstElement* pipeline) { gst_element_set_state(pipeline, GST_STATE_PAUSED); });
 }
 
 void AVMediaPlayer::stopTicking() {
@@ -446,6 +493,9 @@ double AVMediaPlayer::position() {
     if (finished_) {
         return 1.0;
     }
+    if (failed_) {
+        return reached_;
+    }
     if (seeking_) {
         return seekTarget_;
     }
@@ -461,21 +511,16 @@ void AVMediaPlayer::setPosition(double fraction) {
     startSeek(fraction);
 }
 
+// The seek is sent from the control thread: a flushing seek waits for every streaming thread to
+// let go of its stream, which may take as long as a picture takes to draw or a network source
+// to answer. It completes with the pipeline's ASYNC_DONE, or here when it could not be sent.
 void AVMediaPlayer::startSeek(double fraction) {
     hideSubtitle();
-    seekTarget_ = safeFraction(fraction);
     fraction = safeFraction(fraction);
-    const auto target = static_cast<gint64>(fraction * duration_ * GST_SECOND);
-    seeking_ = gst_element_seek_simple(
-        pipeline_, GST_FORMAT_TIME,
-        static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), target);
-    if (!seeking_) {
-        // Nothing moves: say where it stays.
-        if (delegate_) {
-            delegate_->mediaPlayerSetPositionFeedback(position());
-        }
-        return;
-    }
+    seekTarget_ = fraction;
+    seeking_ = true;
+    const int number = ++seekNumber_;
+    const bool wasFinished = finished_;
     if (finished_) {
         // Away from the end the file plays on, if it was playing.
         finished_ = false;
@@ -485,6 +530,40 @@ void AVMediaPlayer::startSeek(double fraction) {
                 subtitleReader_->start();
             }
         }
+    }
+    const auto target = static_cast<gint64>(fraction * duration_ * GST_SECOND);
+    control([self = weak_from_this(), target, number, wasFinished](GstElement* pipeline) {
+        if (gst_element_seek_simple(
+                pipeline, GST_FORMAT_TIME,
+                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), target)) {
+            return;
+        }
+        runOnMain([self, number, wasFinished] {
+            if (const auto player = self.lock()) {
+                player->seekRefused(number, wasFinished);
+            }
+        });
+    });
+}
+
+void AVMediaPlayer::seekRefused(int number, bool wasFinished) {
+    if (!seeking_ || number != seekNumber_) {
+        return;
+    }
+    seeking_ = false;
+    if (wasFinished) {
+        // Still at the end.
+        finished_ = true;
+        stopTicking();
+    }
+    // Nothing moves: say where it stays.
+    if (delegate_) {
+        delegate_->mediaPlayerSetPositionFeedback(position());
+    }
+    if (seekRequest_) {
+        const double next = *seekRequest_;
+        seekRequest_.reset();
+        startSeek(next);
     }
 }
 
@@ -518,9 +597,13 @@ void AVMediaPlayer::finish() {
 
 void AVMediaPlayer::tick() {
     const int64_t now = positionNanoseconds();
-    const double fraction = duration_ > 0 ? static_cast<double>(now) / GST_SECOND / duration_ : 0.0;
+    // Until a seek lands the pipeline still tells where it was.
+    const double fraction = seeking_        ? seekTarget_
+                            : duration_ > 0 ? static_cast<double>(now) / GST_SECOND / duration_
+                                            : 0.0;
+    reached_ = safeFraction(fraction);
     if (delegate_) {
-        delegate_->mediaPlayerPositionChanged(safeFraction(fraction), true);
+        delegate_->mediaPlayerPositionChanged(reached_, true);
     }
     // While a seek runs the clock is not yet where the reader will be.
     if (subtitleReader_ && !seeking_) {
@@ -571,6 +654,10 @@ unsigned AVMediaPlayer::audioTrackCount() {
 }
 
 unsigned AVMediaPlayer::currentAudioTrack() {
+    // The change may still wait for the control thread.
+    if (audioTrack_) {
+        return *audioTrack_;
+    }
     gint current = -1;
     if (pipeline_) {
         g_object_get(pipeline_, "current-audio", &current, nullptr);
@@ -579,8 +666,12 @@ unsigned AVMediaPlayer::currentAudioTrack() {
 }
 
 void AVMediaPlayer::setCurrentAudioTrack(unsigned index) {
-    if (pipeline_ && index < audioTrackCount()) {
-        g_object_set(pipeline_, "current-audio", static_cast<gint>(index), nullptr);
+    // Choosing the track that plays already changes nothing (the stored one was chosen early).
+    if (pipeline_ && index < audioTrackCount() && index != currentAudioTrack()) {
+        audioTrack_ = index;
+        control([index](GstElement* pipeline) {
+            g_object_set(pipeline, "current-audio", static_cast<gint>(index), nullptr);
+        });
     }
 }
 
@@ -661,10 +752,12 @@ bool AVMediaPlayer::hasChapters() {
     return formatContext_ && formatContext_->context()->nb_chapters > 0;
 }
 
+// Kept for the pipeline made later when the file is not open yet.
 void AVMediaPlayer::setVolume(float volume) {
-    if (pipeline_) {
-        g_object_set(pipeline_, "volume", static_cast<gdouble>(volume), nullptr);
-    }
+    volume_ = volume;
+    control([volume](GstElement* pipeline) {
+        g_object_set(pipeline, "volume", static_cast<gdouble>(volume), nullptr);
+    });
 }
 
 std::optional<std::string> AVMediaPlayer::tagText(const char* tag) {

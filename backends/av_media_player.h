@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,8 +28,10 @@ class VideoRender;
 // The system player: GStreamer's playbin decodes and plays; its pictures reach our video output
 // through an app sink, its sound goes to the desktop's audio output; our own subtitle view shows
 // the text. FFmpeg still opens the file for its track numbers, chapters and CUE tracks. Bus
-// messages, the 30 Hz clock tick and every delegate message are on the main thread. Needs a
-// QCoreApplication.
+// messages, the 30 Hz clock tick and every delegate message are on the main thread. State
+// changes, seeks and track changes wait for the streaming threads (a picture still being drawn,
+// a network source still opening), so they run in order on a thread of their own and the main
+// thread never waits for GStreamer. Needs a QCoreApplication.
 class AVMediaPlayer : public MediaPlayerProtocol,
                       public std::enable_shared_from_this<AVMediaPlayer> {
   public:
@@ -89,6 +92,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     void prerolled();
     void seekCompleted();
     void startSeek(double fraction);
+    // The seek numbered `number` could not be sent.
+    void seekRefused(int number, bool wasFinished);
     void finish();
     void reportState(int state);
     void tick();
@@ -97,6 +102,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     void redraw();
     std::optional<std::string> tagText(const char* tag);
     int64_t positionNanoseconds();
+    // Runs `work` on the pipeline's control thread, behind what was asked before.
+    void control(std::function<void(GstElement*)> work);
 
     const std::shared_ptr<PlayerOutputs> outputs_;
     LibraryKeyResolver resolver_;
@@ -106,6 +113,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     std::shared_ptr<SubtitleReader> subtitleReader_;
     std::unique_ptr<VideoSink> videoSink_;
     GstElement* pipeline_ = nullptr;
+    // The pipeline's control thread; handed over on destruction to bring the pipeline down.
+    std::unique_ptr<OperationQueue> control_ = std::make_unique<OperationQueue>();
     GstTagList* tags_ = nullptr;
     int32_t mediaType_ = MediaTypeUnknown;
     // Written by the loading operation; read once it has reported back.
@@ -118,13 +127,19 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     // Main thread only.
     double duration_ = 0;
     int64_t hideSubtitleTime_ = 0;
-    bool prerolled_ = false;             // the first preroll is done
-    bool containerRead_ = false;         // the loading operation has reported back
-    bool outcomeReported_ = false;       // loaded or failed was sent
-    bool playing_ = false;               // asked to play and not finished
-    bool finished_ = false;              // the end was reported
-    bool seeking_ = false;               // a seek runs
+    bool prerolled_ = false;              // the first preroll is done
+    bool containerRead_ = false;          // the loading operation has reported back
+    bool outcomeReported_ = false;        // loaded or failed was sent
+    bool loaded_ = false;                 // loaded was sent
+    bool playing_ = false;                // asked to play and not finished
+    bool finished_ = false;               // the end was reported
+    bool failed_ = false;                 // playback broke off after the load
+    bool seeking_ = false;                // a seek runs
+    int seekNumber_ = 0;                  // counts the seeks started
+    std::optional<unsigned> audioTrack_;  // the track asked for last
+    float volume_ = 1.0f;
     double seekTarget_ = 0;              // where the running seek goes
+    double reached_ = 0;                 // the position told last
     std::optional<double> seekRequest_;  // the newest position asked for meanwhile
     MediaPlayerDelegate* delegate_ = nullptr;
     QTimer timer_;

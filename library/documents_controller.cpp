@@ -147,6 +147,7 @@ DocumentsController::~DocumentsController() {
     NotificationCenter::defaultCenter().removeObserver(refreshObserver_);
     watcher_->setDelegate(nullptr);
     watcher_.reset();
+    *closing_ = true;
     analysisQueue_->cancelAllOperations();
     queueReleaser().addOperation([queue = std::move(analysisQueue_)]() mutable { queue.reset(); });
 }
@@ -331,30 +332,31 @@ bool DocumentsController::loadFiles() {
 }
 
 void DocumentsController::analyze(const std::string& path) {
-    analysisQueue_->addOperation([database = environment_.database, path, guard = QPointer(this)] {
-        // A named pipe or a device would block here for good.
-        if (!isRegularFile(path)) {
-            return;
-        }
-        MediaFile record = database->mediaFileWithFilename(path);
-        if (record.mediaType == MediaTypeUnknown) {
-            if (path.ends_with(".stream")) {
-                const auto url = StreamStore::readAddress(path);
-                if (!url) {
-                    return;
+    analysisQueue_->addOperation(
+        [database = environment_.database, path, guard = QPointer(this), closing = closing_] {
+            // A named pipe or a device would block here for good.
+            if (!isRegularFile(path)) {
+                return;
+            }
+            MediaFile record = database->mediaFileWithFilename(path);
+            if (record.mediaType == MediaTypeUnknown) {
+                if (path.ends_with(".stream")) {
+                    const auto url = StreamStore::readAddress(path);
+                    if (!url) {
+                        return;
+                    }
+                    analyzeMediaFile(*url, record, [closing] { return closing->load(); });
+                } else {
+                    analyzeMediaFile(path, record);
                 }
-                analyzeMediaFile(*url, record);
-            } else {
-                analyzeMediaFile(path, record);
+                database->updateMediaFile(record);
             }
-            database->updateMediaFile(record);
-        }
-        runOnMain([guard, path, record = std::move(record)]() mutable {
-            if (guard) {
-                guard->deliver(path, std::move(record));
-            }
+            runOnMain([guard, path, record = std::move(record)]() mutable {
+                if (guard) {
+                    guard->deliver(path, std::move(record));
+                }
+            });
         });
-    });
 }
 
 void DocumentsController::deliver(const std::string& path, MediaFile record) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,8 @@ class DocumentsController : public ViewController,
     // One analysis at a time; handed to a releasing thread when the list goes, so that leaving
     // a folder never waits for a slow (network) analysis.
     std::shared_ptr<OperationQueue> analysisQueue_;
+    // Tripped when the list goes: the analysis of a stream waiting on its server gives up.
+    const std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<DirectoryWatcher> watcher_;
     int refreshObserver_ = 0;
 

@@ -1,5 +1,6 @@
 #include "library/file_item_list_view.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include "library/file_item_cell.h"
@@ -21,13 +22,19 @@ void FileItemListView::setEmptyText(const QString& text) {
     viewport()->update();
 }
 
+void FileItemListView::setLoading(bool loading) {
+    loading_ = loading;
+    viewport()->update();
+}
+
 void FileItemListView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
-    if (model() && model()->rowCount() == 0 && !emptyText_.isEmpty()) {
+    const QString text = loading_ ? QCoreApplication::translate("Lorvane", "Loading…") : emptyText_;
+    if (model() && model()->rowCount() == 0 && !text.isEmpty()) {
         QPainter painter(viewport());
         painter.setPen(theme::kSecondaryText);
         painter.drawText(viewport()->rect().adjusted(16, 24, -16, 0),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
     }
 }
 

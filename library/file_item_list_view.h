@@ -12,12 +12,16 @@ class FileItemListView : public QListView {
     explicit FileItemListView(QWidget* parent = nullptr);
 
     void setEmptyText(const QString& text);
+    // While its rows are still being read the list says so instead of the empty text.
+    void setLoading(bool loading);
+    bool isLoading() const { return loading_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     QString emptyText_;
+    bool loading_ = false;
 };
 
 }  // namespace lorvane

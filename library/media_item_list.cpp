@@ -81,6 +81,7 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
 
 MediaItemList::~MediaItemList() {
     NotificationCenter::defaultCenter().removeObserver(refreshObserver_);
+    *closing_ = true;
     analysisQueue_->cancelAllOperations();
     queueReleaser().addOperation([queue = std::move(analysisQueue_)]() mutable { queue.reset(); });
 }
@@ -105,8 +106,10 @@ void MediaItemList::setItems(std::vector<FileItem> items) {
     // one for a row that is gone finds no row to fill.
     for (FileItem& item : items) {
         if (!item.isDir && !item.mediaFile) {
-            item.mediaFile = recordFor(
-                item.path, [url = item.path](MediaFile& record) { analyzeMediaFile(url, record); });
+            item.mediaFile =
+                recordFor(item.path, [url = item.path, closing = closing_](MediaFile& record) {
+                    analyzeMediaFile(url, record, [closing] { return closing->load(); });
+                });
         }
     }
     model_->setItems(std::move(items));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,8 @@ class MediaItemList : public QWidget {
     // The model row shown at this row of the view.
     int modelRow(int viewRow) const;
     void setEmptyText(const QString& text);
+    void setLoading(bool loading) { list_->setLoading(loading); }
+    bool isLoading() const { return list_->isLoading(); }
 
   signals:
     // A row was chosen by click or Enter: its model row.
@@ -79,6 +82,8 @@ class MediaItemList : public QWidget {
     // One analysis at a time; released on another thread, so that leaving a list never waits for
     // a slow network analysis.
     std::shared_ptr<OperationQueue> analysisQueue_;
+    // Tripped when the list goes: an analysis waiting on a network peer gives up.
+    const std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
     int refreshObserver_ = 0;
 };
 

@@ -45,6 +45,14 @@ void MediaItemListController::openRow(int row) {
     }
 }
 
+bool MediaItemListController::isLoading() const {
+    return list_->isLoading();
+}
+
+void MediaItemListController::setLoading(bool loading) {
+    list_->setLoading(loading);
+}
+
 FileItemModel* MediaItemListController::model() const {
     return list_->model();
 }

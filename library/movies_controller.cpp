@@ -12,10 +12,16 @@ MoviesController::MoviesController(DeviceLibraryEnvironment environment, QWidget
     : MediaItemListController(environment.database, parent), environment_(std::move(environment)) {
     setObjectName(QStringLiteral("moviesController"));
     setTitle(QCoreApplication::translate("Lorvane", "Movies"));
-    const DeviceLibrary library(environment_.musicFolder, environment_.videosFolder,
-                                environment_.index);
+    // The walk of the Videos folder may be long.
+    loadInBackground<std::vector<DeviceLibrary::Item>>(
+        [library = DeviceLibrary(environment_.musicFolder, environment_.videosFolder,
+                                 environment_.index)] { return library.movies(); },
+        [this](std::vector<DeviceLibrary::Item> movies) { showMovies(movies); });
+}
+
+void MoviesController::showMovies(const std::vector<DeviceLibrary::Item>& movies) {
     std::vector<FileItem> rows;
-    for (const auto& movie : library.movies()) {
+    for (const auto& movie : movies) {
         FileItem row;
         row.filename = movie.title;
         row.path = movie.key;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "library/device_library.h"
 #include "library/device_library_environment.h"
 #include "library/media_item_list_controller.h"
 
@@ -17,6 +20,8 @@ class MoviesController : public MediaItemListController {
     void itemChosen(int row) override;
 
   private:
+    void showMovies(const std::vector<DeviceLibrary::Item>& movies);
+
     const DeviceLibraryEnvironment environment_;
 };
 

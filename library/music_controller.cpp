@@ -12,8 +12,15 @@ MusicController::MusicController(DeviceLibraryEnvironment environment, QWidget* 
     : MediaItemListController(environment.database, parent), environment_(std::move(environment)) {
     setObjectName(QStringLiteral("musicController"));
     setTitle(QCoreApplication::translate("Lorvane", "Music"));
-    albums_ = DeviceLibrary(environment_.musicFolder, environment_.videosFolder, environment_.index)
-                  .albums();
+    // Reading the albums reads the tags of every song.
+    loadInBackground<std::vector<DeviceLibrary::Album>>(
+        [library = DeviceLibrary(environment_.musicFolder, environment_.videosFolder,
+                                 environment_.index)] { return library.albums(); },
+        [this](std::vector<DeviceLibrary::Album> albums) { showAlbums(std::move(albums)); });
+}
+
+void MusicController::showAlbums(std::vector<DeviceLibrary::Album> albums) {
+    albums_ = std::move(albums);
     std::vector<FileItem> rows;
     for (std::size_t i = 0; i < albums_.size(); ++i) {
         FileItem row;

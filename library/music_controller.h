@@ -21,6 +21,8 @@ class MusicController : public MediaItemListController {
     void itemChosen(int row) override;
 
   private:
+    void showAlbums(std::vector<DeviceLibrary::Album> albums);
+
     const DeviceLibraryEnvironment environment_;
     std::vector<DeviceLibrary::Album> albums_;
 };

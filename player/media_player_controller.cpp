@@ -266,12 +266,9 @@ void MediaPlayerController::dismiss() {
     if (list_) {
         list_->reject();
     }
-    // After the session has finished telling its listeners: the previews under way are stored
-    // before anyone closes the database.
-    QTimer::singleShot(0, this, [this] {
-        session_->finishPendingWork();
-        emit dismissed();
-    });
+    // After the session has finished telling its listeners. The previews under way are not
+    // waited for: they are stored when they come.
+    QTimer::singleShot(0, this, [this] { emit dismissed(); });
 }
 
 // The overlay's requests.

@@ -3,8 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 namespace lorvane {
+
+namespace {
+
+// Seeded from the system's source of randomness once per thread, so that every run of the
+// program shuffles its own way.
+int drawFromSeededGenerator() {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    return static_cast<int>(generator() & 0x7fffffff);
+}
+
+}  // namespace
 
 PlayList::PlayList(std::vector<std::shared_ptr<MediaFile>> mediaFiles,
                    std::shared_ptr<MediaFile> currentMediaFile, int repeatMode, bool randomShuffle,
@@ -13,7 +25,7 @@ PlayList::PlayList(std::vector<std::shared_ptr<MediaFile>> mediaFiles,
       repeatMode_(repeatMode),
       randomShuffle_(randomShuffle),
       fileExistsCheck_(fileExistsCheck),
-      random_(random ? std::move(random) : Random([] { return std::rand(); })),
+      random_(random ? std::move(random) : Random(&drawFromSeededGenerator)),
       fileExists_(fileExists ? std::move(fileExists) : FileExists([](const std::string& path) {
           std::error_code error;
           return std::filesystem::exists(path, error);

@@ -30,7 +30,7 @@ class PlayList {
   public:
     enum RepeatMode { RepeatNone = 0, RepeatAll = 1, RepeatOne = 2 };
 
-    // The C library's generator by default; tests give their own.
+    // A generator seeded from the system's randomness by default; tests give their own.
     using Random = std::function<int()>;
     using FileExists = std::function<bool(const std::string& path)>;
 

@@ -12,6 +12,8 @@
 #include "platform/dispatch.h"
 #include "player/preview_capture.h"
 
+#include <sys/stat.h>
+
 namespace lorvane {
 
 PlayerSession::PlayerSession(std::shared_ptr<PlayList> playlist, BackendFactory backends,
@@ -23,16 +25,27 @@ PlayerSession::PlayerSession(std::shared_ptr<PlayList> playlist, BackendFactory 
     if (listener) {
         listeners_.push_back(listener);
     }
-    // Previews are small work that must never compete with playback.
-    previewPool_.setMaxThreadCount(1);
-    previewPool_.setThreadPriority(QThread::LowPriority);
 }
 
 PlayerSession::~PlayerSession() {
     releaseMediaPlayer();
     *self_ = nullptr;
-    previewPool_.waitForDone();
+    captures_->closing = true;
 }
+
+namespace {
+
+// A local path that exists and is not a regular file (a pipe, a device, a socket).
+bool isSpecialFile(const std::string& filename) {
+    if (filename.find("://") != std::string::npos) {
+        return false;
+    }
+    struct stat status {};
+    return ::stat(filename.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
+}
+
+}  // namespace
 
 std::string PlayerSession::loadFailureText(const std::string& filename) {
     const QString name = QString::fromStdString(std::filesystem::path(filename).filename());
@@ -65,6 +78,12 @@ void PlayerSession::loadMediaFile() {
     mediaFileLoaded_ = false;
     state_ = -1;
     releaseMediaPlayer();
+    // A named pipe or a device opens only once someone writes to it, and an open that waits
+    // cannot be interrupted: such a file is refused before any back end waits on it.
+    if (isSpecialFile(file->filename)) {
+        mediaPlayerLoadingFailed();
+        return;
+    }
     mediaPlayer_ = backends_(*file);
     mediaPlayer_->setDelegate(this);
     mediaPlayer_->setVolume(volume_);
@@ -107,8 +126,18 @@ void PlayerSession::mediaPlayerFileLoaded() {
     tell([&](PlayerSessionListener& listener) { listener.fileLoaded(*file, index, duration); });
 }
 
+// Also a failure during playback (a network source that dropped): the place reached is kept as
+// the resume point, and the list waits for the user instead of stepping on.
 void PlayerSession::mediaPlayerLoadingFailed() {
     loadingInProgress_ = false;
+    if (const auto file = currentItem(); file && mediaPlayer_ && mediaFileLoaded_) {
+        if (const double reached = safeFraction(mediaPlayer_->position()); reached > 0) {
+            file->position = reached;
+            store(file);
+        }
+    }
+    mediaFileLoaded_ = false;
+    state_ = -1;
     releaseMediaPlayer();
     if (const auto file = currentItem()) {
         const std::string text = loadFailureText(file->filename);
@@ -127,7 +156,7 @@ void PlayerSession::mediaPlayerStateChanged(int state) {
         // Played to the end: next time it starts from the beginning, with its own picture.
         if (file->mediaType == MediaTypeVideo) {
             file->previewImage = file->defaultPreviewImage;
-            ++captureGeneration_[file.get()];
+            ++captures_->generation[file.get()];
         }
         file->position = 0;
         store(file);
@@ -255,7 +284,10 @@ void PlayerSession::dismiss(bool store) {
 }
 
 void PlayerSession::finishPendingWork() {
-    previewPool_.waitForDone();
+    {
+        std::unique_lock guard(captures_->lock);
+        captures_->done.wait(guard, [&] { return captures_->running == 0; });
+    }
     // The captures hand their results to the main thread: take them now.
     QCoreApplication::sendPostedEvents();
 }
@@ -333,25 +365,39 @@ void PlayerSession::savePreviewImage() {
     if (!file || file->mediaType != MediaTypeVideo || !mediaFileLoaded_) {
         return;
     }
-    const int generation = ++nextCapture_;
-    captureGeneration_[file.get()] = generation;
+    const int generation = ++captures_->next;
+    captures_->generation[file.get()] = generation;
     const std::string source = playableSource(file->filename);
     const double position = file->position;
     const double duration = file->duration;
     std::weak_ptr<PlayerSession*> session = self_;
-    previewPool_.start([=] {
-        auto image = capturePreview(source, position, duration);
-        // The record is shared with the screens: change it on the main thread only.
+    {
+        std::lock_guard guard(captures_->lock);
+        ++captures_->running;
+    }
+    runAtLowPriority([=, captures = captures_, database = database_] {
+        // A local file is read to the end even after the session went; a network source that
+        // stopped answering is let go with it.
+        auto image = capturePreview(source, position, duration,
+                                    [captures] { return captures->closing.load(); });
+        // The record is shared with the screens: change it on the main thread only. Stored even
+        // when the session is gone: the screen that closed did not wait for it.
         runOnMain([=, image = std::move(image)] {
-            const auto owner = session.lock();
-            PlayerSession* self = owner ? *owner : nullptr;
-            if (!self || self->captureGeneration_[file.get()] != generation) {
-                return;
+            if (captures->generation[file.get()] == generation) {
+                file->previewImage = image;
+                const auto owner = session.lock();
+                if (PlayerSession* self = owner ? *owner : nullptr) {
+                    self->store(file);
+                    self->tell(
+                        [&](PlayerSessionListener& listener) { listener.previewSaved(*file); });
+                } else if (database) {
+                    database->updateMediaFile(*file);
+                }
             }
-            file->previewImage = image;
-            self->store(file);
-            self->tell([&](PlayerSessionListener& listener) { listener.previewSaved(*file); });
         });
+        std::lock_guard guard(captures->lock);
+        --captures->running;
+        captures->done.notify_all();
     });
 }
 

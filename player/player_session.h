@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "backends/media_player_protocol.h"
 #include "player/play_list.h"
@@ -84,7 +86,9 @@ class PlayerSession : public MediaPlayerDelegate {
     void jumpTo(double position);
     // Leaves the player: pauses and, when `store`, saves the position and the preview.
     void dismiss(bool store = true);
-    // Waits for the preview captures under way and stores what they made.
+    // Waits for the preview captures under way and stores what they made (for commands that end
+    // with the session; a screen never waits: a capture that ends later is stored all the same,
+    // and one from a network source gives up when the session goes).
     void finishPendingWork();
 
     void setRepeatMode(int repeatMode);
@@ -143,12 +147,21 @@ class PlayerSession : public MediaPlayerDelegate {
     float volume_ = 1.0f;
     std::optional<double> startPosition_;
     std::optional<int> subtitleStreamOverride_;
-    // The newest capture asked for each record: an older one that finishes late is dropped.
-    std::map<const MediaFile*, int> captureGeneration_;
-    int nextCapture_ = 0;
+    // What the preview captures share with the session, and keep after it is gone.
+    struct Captures {
+        // The newest capture asked for each record: an older one that finishes late is dropped.
+        std::map<const MediaFile*, int> generation;
+        int next = 0;
+        // Tripped when the session goes: a capture still waiting on the network gives up.
+        std::atomic<bool> closing = false;
+        // Captures under way; guarded by `lock`, announced through `done`.
+        std::mutex lock;
+        std::condition_variable done;
+        int running = 0;
+    };
+    const std::shared_ptr<Captures> captures_ = std::make_shared<Captures>();
     // Says to captures that finish after the session is gone that there is nobody to tell.
     std::shared_ptr<PlayerSession*> self_;
-    QThreadPool previewPool_;
 };
 
 }  // namespace lorvane

@@ -28,8 +28,9 @@ std::string playableSource(const std::string& filename) {
     return mediaLocation(filename);
 }
 
-std::optional<Image> capturePreview(const std::string& source, double position, double duration) {
-    const auto context = FormatContext::open(source);
+std::optional<Image> capturePreview(const std::string& source, double position, double duration,
+                                    std::function<bool()> interrupt) {
+    const auto context = FormatContext::open(source, std::move(interrupt));
     if (!context || !context->findStreams() || context->videoStreams().empty()) {
         return std::nullopt;
     }

@@ -28,8 +28,9 @@ constexpr const char* kReaderMessagePrefix = "P14SubtitleReader";
 }  // namespace
 
 std::shared_ptr<SubtitleReader> SubtitleReader::create(const std::string& mediaPath,
-                                                       std::shared_ptr<SubtitleRender> output) {
-    const auto container = FormatContext::open(mediaPath);
+                                                       std::shared_ptr<SubtitleRender> output,
+                                                       std::function<bool()> interrupt) {
+    const auto container = FormatContext::open(mediaPath, std::move(interrupt));
     if (!container || !container->findStreams()) {
         return {};
     }

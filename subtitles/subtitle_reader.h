@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,9 +29,11 @@ class SubtitleReader {
   public:
     // Opens its own view of `mediaPath` (a second FormatContext) and lists the embedded subtitle
     // streams, then the side files' streams; empty when the file cannot be opened or when any side
-    // file fails to open (then the item has no subtitles on this path).
+    // file fails to open (then the item has no subtitles on this path). `interrupt` ends a read
+    // that waits on a network peer once it answers true.
     static std::shared_ptr<SubtitleReader> create(const std::string& mediaPath,
-                                                  std::shared_ptr<SubtitleRender> output);
+                                                  std::shared_ptr<SubtitleRender> output,
+                                                  std::function<bool()> interrupt = {});
 
     ~SubtitleReader();
     SubtitleReader(const SubtitleReader&) = delete;

@@ -2,12 +2,19 @@
 // through a real Qt event loop.
 #include "backends/av_media_player.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -20,6 +27,8 @@
 #include "output/audio_graph.h"
 #include "output/null_audio_sink.h"
 #include "subtitles/null_subtitle_render.h"
+#include "support/eventually.h"
+#include "support/gui_watchdog.h"
 #include "support/qt_arguments.h"
 #include "support/qt_events.h"
 #include "support/test_media.h"
@@ -78,6 +87,51 @@ class CapturingVideoRender : public VideoRender {
     std::mutex lock_;
     bool captured_ = false;
     int presents_ = 0;
+};
+
+// A render whose drawing can be held, as a stalled GPU upload holds it: the streaming thread that
+// carries the picture stays in draw() until released.
+class StallingVideoRender : public CapturingVideoRender {
+  public:
+    void draw(const uint8_t* luma, const uint8_t* blue, const uint8_t* red, uint32_t width,
+              uint32_t height, uint32_t stride) override {
+        {
+            std::unique_lock guard(lock_);
+            if (luma && holding_) {
+                ++stalled_;
+                signal_.wait(guard, [&] { return !holding_; });
+            }
+        }
+        CapturingVideoRender::draw(luma, blue, red, width, height, stride);
+    }
+    void hold() {
+        std::lock_guard guard(lock_);
+        holding_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard guard(lock_);
+            holding_ = false;
+        }
+        signal_.notify_all();
+    }
+    // Waits until released or, should nobody release it, a generous while.
+    void releaseAtTheLatestAfter(std::chrono::seconds limit) {
+        std::unique_lock guard(lock_);
+        signal_.wait_for(guard, limit, [&] { return !holding_; });
+        holding_ = false;
+        signal_.notify_all();
+    }
+    bool stalled() {
+        std::lock_guard guard(lock_);
+        return stalled_ > 0 && holding_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable signal_;
+    bool holding_ = false;
+    int stalled_ = 0;
 };
 
 class TestOutputs : public PlayerOutputs {
@@ -229,6 +283,162 @@ TEST_F(AVMediaPlayerTest, SeeksAskedBeforeTheFileIsReadyWaitForIt) {
     ASSERT_TRUE(processEventsUntil([&] { return !delegate.feedback.empty(); }));
     EXPECT_EQ(delegate.loaded, 1);
     EXPECT_NEAR(delegate.feedback.back(), 0.5, 0.02);
+}
+
+// A picture that takes long to draw holds the streaming thread that carries it, and a flushing
+// seek, a pause or a change of track waits for that thread. The main thread never does: its
+// timer keeps firing meanwhile, and all that was asked is done once the picture is drawn.
+TEST_F(AVMediaPlayerTest, AStalledPictureNeverHoldsTheMainThread) {
+    const std::string clip = test::h264AacMp4("clip4.mp4", 4);
+    auto stalling = std::make_shared<StallingVideoRender>();
+    outputs->video = stalling;
+    open(clip);
+    ASSERT_EQ(delegate.loaded, 1);
+    stalling->hold();
+    player->play();
+    ASSERT_TRUE(test::eventually([&] { return stalling->stalled(); }));
+
+    // Should the main thread wait after all, the picture is let go in the end, so that the
+    // failure shows as a long gap rather than a hung test.
+    std::thread rescue([&] { stalling->releaseAtTheLatestAfter(std::chrono::seconds(20)); });
+    test::GuiWatchdog watchdog;
+    player->setPosition(0.5);
+    player->pause();
+    player->setVolume(0.5f);
+    player->play();
+    ASSERT_TRUE(processEventsUntil([&] { return watchdog.beats() >= 10; }));
+    EXPECT_TRUE(stalling->stalled());
+    EXPECT_LT(watchdog.longestGap(), test::GuiWatchdog::kFrozen);
+    stalling->release();
+    rescue.join();
+
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate.feedback.empty(); }));
+    EXPECT_NEAR(delegate.feedback.back(), 0.5, 0.05);
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(processEventsUntil([&] { return finished(); }));
+}
+
+// Going away while a picture is stalled costs the main thread nothing either.
+TEST_F(AVMediaPlayerTest, GoesAwayWhileAPictureIsStalled) {
+    auto stalling = std::make_shared<StallingVideoRender>();
+    outputs->video = stalling;
+    open(test::h264AacMp4("clip4.mp4", 4));
+    stalling->hold();
+    player->play();
+    ASSERT_TRUE(test::eventually([&] { return stalling->stalled(); }));
+    std::thread rescue([&] { stalling->releaseAtTheLatestAfter(std::chrono::seconds(20)); });
+    test::GuiWatchdog watchdog;
+    player->setPosition(0.5);
+    player.reset();
+    ASSERT_TRUE(processEventsUntil([&] { return watchdog.beats() >= 10; }));
+    EXPECT_LT(watchdog.longestGap(), test::GuiWatchdog::kFrozen);
+    stalling->release();
+    rescue.join();
+}
+
+// Serves one file over HTTP, to every client the first `served` bytes at once and the rest never;
+// drop() then ends the connections and stops listening, as a server that went away.
+class DroppingServer {
+  public:
+    DroppingServer(std::string body, std::size_t served) : body_(std::move(body)), served_(served) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(::listen(listener_, 8), 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { accept(); });
+    }
+    ~DroppingServer() {
+        drop();
+        acceptor_.join();
+        for (auto& client : clients_) {
+            client.join();
+        }
+        ::close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/film.mp4"; }
+    void drop() {
+        std::lock_guard guard(lock_);
+        dropped_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        for (const int client : open_) {
+            ::shutdown(client, SHUT_RDWR);
+        }
+    }
+
+  private:
+    void accept() {
+        for (;;) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            std::lock_guard guard(lock_);
+            if (client < 0 || dropped_) {
+                if (client >= 0) {
+                    ::close(client);
+                }
+                return;
+            }
+            open_.push_back(client);
+            clients_.emplace_back([this, client] { serve(client); });
+        }
+    }
+    void serve(int client) {
+        char request[4096];
+        (void)!::recv(client, request, sizeof(request), 0);
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " +
+                                 std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
+        (void)!::send(client, head.data(), head.size(), MSG_NOSIGNAL);
+        (void)!::send(client, body_.data(), served_, MSG_NOSIGNAL);
+        // Until dropped the client waits for the rest.
+        while (::recv(client, request, sizeof(request), 0) > 0) {
+        }
+        std::lock_guard guard(lock_);
+        std::erase(open_, client);
+        ::close(client);
+    }
+
+    const std::string body_;
+    const std::size_t served_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::mutex lock_;  // guards the three below
+    bool dropped_ = false;
+    std::vector<int> open_;
+    std::vector<std::thread> clients_;
+    std::thread acceptor_;
+};
+
+// A network source that goes away in the middle: a failure, not the end. No finished state
+// comes (a list would step on), and the position reached stays.
+TEST_F(AVMediaPlayerTest, ASourceThatDropsWhilePlayingFails) {
+    const std::string clip = generatedMedia(
+        "streamed.mp4",
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=20 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=20 "
+        "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 12 -c:a aac -movflags +faststart "
+        "-f mp4");
+    std::ifstream input(clip, std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(input)), {});
+    DroppingServer server(body, body.size() / 2);
+    open(server.url());
+    ASSERT_EQ(delegate.loaded, 1);
+    player->play();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !delegate.positions.empty() && delegate.positions.back() > 0.02; }));
+    const double shown = delegate.positions.back();
+    server.drop();
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.failed > 0; }));
+    const double reached = player->position();
+    settle(300);
+    EXPECT_EQ(delegate.failed, 1);
+    EXPECT_FALSE(finished());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_GE(reached, shown);
+    EXPECT_LT(reached, 1.0);
+    EXPECT_EQ(player->position(), reached);
 }
 
 TEST_F(AVMediaPlayerTest, AnId3CoverAndTagsAreRead) {

@@ -46,6 +46,12 @@ class DeviceLibraryScreensTest : public test::DocumentsFixture {
         }
         return names;
     }
+    // The screen on top once its rows, read in the background, are shown.
+    MediaItemListController* loadedTopList() const {
+        MediaItemListController* list = topList();
+        EXPECT_TRUE(test::processEventsUntil([&] { return !list->isLoading(); }));
+        return list;
+    }
     static bool allAnalysed(const MediaItemListController& list) {
         for (const auto& file : list.itemMediaFiles()) {
             if (file->mediaType == MediaTypeUnknown) {
@@ -68,6 +74,10 @@ TEST_F(DeviceLibraryScreensTest, MusicListsAlbumsThatOpenIntoTheirSongsWithCover
     auto* music = qobject_cast<MusicController*>(topList());
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->title(), "Music");
+    // The screen is there at once; the tags of every song are read in the background.
+    EXPECT_TRUE(music->isLoading());
+    EXPECT_TRUE(shown(*music).empty());
+    ASSERT_EQ(loadedTopList(), music);
     EXPECT_EQ(shown(*music), (std::vector<std::string>{"Blue Album", "Loose"}));
     EXPECT_TRUE(music->searchField()->isVisibleTo(music));
     music->searchField()->setText("bLuE");
@@ -103,7 +113,7 @@ TEST_F(DeviceLibraryScreensTest, AnAlbumSongPlaysTheAlbumAsThePreferencesSay) {
     Defaults::setInteger("RepeatModePreference", 2);
     Defaults::setBoolean("RandomShufflePreference", true);
     topList()->openRow(1);
-    topList()->openRow(0);
+    loadedTopList()->openRow(0);
     auto* album = topList();
     ASSERT_TRUE(test::processEventsUntil([&] { return allAnalysed(*album); }));
     // Return on the current row plays it, as a click does.
@@ -123,6 +133,8 @@ TEST_F(DeviceLibraryScreensTest, AMoviePlaysTheMoviesOnceInOrderWhateverThePrefe
     topList()->openRow(0);
     auto* movies = qobject_cast<MoviesController*>(topList());
     ASSERT_NE(movies, nullptr);
+    EXPECT_TRUE(movies->isLoading());
+    ASSERT_EQ(loadedTopList(), movies);
     EXPECT_EQ(shown(*movies), std::vector<std::string>{"Library Movie"});
     ASSERT_TRUE(test::processEventsUntil([&] { return allAnalysed(*movies); }));
     const auto record = movies->itemMediaFiles().front();

@@ -24,6 +24,7 @@
 #include "library/select_folder_controller.h"
 #include "platform/defaults.h"
 #include "platform/notification_center.h"
+#include "support/eventually.h"
 
 namespace lorvane {
 namespace {
@@ -474,7 +475,7 @@ TEST_F(DocumentsControllerTest, NamesThatAreNotUtf8StayUsable) {
 }
 
 // A saved stream whose server accepts and then never answers keeps its analysis busy; leaving
-// the folder must not wait for it.
+// the folder must not wait for it, and the analysis then lets go of the server.
 TEST_F(DocumentsControllerTest, LeavingAFolderDoesNotWaitForARunningAnalysis) {
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -502,9 +503,12 @@ TEST_F(DocumentsControllerTest, LeavingAFolderDoesNotWaitForARunningAnalysis) {
     navigation_->popViewController();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(top(), root);
-    // The list is gone while its analysis still holds the connection.
-    char byte;
-    EXPECT_NE(::recv(client, &byte, 1, MSG_DONTWAIT | MSG_PEEK), 0);
+    // The list is gone; its analysis is interrupted and hangs up (its request is read and
+    // dropped on the way).
+    EXPECT_TRUE(test::eventually([&] {
+        char buffer[512];
+        return ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT) == 0;
+    }));
     ::close(client);
     ::close(server);
 }

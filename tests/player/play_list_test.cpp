@@ -1,7 +1,11 @@
 #include "player/play_list.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,44 @@ TEST(PlayListTest, ShuffleDrawsTheRestWithTheGeneratorAndPutsTheCurrentFirst) {
     list.setRandomShuffle(false);
     EXPECT_EQ(names(list.trackList()), "abcde");
     EXPECT_EQ(list.currentItem(), files[2]);
+}
+
+// Each run of the program draws its own order: the default generator is seeded from a source of
+// randomness, not the same fixed state in every process. Two processes (forked from this one,
+// so that they start from the very same state) shuffle twenty files.
+TEST(PlayListTest, EveryRunDrawsItsOwnOrder) {
+    const Files files = makeFiles({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
+                                   "k", "l", "m", "n", "o", "p", "q", "r", "s", "t"});
+    auto orderInAChild = [&] {
+        int channel[2];
+        EXPECT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // On a thread of its own, as a program's first draw is: nothing drawn by the tests
+            // before the fork is carried into it.
+            std::string order;
+            std::thread([&] {
+                PlayList list(files, files[0], PlayList::RepeatNone, true, false);
+                order = names(list.trackList());
+            }).join();
+            (void)!::write(channel[1], order.data(), order.size());
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        std::string order;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+            order.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(channel[0]);
+        ::waitpid(child, nullptr, 0);
+        return order;
+    };
+    const std::string first = orderInAChild();
+    const std::string second = orderInAChild();
+    EXPECT_EQ(first.size(), 20u);
+    EXPECT_EQ(first.front(), 'a');
+    EXPECT_NE(first, second);
 }
 
 TEST(PlayListTest, ARebuildReshufflesAPermutationOfTheRest) {

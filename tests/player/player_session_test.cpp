@@ -3,12 +3,21 @@
 #include "player/player_session.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
+#include "backends/av_media_player.h"
 #include "backends/media_player.h"
 #include "backends/player_outputs.h"
 #include "library/database.h"
@@ -18,9 +27,11 @@
 #include "output/null_video_render.h"
 #include "platform/defaults.h"
 #include "subtitles/null_subtitle_render.h"
+#include "support/gui_watchdog.h"
 #include "support/qt_arguments.h"
 #include "support/qt_events.h"
 #include "support/scripted_player.h"
+#include "support/silent_server.h"
 #include "support/test_media.h"
 
 namespace lorvane {
@@ -208,6 +219,46 @@ TEST_F(PlayerSessionTest, TheVolumeGoesFromFileToFileAndEveryListenerHearsOfIt) 
     EXPECT_TRUE(removed.loaded.empty());
 }
 
+// A network source that drops in the middle is a failure: the place reached stays the resume
+// point, the user is told, and the list does not step on by itself.
+TEST_F(PlayerSessionTest, AFailureWhilePlayingKeepsTheResumePointAndTheList) {
+    auto files = records({"a.mkv", "b.mkv"}, MediaTypeVideo);
+    files[0]->position = 0.1;
+    auto session = scripted(files);
+    session->start();
+    current().delegate->mediaPlayerFileLoaded();
+    current().position_ = 0.6;
+    current().delegate->mediaPlayerLoadingFailed();
+    EXPECT_EQ(files[0]->position, 0.6);
+    EXPECT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(players.size(), 1u);
+    EXPECT_EQ(session->currentItem(), files[0]);
+    EXPECT_EQ(recorder.dismissed, 0);
+    EXPECT_FALSE(session->mediaPlayer());
+}
+
+// Leaving the player while the preview of a network stream is being captured from a server that
+// stopped answering: nothing waits for it, and the capture lets go of the server.
+TEST_F(PlayerSessionTest, LeavingNeverWaitsForAPreviewOfASilentStream) {
+    test::SilentServer server;
+    const fs::path stream = test::scratchFolder("session-silent") / "Silent.stream";
+    std::ofstream(stream) << server.url("/live.ts") << "\n";
+    auto files = records({"x"}, MediaTypeVideo);
+    files[0]->filename = stream.string();
+    test::GuiWatchdog watchdog;
+    {
+        auto session = scripted(files);
+        session->start();
+        current().delegate->mediaPlayerFileLoaded();
+        current().position_ = 0.5;
+        session->dismiss();
+        ASSERT_TRUE(processEventsUntil([&] { return server.connections() > 0; }));
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return server.hangUps() > 0; }));
+    EXPECT_LT(watchdog.longestGap(), test::GuiWatchdog::kFrozen);
+    EXPECT_EQ(recorder.previews, 0);
+}
+
 // Real runs: the engine bridge with headless outputs.
 class HeadlessOutputs : public PlayerOutputs {
   public:
@@ -238,12 +289,17 @@ class PlayerSessionRunTest : public PlayerSessionTest {
         return file;
     }
     std::unique_ptr<PlayerSession> real(std::vector<std::shared_ptr<MediaFile>> files,
-                                        int repeatMode = PlayList::RepeatNone) {
+                                        int repeatMode = PlayList::RepeatNone,
+                                        bool systemPlayer = false) {
         auto playlist = std::make_shared<PlayList>(files, files.front(), repeatMode, false, true);
         return std::make_unique<PlayerSession>(
             playlist,
-            [](const MediaFile&) {
-                return MediaPlayer::create(std::make_shared<HeadlessOutputs>());
+            [systemPlayer](const MediaFile&) -> std::shared_ptr<MediaPlayerProtocol> {
+                const auto outputs = std::make_shared<HeadlessOutputs>();
+                if (systemPlayer) {
+                    return AVMediaPlayer::create(outputs);
+                }
+                return MediaPlayer::create(outputs);
             },
             database, &recorder);
     }
@@ -297,6 +353,102 @@ TEST_F(PlayerSessionRunTest, AMovieStoppedHalfWayResumesThereWithItsPicture) {
     EXPECT_EQ(finished.position, 0.0);
     EXPECT_EQ(finished.previewImage, finished.defaultPreviewImage);
 }
+
+// A named pipe handed over opens only once someone writes to it: it is refused at once, with
+// the alert, and nothing waits on it.
+TEST_F(PlayerSessionRunTest, ANamedPipeIsRefusedWithoutWaiting) {
+    const fs::path pipe = folder / "film.mkv";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto file = std::make_shared<MediaFile>();
+    file->filename = pipe.string();
+    file->mediaType = MediaTypeVideo;
+    // Should anything open it after all, a writer comes in the end, so that the test fails
+    // instead of hanging.
+    std::mutex lock;
+    std::condition_variable signal;
+    bool over = false;
+    std::thread writer([&] {
+        std::unique_lock guard(lock);
+        if (!signal.wait_for(guard, std::chrono::seconds(20), [&] { return over; })) {
+            ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+    });
+    test::GuiWatchdog watchdog;
+    {
+        auto session = real({file});
+        session->start();
+        ASSERT_TRUE(processEventsUntil([&] { return !recorder.failures.empty(); }));
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return watchdog.beats() > 10; }));
+    EXPECT_LT(watchdog.longestGap(), test::GuiWatchdog::kFrozen);
+    {
+        std::lock_guard guard(lock);
+        over = true;
+    }
+    signal.notify_all();
+    writer.join();
+}
+
+// Reopening a film whose dubbed track was chosen: the stored track and position are restored
+// before it plays, on either back end, and the main thread never stops for it.
+class PlayerSessionReopenTest : public PlayerSessionRunTest,
+                                public testing::WithParamInterface<bool> {};
+
+TEST_P(PlayerSessionReopenTest, AStoredTrackAndPositionComeBackWithoutFreezing) {
+    const bool systemPlayer = GetParam();
+    auto movie = analysed("dubbed_film.mp4");
+    ASSERT_EQ(movie->mediaType, MediaTypeVideo);
+    test::GuiWatchdog watchdog;
+    {
+        auto session = real({movie}, PlayList::RepeatNone, systemPlayer);
+        session->start();
+        ASSERT_TRUE(processEventsUntil([&] { return session->isFileLoaded(); }));
+        ASSERT_EQ(session->mediaPlayer()->audioTrackCount(), 2u);
+        session->setCurrentAudioTrack(1);
+        session->jumpTo(0.4);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return session->mediaPlayer() && session->mediaPlayer()->position() > 0.45; }));
+        session->dismiss();
+    }
+    const MediaFile stored = database->mediaFileWithFilename(movie->filename);
+    EXPECT_EQ(stored.audioTrack, 1);
+    EXPECT_GT(stored.position, 0.4);
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        auto again = std::make_shared<MediaFile>(database->mediaFileWithFilename(movie->filename));
+        const double resume = again->position;
+        EXPECT_EQ(again->audioTrack, 1);
+        auto session = real({again}, PlayList::RepeatNone, systemPlayer);
+        recorder.positions.clear();
+        session->start();
+        ASSERT_TRUE(processEventsUntil([&] {
+            return session->isFileLoaded() && session->mediaPlayer()->isPlaying() &&
+                   !recorder.positions.empty();
+        }));
+        EXPECT_EQ(session->mediaPlayer()->currentAudioTrack(), 1u);
+        EXPECT_NEAR(recorder.positions.front(), resume, 0.1);
+        // A change of track (paused, as the track list does it) and a seek answer as well.
+        session->pause();
+        session->setCurrentAudioTrack(0);
+        session->jumpTo(0.2);
+        session->play();
+        ASSERT_TRUE(processEventsUntil([&] {
+            const double at = session->mediaPlayer()->position();
+            return at > 0.2 && at < 0.4;
+        }));
+        EXPECT_EQ(session->mediaPlayer()->currentAudioTrack(), 0u);
+        session->setCurrentAudioTrack(1);
+        session->dismiss();
+    }
+    EXPECT_LT(watchdog.longestGap(), test::GuiWatchdog::kFrozen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PlayerSessionReopenTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SystemPlayer" : "Engine";
+                         });
 
 }  // namespace
 }  // namespace lorvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "backends/media_player_protocol.h"
+
+namespace lorvane {
+
+// A back end that is chosen once the file is known: the choice (which may read the file, with a
+// network peer that takes long to answer) runs on a background thread, and the back end chosen
+// is made on the main thread and plays the file. Until then the player shows its spinner and
+// this answers as a back end with nothing loaded. What was set meanwhile (delegate, volume, view
+// size) reaches the back end made. Gone before the choice is made, nothing more happens.
+class ChosenMediaPlayer : public MediaPlayerProtocol,
+                          public std::enable_shared_from_this<ChosenMediaPlayer> {
+  public:
+    // Runs on a background thread: true for the system player.
+    using Choice = std::function<bool()>;
+    // Runs on the main thread; may throw when the back end cannot work.
+    using Maker = std::function<std::shared_ptr<MediaPlayerProtocol>(bool system)>;
+
+    static std::shared_ptr<ChosenMediaPlayer> create(Choice choose, Maker make);
+
+    // The back end chosen, once it is made.
+    const std::shared_ptr<MediaPlayerProtocol>& chosen() const { return chosen_; }
+
+    void setDelegate(MediaPlayerDelegate* delegate) override;
+    void openMediaFile(const std::shared_ptr<MediaFile>& file) override;
+    bool isPlaying() override { return chosen_ && chosen_->isPlaying(); }
+    void play() override;
+    void pause() override;
+    void pauseWithoutStateChangeEvent() override;
+    double position() override { return chosen_ ? chosen_->position() : 0.0; }
+    void setPosition(double position) override;
+    double duration() override { return chosen_ ? chosen_->duration() : 0.0; }
+    void setFullscreen(bool fullscreen) override;
+    bool isFullscreen() override { return chosen_ ? chosen_->isFullscreen() : fullscreen_; }
+    unsigned currentAudioTrack() override { return chosen_ ? chosen_->currentAudioTrack() : 0; }
+    unsigned audioTrackCount() override { return chosen_ ? chosen_->audioTrackCount() : 0; }
+    void setCurrentAudioTrack(unsigned index) override;
+    int currentSubtitleStream() override { return chosen_ ? chosen_->currentSubtitleStream() : -1; }
+    void setCurrentSubtitleStream(int index) override;
+    std::vector<std::string> subtitleStreams() override;
+    std::vector<StreamDescription> audioTrackDescriptions() override;
+    std::vector<StreamDescription> subtitleStreamDescriptions() override;
+    bool hasCueSheet() override { return chosen_ && chosen_->hasCueSheet(); }
+    std::vector<CueTrack> cueSheet() override;
+    std::vector<Chapter> chapters() override;
+    bool hasChapters() override { return chosen_ && chosen_->hasChapters(); }
+    void updateEqualizerSettings() override;
+    void setVolume(float volume) override;
+    std::optional<Image> coverImage() override;
+    std::optional<std::string> lyrics() override;
+    std::optional<std::string> title() override;
+    std::optional<std::string> album() override;
+    std::optional<std::string> artist() override;
+    int track() override { return chosen_ ? chosen_->track() : 0; }
+    int trackCount() override { return chosen_ ? chosen_->trackCount() : 0; }
+    void updateScreenSize(int width, int height) override;
+
+  private:
+    ChosenMediaPlayer(Choice choose, Maker make);
+    void start(bool system, const std::shared_ptr<MediaFile>& file);
+
+    const Choice choose_;
+    const Maker make_;
+    std::shared_ptr<MediaPlayerProtocol> chosen_;
+    MediaPlayerDelegate* delegate_ = nullptr;
+    std::optional<float> volume_;
+    std::optional<std::pair<int, int>> screenSize_;
+    bool fullscreen_ = false;
+};
+
+}  // namespace lorvane
