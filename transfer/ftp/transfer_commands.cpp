@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "transfer/display_name.h"
 #include "transfer/ftp/commands.h"
 #include "transfer/ftp/session.h"
 
@@ -32,8 +33,9 @@ class FileHandle {
     int fd_;
 };
 
+// The last name of a path as clients see names (UTF-8; see display_name.h).
 std::string baseName(const std::string& virtualPath) {
-    return virtualPath.substr(virtualPath.rfind('/') + 1);
+    return displayName(virtualPath.substr(virtualPath.rfind('/') + 1));
 }
 
 uint64_t takeRestart(Session& session) {

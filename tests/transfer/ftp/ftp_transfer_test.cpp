@@ -312,7 +312,8 @@ TEST_F(FtpTransferTest, NamesThatAreNotUtf8) {
     EXPECT_TRUE(mlsd.ends_with("; in\xC2\x80.txt\r\n")) << mlsd;
     EXPECT_EQ(raw.read().code, 226);
     auto file = raw.passiveData();
-    EXPECT_EQ(raw.command("RETR d\xC3\xBF/in\xC2\x80.txt").code, 150);
+    EXPECT_EQ(raw.command("RETR d\xC3\xBF/in\xC2\x80.txt").text,
+              "150 Opening BINARY mode data connection for in\xC2\x80.txt (2 bytes).");
     EXPECT_EQ(FtpControlClient::readAll(file), "in");
     EXPECT_EQ(raw.read().code, 226);
     EXPECT_EQ(raw.command("CWD d\xC3\xBF").code, 250);
