@@ -93,6 +93,12 @@ PathResolution resolveDocumentPath(const std::string& root, const std::string& c
                 return fail(PathProblem::folderMissing);
             }
         }
+        if (S_ISDIR(status.st_mode)) {
+            // A folder that is no link: its real path is the real folder plus its name. Asking
+            // realpath would walk the whole path again at every level.
+            place.folder += (place.folder == "/" ? "" : "/") + parts[i];
+            continue;
+        }
         const auto real = realPath(place.folder + "/" + parts[i]);
         if (!real) {
             // A link that leads nowhere or round in a circle leads to no place that can be

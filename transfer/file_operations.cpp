@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "transfer/tree_removal.h"
+
 namespace lorvane {
 
 namespace {
@@ -32,49 +34,6 @@ class Descriptor {
   private:
     int fd_;
 };
-
-// Deletes what the folder open as `folder` holds, entering subfolders without following links.
-int removeContents(int folder) {
-    std::vector<std::string> names;
-    {
-        const int copy = dup(folder);
-        if (copy < 0) {
-            return errno;
-        }
-        std::unique_ptr<DIR, int (*)(DIR*)> entries(fdopendir(copy), closedir);
-        if (!entries) {
-            const int error = errno;
-            close(copy);
-            return error;
-        }
-        while (const dirent* entry = readdir(entries.get())) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-    }
-    for (const auto& name : names) {
-        if (unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) {
-            continue;
-        }
-        if (errno != EISDIR) {
-            return errno;
-        }
-        const Descriptor subfolder(
-            openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!subfolder.valid()) {
-            return errno;
-        }
-        if (const int error = removeContents(subfolder.get())) {
-            return error;
-        }
-        if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) {
-            return errno;
-        }
-    }
-    return 0;
-}
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -152,7 +111,7 @@ int removeItem(const std::string& path) {
         if (!folder.valid()) {
             return errno;
         }
-        if (const int error = removeContents(folder.get())) {
+        if (const int error = removeFolderContents(folder.get())) {
             return error;
         }
     }

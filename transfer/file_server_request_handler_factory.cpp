@@ -3,6 +3,7 @@
 #include <Poco/Net/HTTPServerRequest.h>
 
 #include "transfer/command_handlers.h"
+#include "transfer/local_host.h"
 #include "transfer/resource_handlers.h"
 
 namespace lorvane {
@@ -12,8 +13,14 @@ FileServerRequestHandlerFactory::FileServerRequestHandlerFactory(ServerContext c
 
 Poco::Net::HTTPRequestHandler* FileServerRequestHandlerFactory::createRequestHandler(
     const Poco::Net::HTTPServerRequest& request) {
+    if (!namesThisMachine(request.get(Poco::Net::HTTPRequest::HOST, ""))) {
+        return new MisdirectedRequestHandler;
+    }
+    if (request.getMethod() == Poco::Net::HTTPRequest::HTTP_OPTIONS) {
+        return new OptionsRequestHandler;
+    }
     const std::string& target = request.getURI();
-    if (target == "/") {
+    if (targetPath(target) == "/") {
         return new EmptyRequestHandler;
     }
     const auto startsWith = [&target](const char* prefix) { return target.rfind(prefix, 0) == 0; };

@@ -38,12 +38,17 @@ EntryKind entryKind(int folder, const std::string& folderPath, const std::string
     return S_ISREG(status.st_mode) ? EntryKind{true, status.st_size} : EntryKind{};
 }
 
-// {"name":...,"ext":...,"size":...}: files split at their last dot, folders with ext "dir".
+// {"name":...,"ext":...,"size":...}: files split at their last dot, folders with ext "dir". A
+// page joins name and ext with a dot only when ext is not empty, so a name that ends in a dot
+// ("a.b.") keeps it in name.
 std::string listingEntry(const std::string& storedName, const EntryKind& kind) {
     const std::string name = displayName(storedName);
     std::string base = name, extension = "dir", size;
     if (kind.file) {
-        const auto dot = name.rfind('.');
+        auto dot = name.rfind('.');
+        if (dot + 1 == name.size()) {
+            dot = std::string::npos;
+        }
         base = dot == std::string::npos ? name : name.substr(0, dot);
         extension = dot == std::string::npos ? "" : name.substr(dot + 1);
         size = std::to_string(kind.size);

@@ -52,6 +52,27 @@ void sendStatus(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPResponse::
     session.setKeepAlive(false);
 }
 
+void sendRefusal(Poco::Net::HTTPServerSession& session, const std::string& refusal) {
+    Poco::Net::HTTPServerResponseImpl response(session);
+    response.setVersion(Poco::Net::HTTPMessage::HTTP_1_1);
+    response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
+    response.setKeepAlive(false);
+    response.setContentLength(static_cast<std::streamsize>(refusal.size()));
+    response.send() << refusal;
+    session.setKeepAlive(false);
+}
+
+// Whether the request's body has a known end: a length, chunks, or a method that has none
+// without a length (as Poco reads them; any other would be read until the client closes).
+bool bodyDelimited(const Poco::Net::HTTPServerRequest& request) {
+    const std::string& method = request.getMethod();
+    return request.hasContentLength() || request.getChunkedTransferEncoding() ||
+           method == Poco::Net::HTTPRequest::HTTP_GET ||
+           method == Poco::Net::HTTPRequest::HTTP_HEAD ||
+           method == Poco::Net::HTTPRequest::HTTP_DELETE ||
+           method == Poco::Net::HTTPRequest::HTTP_OPTIONS;
+}
+
 }  // namespace
 
 LimitedHTTPServer::LimitedHTTPServer(Poco::Net::ServerSocket socket,
@@ -136,10 +157,8 @@ void LimitedHTTPServer::acceptConnections() {
 
 void LimitedHTTPServer::admit(int socket, const std::string& address) {
     std::unique_lock lock(mutex_);
-    const auto fromAddress = perAddress_.find(address);
-    if (static_cast<int>(connections_.size()) >= limits_.maxConnections ||
-        (fromAddress != perAddress_.end() &&
-         fromAddress->second >= limits_.maxConnectionsPerAddress)) {
+    if (static_cast<int>(connections_.size()) - evicted_ >= limits_.maxConnections &&
+        !evictIdle()) {
         lock.unlock();
         return refuse(socket);
     }
@@ -182,12 +201,15 @@ void LimitedHTTPServer::serve(uint64_t id, Poco::Net::StreamSocket socket,
         } closing{*this, id};
         socket.setSendTimeout(timespan(limits_.idleTimeout));
         socket.setNoDelay(true);
-        serveRequests(session, deadline);
+        serveRequests(id, session, deadline);
     } catch (const std::exception&) {
         // A connection that broke: it ends here, the server goes on.
     }
     std::lock_guard lock(mutex_);
     const auto connection = connections_.find(id);
+    if (connection->second.evicted) {
+        --evicted_;
+    }
     finished_.push_back(std::move(connection->second.thread));
     const auto fromAddress = perAddress_.find(connection->second.address);
     if (--fromAddress->second == 0) {
@@ -197,7 +219,57 @@ void LimitedHTTPServer::serve(uint64_t id, Poco::Net::StreamSocket socket,
     changed_.notify_all();
 }
 
-void LimitedHTTPServer::serveRequests(Poco::Net::HTTPServerSession& session,
+bool LimitedHTTPServer::evictIdle() {
+    Connection* chosen = nullptr;
+    int most = 0;
+    for (auto& [id, connection] : connections_) {  // oldest first
+        if (connection.busy || connection.evicted || !connection.open) {
+            continue;
+        }
+        const int held = perAddress_.at(connection.address);
+        if (held > most) {
+            chosen = &connection;
+            most = held;
+        }
+    }
+    if (chosen == nullptr) {
+        return false;
+    }
+    chosen->evicted = true;
+    ++evicted_;
+    try {
+        chosen->socket.shutdown();  // wakes its thread from the wait for a request
+    } catch (const Poco::Exception&) {
+    }
+    return true;
+}
+
+bool LimitedHTTPServer::beginRequest(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    Connection& connection = connections_.at(id);
+    int& busy = busyPerAddress_[connection.address];
+    if (connection.evicted || busy >= limits_.maxConnectionsPerAddress) {
+        if (busy == 0) {
+            busyPerAddress_.erase(connection.address);
+        }
+        return false;
+    }
+    ++busy;
+    connection.busy = true;
+    return true;
+}
+
+void LimitedHTTPServer::endRequest(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    Connection& connection = connections_.at(id);
+    connection.busy = false;
+    const auto busy = busyPerAddress_.find(connection.address);
+    if (--busy->second == 0) {
+        busyPerAddress_.erase(busy);
+    }
+}
+
+void LimitedHTTPServer::serveRequests(uint64_t id, Poco::Net::HTTPServerSession& session,
                                       DeadlineSocketImpl& deadline) {
     // Waiting for a request (60 s for the first, the keep-alive time-out for later ones) is
     // cheap; once its first byte is there, the whole head must follow within the head time-out.
@@ -211,6 +283,20 @@ void LimitedHTTPServer::serveRequests(Poco::Net::HTTPServerSession& session,
             response.setVersion(request.getVersion());
             response.setKeepAlive(parameters_->getKeepAlive() && request.getKeepAlive() &&
                                   session.canKeepAlive());
+            if (!bodyDelimited(request)) {
+                // Its body would end only when the client closes: nothing to wait for.
+                sendStatus(session, Poco::Net::HTTPResponse::HTTP_LENGTH_REQUIRED);
+                break;
+            }
+            if (!beginRequest(id)) {
+                sendRefusal(session, refusal_);
+                break;
+            }
+            struct Ending {
+                LimitedHTTPServer& server;
+                uint64_t id;
+                ~Ending() { server.endRequest(id); }
+            } ending{*this, id};
             std::unique_ptr<Poco::Net::HTTPRequestHandler> handler(
                 factory_->createRequestHandler(request));
             if (request.getExpectContinue() &&

@@ -6,8 +6,26 @@
 
 namespace lorvane {
 
+// The path part of a request target: without its query and fragment.
+std::string targetPath(const std::string& target);
+
 // "/": the page is at index.html.
 class EmptyRequestHandler : public Poco::Net::HTTPRequestHandler {
+  public:
+    void handleRequest(Poco::Net::HTTPServerRequest& request,
+                       Poco::Net::HTTPServerResponse& response) override;
+};
+
+// A request whose Host does not name this machine (see local_host.h): 421, whatever it asks.
+class MisdirectedRequestHandler : public Poco::Net::HTTPRequestHandler {
+  public:
+    void handleRequest(Poco::Net::HTTPServerRequest& request,
+                       Poco::Net::HTTPServerResponse& response) override;
+};
+
+// OPTIONS, such as a browser's preflight of a request from another site: the methods every
+// route takes, and no permission for other sites (no Access-Control-Allow-Origin).
+class OptionsRequestHandler : public Poco::Net::HTTPRequestHandler {
   public:
     void handleRequest(Poco::Net::HTTPServerRequest& request,
                        Poco::Net::HTTPServerResponse& response) override;

@@ -8,10 +8,11 @@
 namespace lorvane {
 
 // How the server keeps answering while some clients hold connections open (see the README of
-// `lorvane serve`). A connection over a limit is answered 503 and closed at once.
+// `lorvane serve` and limited_http_server.h). A connection or request over a limit is answered
+// 503 and closed at once.
 struct ConnectionLimits {
-    int maxConnections = 128;           // served at once, from all client addresses together
-    int maxConnectionsPerAddress = 16;  // served at once from one client address
+    int maxConnections = 128;           // open at once, from all client addresses together
+    int maxConnectionsPerAddress = 16;  // requests served at once for one client address
     // A request head (request line and header fields) must arrive whole within this time of its
     // first byte; a client that trickles it is disconnected.
     std::chrono::milliseconds headTimeout{10'000};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -73,11 +74,18 @@ HttpResult exchange(const std::string& url, const std::string& method, const std
         out << body;
         Poco::Net::HTTPResponse response;
         std::istream& in = session.receiveResponse(response);
-        std::ostringstream text;
-        Poco::StreamCopier::copyStream(in, text);
-        result.body = text.str();
-        if (static_cast<std::streamsize>(result.body.size()) > kMaxBody) {
+        // Read no further than the limit: an answer that goes on and on (by mistake or on
+        // purpose) must not fill the memory first.
+        if (response.hasContentLength() && response.getContentLength64() > kMaxBody) {
             return {};
+        }
+        std::vector<char> block(64 * 1024);
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) ||
+               in.gcount() > 0) {
+            result.body.append(block.data(), static_cast<std::size_t>(in.gcount()));
+            if (static_cast<std::streamsize>(result.body.size()) > kMaxBody) {
+                return {};
+            }
         }
         result.status = static_cast<int>(response.getStatus());
     } catch (const Poco::Exception& error) {

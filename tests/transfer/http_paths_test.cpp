@@ -1,5 +1,9 @@
 // Which items a client path can reach: Documents and what is below it, however links point;
 // never Documents itself for deleting or renaming; names with any bytes.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include "http_test_fixture.h"
 
 namespace lorvane {
@@ -251,6 +255,41 @@ TEST_F(HttpPathTest, NamesThatAreNotUtf8) {
     const auto heard = events();
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), "deleted " + root_.string() + "//d\xFF\xFE");
+}
+
+// A tree far deeper than anyone makes by hand: each request walks its path once (listing or
+// creating at the bottom used to take minutes at this depth), and deleting it holds no
+// descriptor per level, so it works with far fewer descriptors than levels.
+TEST_F(HttpServerTest, DeepTreesAreListedCreatedAndDeleted) {
+    constexpr int kDepth = 1500;
+    std::string deep;
+    {
+        int folder = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < kDepth && folder >= 0; ++level) {
+            ASSERT_EQ(mkdirat(folder, "d", 0777), 0) << level;
+            const int next = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(folder);
+            folder = next;
+            deep += "/d";
+        }
+        ASSERT_GE(folder, 0);
+        close(folder);
+    }
+    EXPECT_EQ(get("/getcontent?path=" + deep).body,
+              "{\"result\":true,\"message\": null,\"data\":[]}");
+    EXPECT_EQ(get("/createdir?path=" + deep + "/new").body, ok());
+    EXPECT_EQ(upload("/createfile?path=" + deep + "/new/f.txt&size=1", "f").body, ok());
+    EXPECT_EQ(get("/getfile?path=" + deep + "/new/f.txt").body, "f");
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
+    const auto deleted = get("/delete?path=/d").body;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_EQ(deleted, ok());
+    EXPECT_TRUE(fs::is_empty(root_));
 }
 
 }  // namespace

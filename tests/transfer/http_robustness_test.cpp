@@ -243,37 +243,157 @@ TEST_F(HttpServerTest, ATricklingRequestHeadIsCutOff) {
     EXPECT_EQ(get("/getcontent?path=/").body, "{\"result\":true,\"message\": null,\"data\":[]}");
 }
 
-// One address holds at most its share of connections; the others are answered 503 and closed,
-// and a freed connection lets the next one in.
-TEST_F(HttpServerTest, ConnectionsPerAddressAreCapped) {
+// One address has at most its share of requests served at once; the next is answered 503
+// and closed, another address is served meanwhile, and a finished request lets the next in.
+TEST_F(HttpServerTest, RequestsInProgressPerAddressAreCapped) {
     ConnectionLimits limits;
     limits.maxConnectionsPerAddress = 4;
     startServer(limits);
-    std::vector<std::unique_ptr<RawClient>> idle;
+    // Four uploads from 127.0.0.1 wait for the rest of their bodies.
+    std::vector<std::unique_ptr<SplitUpload>> uploads;
     for (int i = 0; i < 4; ++i) {
-        idle.push_back(std::make_unique<RawClient>(port()));
+        uploads.push_back(std::make_unique<SplitUpload>(
+            port(), "/createfile?path=/u" + std::to_string(i) + ".bin&size=200000",
+            std::string(200'000, 'u')));
     }
-    ASSERT_TRUE(waitUntil([this] { return server_->connectionCount() == 4; }));
+    ASSERT_TRUE(waitUntil([this] { return entries(temporary_) == 4; }));
     RawClient over(port());
+    over.send("GET /getcontent?path=/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     const auto refusal = over.receiveUntilClosed(20'000ms);
     EXPECT_TRUE(over.closedByServer());
     EXPECT_EQ(refusal.rfind("HTTP/1.1 503", 0), 0u) << refusal;
     EXPECT_NE(refusal.find(refused("Too many connections")), std::string::npos) << refusal;
-    const auto answer = get("/getcontent?path=/", {}, 5'000ms);
-    EXPECT_NE(answer.body, "{\"result\":true,\"message\": null,\"data\":[]}");
 
     // Another address is served meanwhile (any 127.x.y.z is this host on Linux).
     RawClient other(port(), "127.0.0.2");
     if (other.connected()) {
-        other.send("GET /getcontent?path=/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        other.send(
+            "GET /getcontent?path=/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
         const auto reply = other.receiveUntilClosed(20'000ms);
         EXPECT_NE(reply.find("{\"result\":true,\"message\": null,\"data\":[]}"), std::string::npos)
             << reply;
     }
 
-    idle.pop_back();
-    ASSERT_TRUE(waitUntil([this] { return server_->connectionCount() == 3; }));
-    EXPECT_EQ(get("/getcontent?path=/").body, "{\"result\":true,\"message\": null,\"data\":[]}");
+    EXPECT_EQ(uploads.back()->finish(), ok());
+    EXPECT_TRUE(waitUntil([this] { return get("/fileexists?path=/u3.bin").body == ok(); }));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(uploads[i]->finish(), ok()) << i;
+    }
+}
+
+// Fifty slow clients on one address (silent connections, request heads that trickle, bodies
+// that never say where they end) lock out neither that address nor anyone else: waiting
+// connections take no share, and requests that cannot say where their bodies end are answered
+// at once.
+TEST_F(HttpServerTest, FiftySlowClientsOnOneAddressLockNobodyOut) {
+    std::vector<std::unique_ptr<RawClient>> silent, trickling, unbounded;
+    for (int i = 0; i < 20; ++i) {
+        silent.push_back(std::make_unique<RawClient>(port()));
+        trickling.push_back(std::make_unique<RawClient>(port()));
+        ASSERT_TRUE(trickling.back()->send("GET /getcontent?path=/ HTTP/1.1\r\nX-Slow: a"));
+    }
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
+    for (const std::string head : {"OPTIONS /createdir?path=/x HTTP/1.1\r\n" + host +
+                                       "Origin: http://evil.example\r\n"
+                                       "Access-Control-Request-Method: POST\r\n\r\n",
+                                   "POST /createdir?path=/x HTTP/1.1\r\n" + host + "\r\n",
+                                   "PUT /createfile?path=/x&size=1 HTTP/1.1\r\n" + host + "\r\n"}) {
+        for (int i = 0; i < 4; ++i) {
+            unbounded.push_back(std::make_unique<RawClient>(port()));
+            ASSERT_TRUE(unbounded.back()->send(head));
+        }
+    }
+    ASSERT_TRUE(waitUntil([this] { return server_->connectionCount() >= 40; }));
+    for (std::size_t i = 0; i < unbounded.size(); ++i) {
+        const auto answer = unbounded[i]->receiveUntil("\r\n\r\n", 20'000ms);
+        if (i < 4) {
+            EXPECT_EQ(answer.rfind("HTTP/1.1 204", 0), 0u) << answer;
+            EXPECT_NE(answer.find("Allow: GET, HEAD, POST, OPTIONS\r\n"), std::string::npos)
+                << answer;
+            EXPECT_EQ(answer.find("Access-Control-Allow-Origin"), std::string::npos) << answer;
+        } else {
+            EXPECT_EQ(answer.rfind("HTTP/1.1 411", 0), 0u) << answer;
+        }
+    }
+    EXPECT_FALSE(fs::exists(root_ / "x"));
+    EXPECT_EQ(get("/getcontent?path=/", {}, 5'000ms).body,
+              "{\"result\":true,\"message\": null,\"data\":[]}");
+    EXPECT_EQ(get("/createdir?path=/Served", {}, 5'000ms).body, ok());
+    EXPECT_GE(server_->connectionCount(), 40) << "the slow clients were still there";
+}
+
+// When every place is taken by connections that wait for a request, a new client still gets
+// one: a waiting connection of the address that holds the most gives way.
+TEST_F(HttpServerTest, WaitingConnectionsGiveWayToNewClients) {
+    ConnectionLimits limits;
+    limits.maxConnections = 8;
+    startServer(limits);
+    std::vector<std::unique_ptr<RawClient>> waiting;
+    for (int i = 0; i < 8; ++i) {
+        waiting.push_back(std::make_unique<RawClient>(port()));
+    }
+    ASSERT_TRUE(waitUntil([this] { return server_->connectionCount() == 8; }));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(get("/getcontent?path=/").body, "{\"result\":true,\"message\": null,\"data\":[]}")
+            << i;
+    }
+    // Busy connections never give way: eight uploads in progress fill every place.
+    waiting.clear();
+    ASSERT_TRUE(waitUntil([this] { return server_->connectionCount() == 0; }));
+    std::vector<std::unique_ptr<SplitUpload>> uploads;
+    for (int i = 0; i < 8; ++i) {
+        uploads.push_back(std::make_unique<SplitUpload>(
+            port(), "/createfile?path=/b" + std::to_string(i) + ".bin&size=100000",
+            std::string(100'000, 'b')));
+    }
+    ASSERT_TRUE(waitUntil([this] { return entries(temporary_) == 8; }));
+    RawClient over(port());
+    const auto refusal = over.receiveUntilClosed(20'000ms);
+    EXPECT_EQ(refusal.rfind("HTTP/1.1 503", 0), 0u) << refusal;
+    for (auto& upload : uploads) {
+        EXPECT_EQ(upload->finish(), ok());
+    }
+}
+
+// Only requests addressed to this machine are answered, on every route: a page whose name a
+// stranger's DNS server points here ("DNS rebinding") gets 421 and changes nothing.
+TEST_F(HttpServerTest, RequestsForOtherHostsAreRefused) {
+    std::ofstream(root_ / "a.txt") << "a";
+    const std::string port = ":" + std::to_string(this->port());
+    char full[256] = {};
+    ASSERT_EQ(gethostname(full, sizeof full - 1), 0);
+    const std::string name = std::string(full).substr(0, std::string(full).find('.'));
+    for (const std::string& host : std::vector<std::string>{
+             "127.0.0.1" + port, "127.0.0.1", "localhost" + port, "LOCALHOST." + port,
+             "[::1]" + port, std::string(name) + port, std::string(name) + ".local" + port,
+             std::string(name) + "-2.local" + port}) {
+        EXPECT_EQ(get("/fileexists?path=/a.txt", {{"Host", host}}).body, ok()) << host;
+    }
+    const std::vector<std::string> routes = {"/createdir?path=/pwned",
+                                             "/createfile?path=/pwned&size=1",
+                                             "/rename?path=/a.txt&newpath=/pwned",
+                                             "/delete?path=/a.txt",
+                                             "/getcontent?path=/",
+                                             "/getfile?path=/a.txt",
+                                             "/fileexists?path=/a.txt",
+                                             "/index.html",
+                                             "/"};
+    for (const std::string& host : std::vector<std::string>{
+             "evil.example" + port, "evil.example", "127.0.0.1.evil.example" + port,
+             "localhost.evil.example", std::string(name) + ".evil.example" + port,
+             "203.0.113.9" + port, "[::1" + port, "x"}) {
+        for (const auto& route : routes) {
+            const auto answer =
+                get(route, {{"Host", host}, {"Origin", "http://" + host}}, 20'000ms);
+            EXPECT_EQ(answer.status, 421) << host << " " << route << ": " << answer.body;
+        }
+    }
+    EXPECT_EQ(snapshot(root_), (std::map<std::string, std::string>{{"a.txt", "file a"}}));
+    // HTTP/1.0 clients may leave Host out.
+    RawClient old(this->port());
+    old.send("GET /fileexists?path=/a.txt HTTP/1.0\r\n\r\n");
+    const auto answer = old.receiveUntilClosed(20'000ms);
+    EXPECT_NE(answer.find(ok()), std::string::npos) << answer;
 }
 
 // Create, upload, rename and delete refuse a request that a page of another site sent; reading

@@ -15,7 +15,11 @@ TEST_F(HttpServerTest, RootRedirectsToThePage) {
     EXPECT_EQ(answer.response.get("Location"), "index.html");
     EXPECT_EQ(get("/index.html").body, "<html>page</html>");
     EXPECT_EQ(get("/missing.css").status, 404);
-    EXPECT_EQ(get("/index.html?x=1").status, 404);  // a query finds no resource
+    // A query or fragment names the same file, as pages add them to outwit caches.
+    EXPECT_EQ(get("/index.html?v=2").body, "<html>page</html>");
+    EXPECT_EQ(get("/index.html?v=2#top").body, "<html>page</html>");
+    EXPECT_EQ(get("/missing.css?v=2").status, 404);
+    EXPECT_EQ(get("/?v=2").status, 301);
     EXPECT_EQ(get("/../resources/index.html").status, 404);
 }
 
@@ -25,11 +29,16 @@ TEST_F(HttpServerTest, Listings) {
     std::ofstream(root_ / "Music" / "a.mp3") << std::string(1000, 'a');
     std::ofstream(root_ / "Music" / "archive.tar.gz") << "gz";
     std::ofstream(root_ / "Music" / "README") << "read me";
+    std::ofstream(root_ / "Music" / "a.b.") << "b";
+    std::ofstream(root_ / "Music" / ".hidden") << "h";
     std::map<std::string, std::string> entries = {
         {"a.mp3", "{\"name\":\"a\",\"ext\":\"mp3\",\"size\":\"1000\"}"},
         {"Live", "{\"name\":\"Live\",\"ext\":\"dir\",\"size\":\"\"}"},
         {"archive.tar.gz", "{\"name\":\"archive.tar\",\"ext\":\"gz\",\"size\":\"2\"}"},
-        {"README", "{\"name\":\"README\",\"ext\":\"\",\"size\":\"7\"}"}};
+        {"README", "{\"name\":\"README\",\"ext\":\"\",\"size\":\"7\"}"},
+        // The page joins name and ext with a dot only when ext is not empty.
+        {"a.b.", "{\"name\":\"a.b.\",\"ext\":\"\",\"size\":\"1\"}"},
+        {".hidden", "{\"name\":\"\",\"ext\":\"hidden\",\"size\":\"1\"}"}};
     std::string expected = "[";
     for (const auto& entry : fs::directory_iterator(root_ / "Music")) {
         expected += (expected.size() > 1 ? "," : "") + entries[entry.path().filename().string()];
@@ -39,6 +48,11 @@ TEST_F(HttpServerTest, Listings) {
     EXPECT_EQ(get("/getcontent").body, refused("Bad request parameters"));
     EXPECT_EQ(get("/getcontent?path=/nothing").body, refused("File/Directory not found"));
     EXPECT_EQ(get("/getcontent?path=/Music/a.mp3").body, refused("File/Directory not found"));
+    // The name the page puts together from the listing reaches the file.
+    EXPECT_EQ(get("/getfile?path=/Music/a.b.").body, "b");
+    EXPECT_EQ(get("/rename?path=/Music/a.b.&newpath=/Music/c.d.").body, ok());
+    EXPECT_EQ(get("/delete?path=/Music/c.d.").body, ok());
+    EXPECT_FALSE(fs::exists(root_ / "Music" / "c.d."));
 }
 
 TEST_F(HttpServerTest, NamesThatNeedEscapingStillGiveValidJson) {

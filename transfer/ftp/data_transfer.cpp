@@ -36,7 +36,10 @@ DataTransfer::Outcome DataTransfer::wait(short events) {
     return Outcome::ControlClosed;
 }
 
-DataTransfer::Outcome DataTransfer::sendFile(int file, uint64_t offset) {
+DataTransfer::Outcome DataTransfer::sendFile(int file, uint64_t offset, bool ascii) {
+    if (ascii) {
+        return sendAsciiFile(file, offset);
+    }
     off_t position = static_cast<off_t>(offset);
     while (true) {
         if (const auto waited = wait(POLLOUT); waited != Outcome::Complete) {
@@ -58,6 +61,55 @@ DataTransfer::Outcome DataTransfer::sendFile(int file, uint64_t offset) {
     }
 }
 
+DataTransfer::Outcome DataTransfer::sendAsciiFile(int file, uint64_t offset) {
+    buffer_.resize(kBlock);
+    auto position = static_cast<off_t>(offset);
+    std::string converted;
+    while (true) {
+        const ssize_t got = ::pread(file, buffer_.data(), buffer_.size(), position);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error_ = errno;
+            return Outcome::LocalError;
+        }
+        if (got == 0) {
+            return Outcome::Complete;
+        }
+        position += got;
+        converted.clear();
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer_[static_cast<size_t>(i)] == '\n') {
+                converted += '\r';
+            }
+            converted += buffer_[static_cast<size_t>(i)];
+        }
+        const uint64_t before = bytes_;
+        if (const auto sent = sendText(converted); sent != Outcome::Complete) {
+            return sent;
+        }
+        bytes_ = before + static_cast<uint64_t>(got);  // counted in the file's bytes
+    }
+}
+
+DataTransfer::Outcome DataTransfer::write(int file, const char* bytes, size_t size) {
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t put = ::write(file, bytes + written, size - written);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error_ = errno;
+            return Outcome::LocalError;
+        }
+        written += static_cast<size_t>(put);
+        bytes_ += static_cast<uint64_t>(put);
+    }
+    return Outcome::Complete;
+}
+
 DataTransfer::Outcome DataTransfer::sendText(const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -76,15 +128,17 @@ DataTransfer::Outcome DataTransfer::sendText(const std::string& text) {
     return Outcome::Complete;
 }
 
-DataTransfer::Outcome DataTransfer::receiveFile(int file) {
+DataTransfer::Outcome DataTransfer::receiveFile(int file, bool ascii) {
     buffer_.resize(kBlock);
+    bool carriageReturn = false;  // ASCII: the last block ended in CR, which may start a CRLF
+    std::string converted;
     while (true) {
         if (const auto waited = wait(POLLIN); waited != Outcome::Complete) {
             return waited;
         }
         const ssize_t got = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
         if (got == 0) {
-            return Outcome::Complete;
+            return carriageReturn ? write(file, "\r", 1) : Outcome::Complete;
         }
         if (got < 0) {
             if (errno == EAGAIN || errno == EINTR) {
@@ -92,18 +146,27 @@ DataTransfer::Outcome DataTransfer::receiveFile(int file) {
             }
             return Outcome::ConnectionLost;
         }
-        size_t written = 0;
-        while (written < static_cast<size_t>(got)) {
-            const ssize_t put = ::write(file, buffer_.data() + written, got - written);
-            if (put < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                error_ = errno;
-                return Outcome::LocalError;
+        if (!ascii) {
+            if (const auto written = write(file, buffer_.data(), static_cast<size_t>(got));
+                written != Outcome::Complete) {
+                return written;
             }
-            written += static_cast<size_t>(put);
-            bytes_ += static_cast<uint64_t>(put);
+            continue;
+        }
+        converted.clear();
+        for (ssize_t i = 0; i < got; ++i) {
+            const char c = buffer_[static_cast<size_t>(i)];
+            if (carriageReturn && c != '\n') {
+                converted += '\r';
+            }
+            carriageReturn = c == '\r';
+            if (!carriageReturn) {
+                converted += c;
+            }
+        }
+        if (const auto written = write(file, converted.data(), converted.size());
+            written != Outcome::Complete) {
+            return written;
         }
     }
 }

@@ -13,7 +13,8 @@ namespace lorvane::ftp {
 
 // Copies one file or listing over an open, non-blocking data connection, waiting on the data
 // socket and the control connection together so that ABOR and STAT are heard while it runs.
-// Data is never converted, whatever TYPE the client chose.
+// In ASCII mode (TYPE A) line ends travel as CRLF, as RFC 959 has it: a file's LF goes out as
+// CRLF, and a CRLF that comes in is stored as LF; in image mode (TYPE I) nothing changes.
 class DataTransfer {
   public:
     enum class Outcome {
@@ -28,11 +29,11 @@ class DataTransfer {
     DataTransfer(ControlChannel& control, Poco::Net::StreamSocket& data,
                  std::chrono::seconds stall);
 
-    // From `offset` to the end of the file.
-    Outcome sendFile(int file, uint64_t offset);
+    // From `offset` (in the file's bytes) to the end of the file.
+    Outcome sendFile(int file, uint64_t offset, bool ascii = false);
     Outcome sendText(const std::string& text);
     // Until the client closes the data connection; what arrived stays written.
-    Outcome receiveFile(int file);
+    Outcome receiveFile(int file, bool ascii = false);
 
     uint64_t bytes() const { return bytes_; }
     int error() const { return error_; }
@@ -40,6 +41,9 @@ class DataTransfer {
   private:
     // Waits until the data socket is ready for `events`; Complete means it is.
     Outcome wait(short events);
+    Outcome sendAsciiFile(int file, uint64_t offset);
+    // Writes all of `size` bytes.
+    Outcome write(int file, const char* bytes, size_t size);
 
     ControlChannel& control_;
     const int fd_;

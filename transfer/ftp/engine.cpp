@@ -17,6 +17,7 @@
 #include <Poco/Net/HostEntry.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
+#include <Poco/Net/StreamSocketImpl.h>
 
 #include "transfer/ftp/session.h"
 
@@ -107,6 +108,18 @@ bool Engine::run(const std::vector<std::string>& arguments, const std::string& r
         return fail("Cannot listen on port " + std::to_string(options.port) + ": " +
                     error.message());
     }
+    // The same port on IPv6 alone (IPv4 clients keep their own socket and plain addresses).
+    // A system without IPv6 is served on IPv4.
+    auto listener6 = std::make_unique<Poco::Net::ServerSocket>();
+    try {
+        listener6->bind6(Poco::Net::SocketAddress("::", listener->address().port()), true, false,
+                         true);
+        listener6->listen(64);
+        listener6->setBlocking(false);
+    } catch (const Poco::Exception& error) {
+        log(kLogWarning, "Not listening on IPv6: " + error.message());
+        listener6.reset();
+    }
     {
         std::lock_guard guard(lock_);
         if (stopRequested_) {
@@ -116,6 +129,7 @@ bool Engine::run(const std::vector<std::string>& arguments, const std::string& r
             return true;
         }
         listener_ = std::move(listener);
+        listener6_ = std::move(listener6);
         port_ = listener_->address().port();
         state_ = State::Listening;
         stateChanged_.notify_all();
@@ -128,6 +142,7 @@ bool Engine::run(const std::vector<std::string>& arguments, const std::string& r
     reap(true);
     std::lock_guard guard(lock_);
     listener_.reset();
+    listener6_.reset();
     stopRequested_ = false;
     state_ = State::Ended;
     stateChanged_.notify_all();
@@ -136,12 +151,13 @@ bool Engine::run(const std::vector<std::string>& arguments, const std::string& r
 
 void Engine::serve(const SessionConfig& config) {
     const int listening = listener_->impl()->sockfd();
+    const int listening6 = listener6_ ? listener6_->impl()->sockfd() : -1;
     while (true) {
-        pollfd watch[2] = {{listening, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (::poll(watch, 2, -1) < 0 && errno != EINTR) {
+        pollfd watch[3] = {{wakeFd_, POLLIN, 0}, {listening, POLLIN, 0}, {listening6, POLLIN, 0}};
+        if (::poll(watch, listening6 >= 0 ? 3 : 2, -1) < 0 && errno != EINTR) {
             return;
         }
-        if (watch[1].revents != 0) {
+        if (watch[0].revents != 0) {
             eventfd_t count;
             eventfd_read(wakeFd_, &count);
             reap(false);
@@ -152,13 +168,30 @@ void Engine::serve(const SessionConfig& config) {
                 return;
             }
         }
-        if (watch[0].revents != 0) {
-            try {
-                admit(config, listener_->acceptConnection());
-            } catch (const Poco::Exception&) {
-                // The client gave up before we took it.
+        for (int i = 1; i < 3; ++i) {
+            if (watch[i].fd >= 0 && watch[i].revents != 0) {
+                acceptFrom(config, watch[i].fd);
             }
         }
+    }
+}
+
+void Engine::acceptFrom(const SessionConfig& config, int listening) {
+    const int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) {
+        try {
+            admit(config, Poco::Net::StreamSocket(new Poco::Net::StreamSocketImpl(fd)));
+        } catch (const Poco::Exception&) {
+            // The client gave up before we took it.
+        }
+        return;
+    }
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // The waiting client would make the listening socket ready again at once: give the
+        // sessions a moment to end (each ending signals the eventfd) instead of spinning.
+        log(kLogWarning, std::string("Cannot accept a client: ") + std::strerror(errno));
+        pollfd wake{wakeFd_, POLLIN, 0};
+        ::poll(&wake, 1, 200);
     }
 }
 
@@ -168,13 +201,22 @@ void Engine::admit(const SessionConfig& config, Poco::Net::StreamSocket socket) 
     if (stopRequested_) {
         return;
     }
+    const auto address = socket.peerAddress().host();
     size_t running = 0;
+    size_t fromAddress = 0;
     for (const auto& slot : sessions_) {
-        running += slot.finished ? 0 : 1;
+        if (!slot.finished) {
+            ++running;
+            fromAddress += slot.session->control().peer().host() == address ? 1 : 0;
+        }
     }
-    if (running >= config.options.maxClients) {
-        static constexpr char kFull[] = "421 Too many connections; try again later.\r\n";
-        ::send(socket.impl()->sockfd(), kFull, sizeof kFull - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const bool full = running >= config.options.maxClients;
+    if (full || fromAddress >= config.options.maxClientsPerAddress) {
+        const std::string refusal =
+            full ? "421 Too many connections; try again later.\r\n"
+                 : "421 Too many connections from your address; try again later.\r\n";
+        ::send(socket.impl()->sockfd(), refusal.data(), refusal.size(),
+               MSG_NOSIGNAL | MSG_DONTWAIT);
         return;  // the socket closes as it goes
     }
     auto& slot = sessions_.emplace_back();
@@ -215,8 +257,11 @@ void Engine::stop() {
     std::lock_guard guard(lock_);
     stopRequested_ = true;
     if (listener_) {
-        // Refuses new clients from this moment; the accept loop closes the socket.
+        // Refuses new clients from this moment; the accept loop closes the sockets.
         ::shutdown(listener_->impl()->sockfd(), SHUT_RDWR);
+    }
+    if (listener6_) {
+        ::shutdown(listener6_->impl()->sockfd(), SHUT_RDWR);
     }
     for (auto& slot : sessions_) {
         slot.session->interrupt();

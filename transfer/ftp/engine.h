@@ -20,8 +20,9 @@ namespace lorvane::ftp {
 class Session;
 struct SessionConfig;
 
-// The FTP engine: serves a folder to anonymous clients on one port, one thread per client up
-// to a limit, and logs what clients change. `run` blocks its caller's thread until `stop` is
+// The FTP engine: serves a folder to anonymous clients on one port (IPv4, and IPv6 where the
+// system has it), one thread per client up to a limit in all and a smaller one per client
+// address, and logs what clients change. `run` blocks its caller's thread until `stop` is
 // called from another; that closes the listening socket at once and ends every session.
 class Engine {
   public:
@@ -59,6 +60,9 @@ class Engine {
     void log(int level, const std::string& message);
     bool fail(const std::string& message);
     void serve(const SessionConfig& config);
+    // Takes the next waiting client of `listening`; after running out of descriptors, waits a
+    // moment for a session to end or a stop before trying again.
+    void acceptFrom(const SessionConfig& config, int listening);
     void admit(const SessionConfig& config, Poco::Net::StreamSocket socket);
     // Joins the sessions that ended (all of them with `all`).
     void reap(bool all);
@@ -73,7 +77,8 @@ class Engine {
     uint16_t port_ = 0;
     std::string failure_;
     LogCallback log_;
-    std::unique_ptr<Poco::Net::ServerSocket> listener_;
+    std::unique_ptr<Poco::Net::ServerSocket> listener_;   // IPv4
+    std::unique_ptr<Poco::Net::ServerSocket> listener6_;  // IPv6 on the same port, if any
     std::list<Slot> sessions_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "transfer/display_name.h"
 #include "transfer/ftp/commands.h"
 #include "transfer/ftp/session.h"
 
@@ -46,7 +47,7 @@ void mkdCommand(Session& session, const std::string& argument) {
         session.reply(550, "Create directory operation failed.");
         return;
     }
-    session.reply(257, quotedPath(path->virtualPath) + " created");
+    session.reply(257, quotedPath(displayName(path->virtualPath)) + " created");
 }
 
 void rmdCommand(Session& session, const std::string& argument) {

@@ -1,5 +1,6 @@
 // Listings (LIST, NLST, MLSD, MLST) and STAT.
 #include <dirent.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "transfer/display_name.h"
 #include "transfer/ftp/commands.h"
 #include "transfer/ftp/session.h"
 
@@ -94,7 +96,8 @@ Listed collect(Session& session, const PathResolver::Result& path, bool showDotF
     }
     if (!S_ISDIR(status.st_mode)) {
         const auto slash = path.virtualPath.rfind('/');
-        if (auto entry = entryAt(session, path.realPath, path.virtualPath.substr(slash + 1))) {
+        if (auto entry =
+                entryAt(session, path.realPath, displayName(path.virtualPath.substr(slash + 1)))) {
             entries.push_back(std::move(*entry));
             return Listed::File;
         }
@@ -111,7 +114,9 @@ Listed collect(Session& session, const PathResolver::Result& path, bool showDotF
             continue;
         }
         const std::string real = path.realPath == "/" ? "/" + name : path.realPath + "/" + name;
-        if (auto entry = entryAt(session, real, name)) {
+        // Clients see UTF-8: other names in the form the HTTP listing shows them, which the
+        // commands take back (see Session::resolve).
+        if (auto entry = entryAt(session, real, displayName(name))) {
             entries.push_back(std::move(*entry));
         }
     }
@@ -131,11 +136,55 @@ void sendListing(Session& session, const std::string& text) {
     session.finishTransfer(transfer, outcome);
 }
 
+bool isPattern(std::string_view name) {
+    return name.find_first_of("*?[") != std::string_view::npos;
+}
+
+// The entries of the folder part of `request` whose names match its last part as a shell
+// pattern ("*.mp3", "Music/*.mp3", as mget sends them), named as the client wrote them
+// ("Music/a.mp3"). Names starting with "." match only a pattern that starts with "." too.
+std::optional<std::vector<ListingEntry>> matchingEntries(Session& session,
+                                                         const ListRequest& request) {
+    const auto slash = request.path.rfind('/');
+    const std::string prefix = slash == std::string::npos ? "" : request.path.substr(0, slash + 1);
+    const std::string pattern = request.path.substr(prefix.size());
+    const auto folder = session.resolve(prefix.empty() ? "." : prefix, PathResolver::Links::Follow);
+    if (!folder) {
+        return std::nullopt;
+    }
+    std::vector<ListingEntry> entries;
+    if (collect(session, *folder, true, entries) != Listed::Folder) {
+        session.reply(550, "No such file or directory.");
+        return std::nullopt;
+    }
+    std::vector<ListingEntry> matching;
+    for (auto& entry : entries) {
+        if (::fnmatch(pattern.c_str(), entry.name.c_str(), FNM_PERIOD) == 0) {
+            entry.name = prefix + entry.name;
+            matching.push_back(std::move(entry));
+        }
+    }
+    return matching;
+}
+
 // The entries a LIST, NLST or STAT argument names; nothing, with the reply sent, when the path
 // is refused or missing.
 std::optional<std::vector<ListingEntry>> listedEntries(Session& session,
                                                        const std::string& argument) {
     const auto request = parseListArgument(argument);
+    const auto slash = request.path.rfind('/');
+    const auto last =
+        std::string_view(request.path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (isPattern(last)) {
+        // A name that really holds a pattern's letters is still listed as itself.
+        const auto literal = session.resolver().resolve(session.state().workingDirectory,
+                                                        request.path, PathResolver::Links::Follow);
+        struct stat status;
+        if (literal.problem != PathResolver::Problem::None ||
+            ::lstat(literal.realPath.c_str(), &status) != 0) {
+            return matchingEntries(session, request);
+        }
+    }
     const auto path = session.resolve(request.path, PathResolver::Links::Follow);
     if (!path) {
         return std::nullopt;
@@ -196,12 +245,12 @@ void mlstCommand(Session& session, const std::string& argument) {
     if (!path) {
         return;
     }
-    auto entry = entryAt(session, path->realPath, path->virtualPath);
+    auto entry = entryAt(session, path->realPath, displayName(path->virtualPath));
     if (!entry) {
         session.reply(550, "No such file or directory.");
         return;
     }
-    session.send("250-Listing " + path->virtualPath + "\r\n");
+    session.send("250-Listing " + displayName(path->virtualPath) + "\r\n");
     session.send(" " + ListingFormatter::factsLine(*entry, session.state().facts));
     session.reply(250, "End");
 }

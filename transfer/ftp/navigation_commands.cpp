@@ -1,6 +1,7 @@
 // The working directory.
 #include <sys/stat.h>
 
+#include "transfer/display_name.h"
 #include "transfer/ftp/commands.h"
 #include "transfer/ftp/session.h"
 
@@ -25,7 +26,8 @@ void cdupCommand(Session& session, const std::string&) {
 }
 
 void pwdCommand(Session& session, const std::string&) {
-    session.reply(257, quotedPath(session.state().workingDirectory) + " is the current directory");
+    session.reply(257, quotedPath(displayName(session.state().workingDirectory)) +
+                           " is the current directory");
 }
 
 std::string quotedPath(const std::string& path) {

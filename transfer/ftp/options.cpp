@@ -51,6 +51,11 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.port = static_cast<uint16_t>(number(arguments[i], 0, 65535, "-S"));
         } else if (valueOf(argument, "--maxclients", value)) {
             options.maxClients = static_cast<unsigned>(number(value, 1, 10000, "--maxclients"));
+        } else if (valueOf(argument, "--maxperaddress", value)) {
+            options.maxClientsPerAddress =
+                static_cast<unsigned>(number(value, 1, 10000, "--maxperaddress"));
+        } else if (valueOf(argument, "--logintimeout", value)) {
+            options.loginTimeout = std::chrono::seconds(number(value, 1, 3600, "--logintimeout"));
         } else if (valueOf(argument, "--idletimeout", value)) {
             options.idleTimeout = std::chrono::seconds(number(value, 1, 86400, "--idletimeout"));
         } else if (valueOf(argument, "--passivetimeout", value)) {

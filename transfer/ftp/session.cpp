@@ -1,7 +1,12 @@
 #include "transfer/ftp/session.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
+#include <sys/stat.h>
+
+#include "transfer/display_name.h"
 #include "transfer/ftp/command_table.h"
 
 namespace lorvane::ftp {
@@ -31,11 +36,20 @@ void Session::log(int level, const std::string& message) const {
 void Session::run() {
     runningRoot = &config_.root;
     reply(220, "Lorvane FTP server ready.");
+    const auto loginDeadline = ControlChannel::Clock::now() + config_.options.loginTimeout;
     std::string line;
     while (!state_.quitting) {
-        const auto status = control_.nextLine(line, state_.idleTimeout);
+        auto wait = state_.idleTimeout;
+        if (!state_.loggedIn) {
+            const auto left = std::chrono::ceil<std::chrono::seconds>(loginDeadline -
+                                                                      ControlChannel::Clock::now());
+            wait = std::max(std::chrono::seconds(0), std::min(wait, left));
+        }
+        const auto status =
+            wait.count() > 0 ? control_.nextLine(line, wait) : ControlChannel::Status::TimedOut;
         if (status == ControlChannel::Status::TimedOut) {
-            reply(421, "Timeout: closing control connection.");
+            reply(421, state_.loggedIn ? "Timeout: closing control connection."
+                                       : "Login timeout: closing control connection.");
             break;
         }
         if (status == ControlChannel::Status::TooLong) {
@@ -74,9 +88,44 @@ void Session::execute(const std::string& line) {
     command->handler(*this, argument);
 }
 
+PathResolver::Result Session::withStoredNames(PathResolver::Result result,
+                                              PathResolver::Links links) const {
+    struct stat status;
+    if (result.problem != PathResolver::Problem::None || result.virtualPath == "/" ||
+        ::lstat(result.realPath.c_str(), &status) == 0 || errno != ENOENT) {
+        return result;
+    }
+    // A name the listing showed in another form (not UTF-8 on the disk) stands for its
+    // stored name, folder by folder.
+    const std::string& root = config_.resolver.root();
+    std::string virtualPath;
+    std::string real = root;
+    bool renamed = false;
+    for (size_t start = 1; start <= result.virtualPath.size();) {
+        size_t end = result.virtualPath.find('/', start);
+        if (end == std::string::npos) {
+            end = result.virtualPath.size();
+        }
+        std::string name = result.virtualPath.substr(start, end - start);
+        start = end + 1;
+        std::string next = (real == "/" ? "" : real) + "/" + name;
+        if (::lstat(next.c_str(), &status) != 0) {
+            if (const auto stored = storedNameShownAs(real, name)) {
+                name = *stored;
+                next = (real == "/" ? "" : real) + "/" + name;
+                renamed = true;
+            }
+        }
+        virtualPath += "/" + name;
+        real = next;
+    }
+    return renamed ? config_.resolver.resolve("/", virtualPath, links) : result;
+}
+
 std::optional<PathResolver::Result> Session::resolve(std::string_view name,
                                                      PathResolver::Links links) {
-    auto result = config_.resolver.resolve(state_.workingDirectory, name, links);
+    auto result =
+        withStoredNames(config_.resolver.resolve(state_.workingDirectory, name, links), links);
     switch (result.problem) {
         case PathResolver::Problem::None:
             return result;

@@ -79,6 +79,10 @@ class Session {
 
   private:
     void execute(const std::string& line);
+    // `result` with the names it holds that the listings show in another form (see
+    // display_name.h) replaced by their stored names, and resolved again.
+    PathResolver::Result withStoredNames(PathResolver::Result result,
+                                         PathResolver::Links links) const;
 
     const SessionConfig& config_;
     ControlChannel control_;

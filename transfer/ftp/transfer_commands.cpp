@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "transfer/display_name.h"
 #include "transfer/ftp/commands.h"
 #include "transfer/ftp/session.h"
 
@@ -32,8 +33,9 @@ class FileHandle {
     int fd_;
 };
 
+// The last name of a path as clients see names (UTF-8; see display_name.h).
 std::string baseName(const std::string& virtualPath) {
-    return virtualPath.substr(virtualPath.rfind('/') + 1);
+    return displayName(virtualPath.substr(virtualPath.rfind('/') + 1));
 }
 
 uint64_t takeRestart(Session& session) {
@@ -55,7 +57,7 @@ void receive(Session& session, int file, const PathResolver::Result& path,
     }
     const auto started = std::chrono::steady_clock::now();
     DataTransfer transfer(session.control(), *socket, session.state().idleTimeout);
-    const auto outcome = transfer.receiveFile(file);
+    const auto outcome = transfer.receiveFile(file, !session.state().binary);
     socket->close();
     if (outcome == DataTransfer::Outcome::Complete) {
         const double seconds = std::max(
@@ -95,12 +97,26 @@ void store(Session& session, const std::string& argument, bool append) {
     if (!path) {
         return;
     }
-    const int flags = O_CREAT | (append ? O_APPEND : offset == 0 ? O_TRUNC : 0);
+    // A restart continues an existing file: it needs one, and an offset inside it, or a gap
+    // of any size would be left as a hole.
+    const bool restart = !append && offset > 0;
+    const int flags = append ? O_CREAT | O_APPEND : restart ? 0 : O_CREAT | O_TRUNC;
+    if (restart) {
+        struct stat status;
+        if (::stat(path->realPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            static_cast<uint64_t>(status.st_size) < offset) {
+            session.reply(554, "Invalid REST parameter.");
+            return;
+        }
+    }
     FileHandle file(openForUpload(session, *path, flags));
     if (file.get() < 0) {
         return;
     }
-    if (!append && offset > 0 && ::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    struct stat opened;
+    if (restart &&
+        (::fstat(file.get(), &opened) != 0 || static_cast<uint64_t>(opened.st_size) < offset ||
+         ::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)) {
         session.reply(554, "Invalid REST parameter.");
         return;
     }
@@ -140,7 +156,7 @@ void retrCommand(Session& session, const std::string& argument) {
         return;
     }
     DataTransfer transfer(session.control(), *socket, session.state().idleTimeout);
-    const auto outcome = transfer.sendFile(file.get(), offset);
+    const auto outcome = transfer.sendFile(file.get(), offset, !session.state().binary);
     socket->close();
     session.finishTransfer(transfer, outcome);
 }

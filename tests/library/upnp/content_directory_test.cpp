@@ -1,6 +1,9 @@
+#include <atomic>
+#include <csignal>
 #include <mutex>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
@@ -226,6 +229,37 @@ TEST_F(ContentDirectoryTest, AnEmptyPageEndsPagingWhateverTheTotalClaims) {
     ASSERT_TRUE(objects);
     EXPECT_EQ(objects->size(), 5u);
     EXPECT_EQ(directory_.requests.size(), 4u);  // 2 + 2 + 1, then an empty page
+}
+
+// An answer that never ends is given up once it passes 64 MB, while it is read: the server
+// sends little more than that (plus what the socket buffers hold) before the client goes.
+TEST(ContentDirectoryLimit, AnEndlessAnswerIsCutOffWhileItIsRead) {
+    std::signal(SIGPIPE, SIG_IGN);  // the client hanging up must fail the send, not the test
+    Poco::Net::ServerSocket listener(Poco::Net::SocketAddress("127.0.0.1", 0));
+    constexpr std::size_t kGiveUp = 512u << 20;  // the server stops here if nobody hangs up
+    std::atomic<std::size_t> sent = 0;
+    std::thread server([&] {
+        Poco::Net::StreamSocket client = listener.acceptConnection();
+        char request[4096];
+        client.receiveBytes(request, sizeof request);
+        const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        client.sendBytes(head.data(), static_cast<int>(head.size()));
+        const std::string block(1 << 20, 'x');
+        try {
+            while (sent < kGiveUp) {
+                sent += static_cast<std::size_t>(
+                    client.sendBytes(block.data(), static_cast<int>(block.size())));
+            }
+        } catch (const Poco::Exception&) {
+            // The client hung up.
+        }
+        client.close();
+    });
+    const auto body =
+        fetchURL("http://127.0.0.1:" + std::to_string(listener.address().port()) + "/desc.xml", 60);
+    server.join();
+    EXPECT_FALSE(body);
+    EXPECT_LT(sent.load(), 128u << 20) << "the whole answer was read before it was refused";
 }
 
 }  // namespace

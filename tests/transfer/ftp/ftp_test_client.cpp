@@ -16,6 +16,15 @@ FtpControlClient::FtpControlClient(uint16_t port)
     socket_.setReceiveTimeout(kPatience);
 }
 
+FtpControlClient::FtpControlClient(const std::string& host, uint16_t port, const std::string& from)
+    : host_(host), socket_(Poco::Net::SocketAddress(host, port).family()) {
+    if (!from.empty()) {
+        socket_.impl()->bind(Poco::Net::SocketAddress(from, 0), false);
+    }
+    socket_.connect(Poco::Net::SocketAddress(host, port), kPatience);
+    socket_.setReceiveTimeout(kPatience);
+}
+
 std::string FtpControlClient::line(bool& closed) {
     closed = false;
     while (true) {
@@ -86,7 +95,7 @@ Poco::Net::StreamSocket FtpControlClient::passiveData() {
     const FtpReply reply = command("EPSV");
     const auto open = reply.text.find("(|||");
     const int port = reply.code == 229 ? std::stoi(reply.text.substr(open + 4)) : 0;
-    Poco::Net::StreamSocket data(Poco::Net::SocketAddress("127.0.0.1", port));
+    Poco::Net::StreamSocket data(Poco::Net::SocketAddress(host_, port));
     data.setReceiveTimeout(kPatience);
     return data;
 }

@@ -20,6 +20,9 @@ struct FtpReply {
 class FtpControlClient {
   public:
     explicit FtpControlClient(uint16_t port);
+    // To `host` ("127.0.0.1", "::1"), from the local address `from` when given (any 127.x.y.z
+    // is this host).
+    FtpControlClient(const std::string& host, uint16_t port, const std::string& from = {});
 
     FtpReply read();
     // Sends `line` and CRLF, then reads the reply.
@@ -40,6 +43,7 @@ class FtpControlClient {
     // One line without its CRLF; empty with `closed` set when the server closed.
     std::string line(bool& closed);
 
+    std::string host_ = "127.0.0.1";
     Poco::Net::StreamSocket socket_;
     std::string buffer_;
 };

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -25,6 +26,18 @@ std::string randomBytes(size_t size, unsigned seed) {
         c = static_cast<char>(generator());
     }
     return bytes;
+}
+
+// Each LF preceded by CR, as ASCII type sends text.
+std::string withCrLf(const std::string& text) {
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += '\r';
+        }
+        converted += c;
+    }
+    return converted;
 }
 
 class FtpTransferTest : public FtpEngineFixture {
@@ -72,9 +85,10 @@ TEST_F(FtpTransferTest, UploadDownloadListRenameDeleteInBothModes) {
         upload(*session, "big.bin", content);
         EXPECT_EQ(read(root_ / folder / "big.bin"), content);
         EXPECT_EQ(download(*session, "big.bin"), content);
-        // ASCII type changes nothing in the bytes.
+        // ASCII type sends each line end as CRLF.
         session->setFileType(Poco::Net::FTPClientSession::TYPE_TEXT);
-        EXPECT_EQ(download(*session, "/" + folder + "/big.bin"), content);
+        EXPECT_EQ(download(*session, "/" + folder + "/big.bin"), withCrLf(content));
+        session->setFileType(Poco::Net::FTPClientSession::TYPE_BINARY);
 
         EXPECT_EQ(listing(*session, "", false), "big.bin\r\n");
         const std::string line = listing(*session, "", true);
@@ -189,6 +203,127 @@ TEST_F(FtpTransferTest, AFullDiskKeepsThePartialFileForARestart) {
     data.close();
     EXPECT_EQ(raw.read().code, 226);
     EXPECT_EQ(read(root_ / "movie.avi"), content);
+}
+
+// A restart continues an existing file from a place inside it; an offset past its end (or a
+// restart of a file that is not there) would leave a hole of any size and is refused.
+TEST_F(FtpTransferTest, RestartPastTheEndIsRefused) {
+    write(root_ / "part.bin", "12345");
+    FtpControlClient raw(port_);
+    raw.login();
+    raw.command("TYPE I");
+    for (const auto& [offset, name] : std::vector<std::pair<std::string, std::string>>{
+             {"6", "part.bin"}, {"1099511627776", "part.bin"}, {"1", "missing.bin"}}) {
+        EXPECT_EQ(raw.command("REST " + offset).code, 350);
+        EXPECT_EQ(raw.command("STOR " + name).code, 554) << offset << " " << name;
+    }
+    EXPECT_EQ(read(root_ / "part.bin"), "12345");
+    EXPECT_FALSE(fs::exists(root_ / "missing.bin"));
+    // At the very end it appends.
+    EXPECT_EQ(raw.command("REST 5").code, 350);
+    auto data = raw.passiveData();
+    EXPECT_EQ(raw.command("STOR part.bin").code, 150);
+    data.sendBytes("678", 3);
+    data.close();
+    EXPECT_EQ(raw.read().code, 226);
+    EXPECT_EQ(read(root_ / "part.bin"), "12345678");
+}
+
+// TYPE A: line ends travel as CRLF (RFC 959) and are stored as LF; a CR on its own stays.
+// TYPE I: the bytes as they are.
+TEST_F(FtpTransferTest, AsciiTypeConvertsLineEnds) {
+    write(root_ / "text.txt", "one\ntwo\r\nthree\n");
+    FtpControlClient raw(port_);
+    raw.login();
+    EXPECT_EQ(raw.command("TYPE A").code, 200);
+    auto down = raw.passiveData();
+    EXPECT_EQ(raw.command("RETR text.txt").code, 150);
+    EXPECT_EQ(FtpControlClient::readAll(down), "one\r\ntwo\r\r\nthree\r\n");
+    EXPECT_EQ(raw.read().code, 226);
+
+    for (const auto& [sent, stored] : std::vector<std::pair<std::string, std::string>>{
+             {"a\r\nb\r\n", "a\nb\n"},
+             {"lone\rcr\r\r\nend\r", "lone\rcr\r\nend\r"},
+             {std::string(300'000, 'x') + "\r\n" + std::string(300'000, 'y') + "\r",
+              std::string(300'000, 'x') + "\n" + std::string(300'000, 'y') + "\r"}}) {
+        auto up = raw.passiveData();
+        EXPECT_EQ(raw.command("STOR up.txt").code, 150);
+        up.sendBytes(sent.data(), static_cast<int>(sent.size()));
+        up.close();
+        EXPECT_EQ(raw.read().code, 226);
+        EXPECT_TRUE(read(root_ / "up.txt") == stored) << sent.substr(0, 20);
+    }
+
+    EXPECT_EQ(raw.command("TYPE I").code, 200);
+    auto binary = raw.passiveData();
+    EXPECT_EQ(raw.command("RETR text.txt").code, 150);
+    EXPECT_EQ(FtpControlClient::readAll(binary), "one\ntwo\r\nthree\n");
+    EXPECT_EQ(raw.read().code, 226);
+}
+
+// "mget *.mp3" asks NLST for a pattern: the matching entries of the folder, named as the client
+// wrote the path. Names starting with "." match only a pattern that does too; a name that
+// really holds pattern letters is listed as itself.
+TEST_F(FtpTransferTest, ListingsTakeWildcards) {
+    for (const char* name :
+         {"a.mp3", "b.mp3", "c.txt", ".d.mp3", "Music/e.mp3", "Music/f.ogg", "[x].mp3"}) {
+        write(root_ / name, "x");
+    }
+    FtpControlClient raw(port_);
+    raw.login();
+    const auto listed = [&raw](const std::string& command) {
+        auto data = raw.passiveData();
+        const auto reply = raw.command(command);
+        if (reply.code != 150) {
+            return std::to_string(reply.code);
+        }
+        std::string text = FtpControlClient::readAll(data);
+        return raw.read().code == 226 ? text : "no 226: " + text;
+    };
+    EXPECT_EQ(listed("NLST *.mp3"), "[x].mp3\r\na.mp3\r\nb.mp3\r\n");
+    EXPECT_EQ(listed("NLST ?.mp3"), "a.mp3\r\nb.mp3\r\n");
+    EXPECT_EQ(listed("NLST Music/*.mp3"), "Music/e.mp3\r\n");
+    EXPECT_EQ(listed("NLST /Music/[ef].*"), "/Music/e.mp3\r\n/Music/f.ogg\r\n");
+    EXPECT_EQ(listed("NLST .*.mp3"), ".d.mp3\r\n");
+    EXPECT_EQ(listed("NLST *.flac"), "");
+    EXPECT_EQ(listed("NLST [x].mp3"), "[x].mp3\r\n");
+    EXPECT_EQ(listed("NLST Missing/*.mp3"), "550");
+    const std::string lines = listed("LIST -l *.txt");
+    EXPECT_TRUE(lines.starts_with("-rw-r--r--")) << lines;
+    EXPECT_TRUE(lines.ends_with(" c.txt\r\n")) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+}
+
+// Names that are not UTF-8 go out as the HTTP listing shows them (each stray byte as the
+// Latin-1 letter of its number), and that name reaches the item.
+TEST_F(FtpTransferTest, NamesThatAreNotUtf8) {
+    write(root_ / "caf\xE9.txt", "latin");
+    write(root_ / "d\xFF" / "in\x80.txt", "in");
+    FtpControlClient raw(port_);
+    raw.login();
+    raw.command("TYPE I");
+    auto names = raw.passiveData();
+    EXPECT_EQ(raw.command("NLST").code, 150);
+    EXPECT_EQ(FtpControlClient::readAll(names), "caf\xC3\xA9.txt\r\nd\xC3\xBF\r\n");
+    EXPECT_EQ(raw.read().code, 226);
+    auto facts = raw.passiveData();
+    EXPECT_EQ(raw.command("MLSD d\xC3\xBF").code, 150);
+    const std::string mlsd = FtpControlClient::readAll(facts);
+    EXPECT_TRUE(mlsd.ends_with("; in\xC2\x80.txt\r\n")) << mlsd;
+    EXPECT_EQ(raw.read().code, 226);
+    auto file = raw.passiveData();
+    EXPECT_EQ(raw.command("RETR d\xC3\xBF/in\xC2\x80.txt").text,
+              "150 Opening BINARY mode data connection for in\xC2\x80.txt (2 bytes).");
+    EXPECT_EQ(FtpControlClient::readAll(file), "in");
+    EXPECT_EQ(raw.read().code, 226);
+    EXPECT_EQ(raw.command("CWD d\xC3\xBF").code, 250);
+    EXPECT_EQ(raw.command("PWD").text, "257 \"/d\xC3\xBF\" is the current directory");
+    EXPECT_EQ(raw.command("CWD /").code, 250);
+    EXPECT_EQ(raw.command("SIZE caf\xC3\xA9.txt").text, "213 5");
+    EXPECT_EQ(raw.command("DELE caf\xC3\xA9.txt").code, 250);
+    EXPECT_FALSE(fs::exists(root_ / "caf\xE9.txt"));
+    // The owner hears the stored name.
+    EXPECT_TRUE(logged("Deleted " + root_.string() + "/caf\xE9.txt"));
 }
 
 TEST_F(FtpTransferTest, AppendAndUniqueNames) {

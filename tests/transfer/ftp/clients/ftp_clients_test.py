@@ -217,6 +217,105 @@ class FtpClientsTest(unittest.TestCase):
         self.assertEqual(uploads, sorted("upload\t" + self.server.path(relative)
                                          for relative in files))
 
+    def test_mget_with_wildcards_takes_the_matching_files(self):
+        for name, content in (("a.mp3", b"a"), ("b.mp3", b"b"), ("c.txt", b"c"),
+                              ("Music/d.mp3", b"d")):
+            os.makedirs(os.path.dirname(self.server.path(name)), exist_ok=True)
+            with open(self.server.path(name), "wb") as out:
+                out.write(content)
+        down = os.path.join(self.work, "down")
+        os.makedirs(down)
+        environment = dict(os.environ, HOME=self.work, LC_ALL="C.UTF-8")
+        self.run_tool("lftp", "-c", "set net:max-retries 1; set net:timeout 30; "
+                      f"open -u anonymous,guest ftp://127.0.0.1:{self.server.port}; "
+                      f"lcd '{down}'; mget *.mp3 Music/*.mp3", env=environment)
+        self.assertEqual(sorted(os.listdir(down)), ["a.mp3", "b.mp3", "d.mp3"])
+        ftp = ftplib.FTP()
+        ftp.connect("127.0.0.1", self.server.port, timeout=PATIENCE)
+        ftp.login()
+        self.assertEqual(ftp.nlst("*.mp3"), ["a.mp3", "b.mp3"])
+        self.assertEqual(ftp.nlst("Music/*.mp3"), ["Music/d.mp3"])
+        ftp.quit()
+
+    def test_ascii_type_and_restarts_past_the_end(self):
+        with open(self.server.path("lines.txt"), "wb") as out:
+            out.write(b"one\ntwo\n")
+        ftp = ftplib.FTP()
+        ftp.connect("127.0.0.1", self.server.port, timeout=PATIENCE)
+        ftp.login()
+        ftp.voidcmd("TYPE A")
+        with ftp.transfercmd("RETR lines.txt") as data:
+            raw = b"".join(iter(lambda: data.recv(65536), b""))
+        ftp.voidresp()
+        self.assertEqual(raw, b"one\r\ntwo\r\n")
+        ftp.storlines("STOR sent.txt", io.BytesIO(b"three\nfour\n"))
+        with open(self.server.path("sent.txt"), "rb") as stored:
+            self.assertEqual(stored.read(), b"three\nfour\n")
+        lines = []
+        ftp.retrlines("RETR sent.txt", lines.append)
+        self.assertEqual(lines, ["three", "four"])
+        with self.assertRaises(ftplib.error_perm) as refusal:
+            ftp.storbinary("STOR lines.txt", io.BytesIO(b"x"), rest=1 << 40)
+        self.assertTrue(str(refusal.exception).startswith("554"), refusal.exception)
+        self.assertEqual(os.path.getsize(self.server.path("lines.txt")), 8)
+        ftp.quit()
+
+    def test_names_that_are_not_utf8_are_shown_as_the_http_listing_shows_them(self):
+        with open(os.path.join(os.fsencode(self.server.documents), b"caf\xe9.txt"), "wb") as out:
+            out.write(b"latin")
+        ftp = ftplib.FTP(encoding="utf-8")
+        ftp.connect("127.0.0.1", self.server.port, timeout=PATIENCE)
+        ftp.login()
+        self.assertEqual(ftp.nlst(), ["café.txt"])
+        received = io.BytesIO()
+        ftp.retrbinary("RETR café.txt", received.write)
+        self.assertEqual(received.getvalue(), b"latin")
+        ftp.quit()
+
+    def test_ipv6_passive_and_active(self):
+        try:
+            socket.create_connection(("::1", self.server.port), timeout=PATIENCE).close()
+        except OSError as error:
+            self.skipTest(f"no IPv6 loopback here: {error}")
+        content = random_bytes(1 << 20, 7)
+        ftp = ftplib.FTP()
+        ftp.connect("::1", self.server.port, timeout=PATIENCE)
+        ftp.login()
+        ftp.storbinary("STOR six.bin", io.BytesIO(content))  # EPSV, as ftplib does on IPv6
+        ftp.set_pasv(False)
+        received = io.BytesIO()
+        ftp.retrbinary("RETR six.bin", received.write)  # EPRT |2|::1|...|
+        self.assertEqual(received.getvalue(), content)
+        ftp.quit()
+        got = self.run_tool("curl", "-sS", "-g", f"ftp://[::1]:{self.server.port}/six.bin").stdout
+        self.assertEqual(got, content)
+
+    def test_silent_connections_lock_nobody_out(self):
+        silent = []
+        try:
+            # Sixteen from sixteen addresses and eight more from 127.0.0.1, its whole share.
+            for i in range(16):
+                silent.append(socket.create_connection(
+                    ("127.0.0.1", self.server.port), timeout=PATIENCE,
+                    source_address=(f"127.0.1.{i + 1}", 0)))
+            for _ in range(8):
+                silent.append(socket.create_connection(("127.0.0.1", self.server.port),
+                                                       timeout=PATIENCE))
+            for connection in silent:
+                self.assertTrue(connection.recv(4096).startswith(b"220"))
+            with self.assertRaises(ftplib.error_temp) as refusal:
+                ftplib.FTP().connect("127.0.0.1", self.server.port, timeout=PATIENCE)
+            self.assertIn("from your address", str(refusal.exception))
+            ftp = ftplib.FTP()
+            ftp.connect("127.0.0.1", self.server.port, timeout=PATIENCE,
+                        source_address=("127.0.2.1", 0))
+            ftp.login()
+            self.assertEqual(ftp.nlst(), [])
+            ftp.quit()
+        finally:
+            for connection in silent:
+                connection.close()
+
 
 class HttpEventsTest(unittest.TestCase):
     def test_http_changes_are_reported_with_single_slashes(self):
@@ -231,6 +330,31 @@ class HttpEventsTest(unittest.TestCase):
             "move\t" + server.path("Films") + "\t" + server.path("Movies"),
             "delete\t" + server.path("Movies"),
         ])
+        self.assertEqual(server.stop(), 0)
+
+
+class HttpHostileClientsTest(unittest.TestCase):
+    def test_other_hosts_and_requests_without_a_length(self):
+        server = Server(fresh("http-hostile"), "--http=0")
+        base = f"http://127.0.0.1:{server.http_port}"
+        evil = f"evil.example:{server.http_port}"
+
+        def curl(*arguments):
+            result = subprocess.run(["curl", "-sS", "--max-time", "30", "-o", "/dev/null",
+                                     "-w", "%{http_code}", *arguments],
+                                    capture_output=True, timeout=PATIENCE)
+            return result.stdout.decode()
+
+        # A page under a name re-pointed at this machine changes nothing.
+        self.assertEqual(curl("-H", "Host: " + evil, "-H", "Origin: http://" + evil,
+                              base + "/createdir?path=/pwned"), "421")
+        self.assertEqual(curl("-H", "Host: " + evil, base + "/index.html"), "421")
+        self.assertFalse(os.path.exists(server.path("pwned")))
+        # Requests that cannot say where their bodies end are answered at once.
+        self.assertEqual(curl("-X", "OPTIONS", base + "/createdir?path=/x"), "204")
+        self.assertEqual(curl("-X", "POST", base + "/createdir?path=/x"), "411")
+        self.assertEqual(curl("-X", "PUT", base + "/createdir?path=/x"), "411")
+        self.assertEqual(curl(base + "/index.html?v=2"), "200")
         self.assertEqual(server.stop(), 0)
 
 
