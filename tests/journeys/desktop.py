@@ -314,9 +314,14 @@ class Desktop:
             return picture if test(picture) else None
         return wait_for(what, look)
 
-    def wait_for_change(self, before, what, limit=0.3):
-        """Waits until the window looks different from `before` (another screen came)."""
-        return self.wait_for_picture(what, lambda picture: picture.difference(before) > limit)
+    def wait_for_change(self, before, what, limit=0.3, region=None):
+        """Waits until the window (or a region of it: x, y, width, height) looks different
+        from `before` (another screen came)."""
+        def changed(picture):
+            if region:
+                return picture.crop(*region).difference(before.crop(*region)) > limit
+            return picture.difference(before) > limit
+        return self.wait_for_picture(what, changed)
 
     def wait_for_calm(self, what):
         """Waits until two captures in a row look alike (a screen has been laid out)."""

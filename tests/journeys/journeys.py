@@ -95,14 +95,14 @@ class Player:
         raise JourneyFailure(f"no {what} after five clicks")
 
 
-def open_row(desktop, row, what):
+def open_row(desktop, row, what, region=None):
     """Opens the folder list's row (0 the first) by keys: a click on the empty part of the list
-    gives it the keyboard, Down walks to the row and Return opens it."""
+    gives it the keyboard, Home goes to the first row, Down on to the row and Return opens it."""
     before = desktop.wait_for_calm("the list to settle")
     _, _, width, height = desktop.geometry()
     desktop.click(width // 2, height - 12)
-    desktop.key(*["Down"] * (row + 1), "Return")
-    return desktop.wait_for_change(before, what)
+    desktop.key("Home", *["Down"] * row, "Return")
+    return desktop.wait_for_change(before, what, region=region)
 
 
 def film_playing(desktop):
@@ -238,27 +238,28 @@ def journey_locked_folder(desktop):
     _, _, width, _ = desktop.geometry()
     # Edit at the right of the bar; in editing, Lock Folder is the fifth button at the left.
     desktop.click(width - 30, 21)
-    editing = desktop.wait_for_change(inside, "the editing bar")
+    bar = (0, 0, width, 44)
+    editing = desktop.wait_for_change(inside, "the editing bar", region=bar)
     desktop.screenshot("locked-folder-editing")
-    desktop.click(148, 21)
-    desktop.wait_for_change(editing, "the new code's screen", 5)
+    desktop.click(220, 21)
+    desktop.wait_for_change(editing, "the new code's screen", region=bar)
     desktop.screenshot("locked-folder-new-code")
     first = desktop.wait_for_calm("the new code's screen")
     desktop.type("1234")
-    desktop.wait_for_change(first, "the screen to confirm the code")
+    desktop.wait_for_change(first, "the screen to confirm the code", region=bar)
     desktop.wait_for_calm("the screen to confirm the code")
     desktop.type("1234")
     desktop.wait_for_row("the folder locked in the library",
                          "SELECT path FROM PasswordFolder WHERE path = ?", private)
     desktop.wait_for_row("the code in the library",
                          "SELECT password FROM Settings WHERE password IS NOT NULL")
-    locked = desktop.wait_for_change(first, "the folder again", 5)
+    locked = desktop.wait_for_change(first, "the folder again", region=bar)
     desktop.screenshot("locked-folder-locked")
 
     # Back in Documents, the folder asks for the code; typed, it opens.
     desktop.key("alt+Left")
-    desktop.wait_for_change(locked, "Documents")
-    asked = open_row(desktop, 0, "the code asked")
+    desktop.wait_for_change(locked, "Documents", region=bar)
+    open_row(desktop, 0, "the code asked", region=bar)
     desktop.wait_for_calm("the code's screen")
     desktop.screenshot("locked-folder-asked")
     desktop.type("1234")
