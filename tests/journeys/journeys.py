@@ -212,6 +212,8 @@ def journey_album(desktop):
     open_row(desktop, 0, "the album's folder")
     open_row(desktop, 0, "the player")
     desktop.wait_for_title("Journey Song 1")
+    # Repeat all: the short album keeps playing while the journey looks at it.
+    desktop.key("r")
 
     def orange(r, g, b):
         return abs(r - 0xE0) < 30 and abs(g - 0x70) < 30 and b < 50
@@ -222,7 +224,8 @@ def journey_album(desktop):
         "metadata", "title"))
 
     desktop.key("e")
-    desktop.wait_for_picture("the equalizer", lambda picture: picture.share(orange) < 0.02)
+    desktop.wait_for_picture("the equalizer", lambda picture: picture.share(orange) < 0.02 and
+                             "Journey Song" in desktop.title())
     desktop.screenshot("equalizer")
 
 
@@ -290,6 +293,7 @@ def journey_m3u(desktop):
     desktop.screenshot_window(alert, "m3u-missing")
     desktop.key("Return")
     desktop.wait_for_title("Journey Song 1")
+    desktop.key("r")  # repeat all, so that a slow look still finds the second song
     wait_for("the list to play on", lambda: "Journey Song 2" in desktop.mpris(
         "metadata", "title"))
     desktop.screenshot("m3u-second-song")
