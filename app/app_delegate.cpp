@@ -13,6 +13,7 @@
 #include "app/preferences.h"
 #include "app/support_mail.h"
 #include "app/window_player_presenter.h"
+#include "app/window_state_keys.h"
 #include "library/backup_attribute.h"
 #include "library/database.h"
 #include "library/device_library_index.h"
@@ -83,6 +84,7 @@ void AppDelegate::launch() {
          QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString(),
          libraryIndex});
     presenter_->setHost(window_.get());
+    new WindowStateKeys(window_.get());
     // A list showing the record the player just stored redraws its row (position, preview).
     QObject::connect(presenter_.get(), &WindowPlayerPresenter::mediaFileUpdated, window_.get(),
                      [window = window_.get()](const std::shared_ptr<MediaFile>& file) {

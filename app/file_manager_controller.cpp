@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 #include "app/folder_lock_prompt.h"
+#include "library/alert.h"
 #include "library/database.h"
 #include "library/media_analysis.h"
 #include "library/player_presenter.h"
@@ -161,14 +163,62 @@ void FileManagerController::presentMediaPlayerController(const PlayRequest& requ
 
 void FileManagerController::openItem(const std::shared_ptr<MediaFile>& item,
                                      const std::vector<std::shared_ptr<MediaFile>>& sameTypeFiles) {
-    auto database = database_;
-    const auto request =
-        playRequestForItem(item, sameTypeFiles, [database](const std::string& path) {
-            return std::make_shared<MediaFile>(database->mediaFileWithFilename(path));
-        });
-    if (request) {
-        presentMediaPlayerController(*request);
+    if (!item || item->mediaType != MediaTypePlaylist) {
+        if (const auto request = playRequestForItem(item, sameTypeFiles, {})) {
+            presentMediaPlayerController(*request);
+        }
+        return;
     }
+    // A list reads its files, and may name ones that no list has analysed yet: all of that
+    // happens away from the window.
+    QPointer<FileManagerController> self = this;
+    runInBackground([self, item, sameTypeFiles, database = database_] {
+        const RecordLookup lookup = [database](const std::string& path) {
+            auto file = std::make_shared<MediaFile>(database->mediaFileWithFilename(path));
+            std::error_code error;
+            if (file->mediaType == MediaTypeUnknown &&
+                std::filesystem::is_regular_file(path, error)) {
+                analyzeMediaFile(path, *file);
+                database->updateMediaFile(*file);
+            }
+            return file;
+        };
+        std::vector<std::string> missing;
+        auto request = playRequestForItem(item, sameTypeFiles, lookup, &missing);
+        runOnMain([self, item, request = std::move(request), missing = std::move(missing)] {
+            if (!self) {
+                return;
+            }
+            if (request) {
+                self->presentMediaPlayerController(*request);
+            }
+            if (!missing.empty() || !request) {
+                self->showPlaylistProblem(*item, missing, request.has_value());
+            }
+        });
+    });
+}
+
+void FileManagerController::showPlaylistProblem(const MediaFile& list,
+                                                const std::vector<std::string>& missing,
+                                                bool playing) {
+    const QString name = QFile::decodeName(
+        QByteArray::fromStdString(std::filesystem::path(list.filename).filename().string()));
+    QStringList names;
+    for (const auto& entry : missing) {
+        names << QString::fromStdString(entry);
+    }
+    QString text;
+    if (!missing.empty()) {
+        text = tr("These entries of %1 name no file:\n%2").arg(name, names.join('\n'));
+    }
+    if (!playing) {
+        text = text.isEmpty() ? tr("%1 names no song to play.").arg(name)
+                              : text + "\n\n" + tr("Nothing else in it can be played.");
+    }
+    // Over the player when it plays the rest, over the list otherwise.
+    QWidget* parent = window();
+    showAlert(parent, playing ? tr("Missing Files") : tr("Cannot Play"), text);
 }
 
 }  // namespace lorvane

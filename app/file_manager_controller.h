@@ -62,6 +62,9 @@ class FileManagerController : public NavigationController, public DocumentsContr
 
   private:
     void showFileInFolder(const std::string& path);
+    // Tells which entries of a list name no file, or that nothing in it plays.
+    void showPlaylistProblem(const MediaFile& list, const std::vector<std::string>& missing,
+                             bool playing);
 
     const std::string documents_;
     const std::shared_ptr<Database> database_;

@@ -1,6 +1,7 @@
 #include "app/play_request.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -83,16 +84,24 @@ std::vector<std::shared_ptr<MediaFile>> cueSheetFiles(const std::string& sheetPa
 }
 
 std::vector<std::shared_ptr<MediaFile>> m3uFiles(const std::string& listPath,
-                                                 const RecordLookup& lookup) {
+                                                 const RecordLookup& lookup,
+                                                 std::vector<std::string>* missing) {
     std::vector<std::shared_ptr<MediaFile>> found;
     std::ifstream in(listPath, std::ios::binary);
     if (!in) {
         return found;
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string folder = folderOf(listPath);
     for (const auto& entry : readM3uEntries(bytes)) {
-        if (auto record = lookup(folder + "/" + entry); isAudio(record)) {
+        const std::string path = resolveM3uEntry(listPath, entry);
+        std::error_code error;
+        if (path.find("://") == std::string::npos && !std::filesystem::exists(path, error)) {
+            if (missing) {
+                missing->push_back(entry);
+            }
+            continue;
+        }
+        if (auto record = lookup(path); isAudio(record)) {
             found.push_back(record);
         }
     }
@@ -101,7 +110,8 @@ std::vector<std::shared_ptr<MediaFile>> m3uFiles(const std::string& listPath,
 
 std::optional<PlayRequest> playRequestForItem(
     const std::shared_ptr<MediaFile>& item,
-    const std::vector<std::shared_ptr<MediaFile>>& sameTypeFiles, const RecordLookup& lookup) {
+    const std::vector<std::shared_ptr<MediaFile>>& sameTypeFiles, const RecordLookup& lookup,
+    std::vector<std::string>* missing) {
     if (!item) {
         return std::nullopt;
     }
@@ -113,7 +123,7 @@ std::optional<PlayRequest> playRequestForItem(
     if (extension == "cue") {
         files = cueSheetFiles(item->filename, lookup);
     } else if (extension == "m3u" || extension == "m3u8") {
-        files = m3uFiles(item->filename, lookup);
+        files = m3uFiles(item->filename, lookup, missing);
     }
     if (files.empty()) {
         return std::nullopt;

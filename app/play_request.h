@@ -29,16 +29,19 @@ PlayRequest makePlayRequest(std::shared_ptr<MediaFile> current,
 // The request for an item chosen in a folder list. `sameTypeFiles` are the folder's records of
 // the item's own media type, in list order. A CUE sheet plays the audio files it names (matched
 // by name without extension among the sheet's folder's entries), an M3U list the audio files it
-// names relative to its folder. Nothing when a playlist finds no audio file.
+// names (see resolveM3uEntry). Nothing when a playlist finds no audio file. The entries of a list
+// that name no file go to `missing` (as written), for the user to be told.
 std::optional<PlayRequest> playRequestForItem(
     const std::shared_ptr<MediaFile>& item,
-    const std::vector<std::shared_ptr<MediaFile>>& sameTypeFiles, const RecordLookup& lookup);
+    const std::vector<std::shared_ptr<MediaFile>>& sameTypeFiles, const RecordLookup& lookup,
+    std::vector<std::string>* missing = nullptr);
 
 // The audio records a CUE sheet's FILE lines name, in sheet order.
 std::vector<std::shared_ptr<MediaFile>> cueSheetFiles(const std::string& sheetPath,
                                                       const RecordLookup& lookup);
-// The audio records an M3U list names, in list order.
+// The audio records an M3U list names, in list order; entries naming no file go to `missing`.
 std::vector<std::shared_ptr<MediaFile>> m3uFiles(const std::string& listPath,
-                                                 const RecordLookup& lookup);
+                                                 const RecordLookup& lookup,
+                                                 std::vector<std::string>* missing = nullptr);
 
 }  // namespace lorvane

@@ -62,6 +62,7 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         screen_ = new MediaPlayerController(std::move(environment), host);
         host_ = host;
         hostTitle_ = host ? host->windowTitle() : QString();
+        hostState_ = host ? host->windowState() & kPlacement : Qt::WindowStates{};
         screen_->setObjectName(QStringLiteral("playerScreen"));
         if (host) {
             screen_->setGeometry(host->rect());
@@ -86,6 +87,10 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         }
         if (host_) {
             host_->setWindowTitle(hostTitle_);
+            // The player may have gone full screen: the window returns to how it was found.
+            if ((host_->windowState() & kPlacement) != hostState_) {
+                host_->setWindowState((host_->windowState() & ~kPlacement) | hostState_);
+            }
         }
         subtitles_->setNext(nullptr);
         if (PlayerSession* session = screen_->session(); session && !session->isDismissed()) {
@@ -117,8 +122,13 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<ForwardingSubtitleRender> subtitles_;
     MediaPlayerController* screen_;
+    // The states that place the window on the screen (not whether it is active).
+    static constexpr Qt::WindowStates kPlacement =
+        Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
     QPointer<QWidget> host_;
     QString hostTitle_;
+    Qt::WindowStates hostState_;
 };
 
 WindowPlayerPresenter::WindowPlayerPresenter(std::shared_ptr<Database> database)

@@ -24,6 +24,7 @@
 #include "player/flip_transition.h"
 #include "player/marquee_label.h"
 #include "player/play_list_view.h"
+#include "player/jump_slider.h"
 #include "player/position_slider.h"
 #include "player/screen_text.h"
 #include "player/time_split.h"
@@ -182,7 +183,7 @@ QWidget* MediaPlayerControlView::buildBottomBar() {
     playPauseButton_ = button("playPauseButton", "PlayButton", "Play");
     nextTrackButton_ = button("nextTrackButton", "NextButton", "Next Track");
     selectTrackButton_ = button("selectTrackButton", "StarButton", "Select Chapter");
-    volumeSlider_ = new QSlider(Qt::Horizontal, bar);
+    volumeSlider_ = new JumpSlider(Qt::Horizontal, bar);
     volumeSlider_->setObjectName("volumeSlider");
     volumeSlider_->setAccessibleName(screenText("Volume"));
     volumeSlider_->setFocusPolicy(Qt::NoFocus);

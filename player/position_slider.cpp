@@ -6,7 +6,7 @@
 
 namespace lorvane {
 
-PositionSlider::PositionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+PositionSlider::PositionSlider(QWidget* parent) : JumpSlider(Qt::Horizontal, parent) {
     setRange(0, kSteps);
     setFocusPolicy(Qt::NoFocus);
     setObjectName("positionSlider");
@@ -15,6 +15,9 @@ PositionSlider::PositionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent
     connect(this, &QSlider::sliderMoved, this,
             [this](int value) { requestPosition(static_cast<double>(value) / kSteps); });
     connect(this, &QSlider::sliderPressed, this, [this] {
+        // A drag starts from what is shown: an old drag's last request says nothing of its
+        // direction.
+        lastRequest_ = shown_;
         if (onPressed) {
             onPressed();
         }

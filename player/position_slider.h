@@ -2,15 +2,16 @@
 
 #include <functional>
 
-#include <QSlider>
+#include "player/jump_slider.h"
 
 namespace lorvane {
 
 // The position of the file, 0.0 to 1.0. What the hand asks for while dragging passes on only
 // when it moves away from the shown position in the direction of the drag, so a drag does not
 // flood the engine with seeks that undo each other. The shown value moves only when the player
-// reports a position: a report never comes back as a seek.
-class PositionSlider : public QSlider {
+// reports a position: a report never comes back as a seek. A click on the bar seeks to where it
+// lands, as the start of a drag.
+class PositionSlider : public JumpSlider {
   public:
     static constexpr int kSteps = 10000;
 

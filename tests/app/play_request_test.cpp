@@ -95,6 +95,26 @@ TEST_F(PlayRequestTest, M3uListsPlayTheAudioTheyNameInTheirCharacterSet) {
     EXPECT_FALSE(playRequestForItem(lookup(videoOnly), {}, lookup));
 }
 
+TEST_F(PlayRequestTest, M3uEntriesAboveTheListOrAbsoluteAllPlayAndMissingOnesAreNamed) {
+    const auto first = add("album/first.m4a", "audio_only.m4a");
+    const auto second = add("album/second.mp3", "tagged.mp3");
+    const auto third = add("lists/third.m4a", "audio_only.m4a");
+    fs::create_directories(folder / "lists" / "sub");
+    const auto list = write("lists/mix.m3u", "../album/first.m4a\n" + second +
+                                                 "\n./sub/../third.m4a\n../album/gone.mp3\n"
+                                                 "third.m4a\n");
+    auto item = lookup(list);
+    ASSERT_EQ(item->mediaType, MediaTypePlaylist);
+    std::vector<std::string> missing;
+    const auto request = playRequestForItem(item, {item}, lookup, &missing);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(names(request->files),
+              (std::vector<std::string>{"first.m4a", "second.mp3", "third.m4a", "third.m4a"}));
+    EXPECT_EQ(request->files.front()->filename, first);
+    EXPECT_EQ(request->files[2]->filename, third);
+    EXPECT_EQ(missing, (std::vector<std::string>{"../album/gone.mp3"}));
+}
+
 TEST_F(PlayRequestTest, CueSheetsFindTheirFilesByNameWithoutExtension) {
     add("Album.m4a", "audio_only.m4a");
     add("Album.mkv", "audio_video.mkv");  // a video of the same name never plays for it

@@ -45,5 +45,28 @@ TEST(M3uPlaylistTest, ReadsEntries) {
     }
 }
 
+TEST(M3uPlaylistTest, ResolvesEntriesAsPlayersDo) {
+    struct Case {
+        const char* entry;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"song.mp3", "/music/lists/song.mp3"},
+        {"./sub/song.mp3", "/music/lists/sub/song.mp3"},
+        {"../album/song.mp3", "/music/album/song.mp3"},
+        {"sub/../../album/./song.mp3", "/music/album/song.mp3"},
+        {"../../../../song.mp3", "/song.mp3"},  // no folder above the root
+        {"/elsewhere/song.mp3", "/elsewhere/song.mp3"},
+        {"/elsewhere//x/../song.mp3", "/elsewhere/song.mp3"},
+        {"file:///elsewhere/My%20Song%C3%A9.mp3", "/elsewhere/My Songé.mp3"},
+        {"file://localhost/elsewhere/song.mp3", "/elsewhere/song.mp3"},
+        {"http://example.com/a/../song.mp3", "http://example.com/a/../song.mp3"},
+        {"100%.mp3", "/music/lists/100%.mp3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(resolveM3uEntry("/music/lists/list.m3u", c.entry), c.path) << c.entry;
+    }
+}
+
 }  // namespace
 }  // namespace lorvane

@@ -187,6 +187,42 @@ TEST_F(PlayerScreenTest, HeldSliderKeepsThePauseImageAndReportsNeverSeek) {
     EXPECT_EQ(image("playPauseButton"), "PauseButton");
 }
 
+// Where a click at `fraction` of the groove puts the handle's centre, as a fraction of the range.
+QPoint pointAt(QSlider* slider, double fraction) {
+    return {static_cast<int>(fraction * slider->width()), slider->height() / 2};
+}
+
+TEST_F(PlayerScreenTest, AClickOnTheBarsSetsWhereItLands) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    auto* position = screen->controlView()->positionSlider();
+    auto* volume = screen->controlView()->findChild<QSlider*>("volumeSlider");
+    ASSERT_TRUE(volume);
+    screen->resize(1200, 700);
+    QCoreApplication::processEvents();
+    ASSERT_GT(position->width(), 400);
+    player->seeks.clear();
+
+    // Forward, then back from an old far request: each click seeks once, near where it lands,
+    // and playing goes on after the release.
+    const double clicks[] = {0.9, 0.6, 0.2};
+    const double reported[] = {0.3, 0.7, 0.7};
+    for (std::size_t i = 0; i < std::size(clicks); ++i) {
+        player->delegate->mediaPlayerPositionChanged(reported[i], false);
+        const auto before = player->seeks.size();
+        QTest::mouseClick(position, Qt::LeftButton, {}, pointAt(position, clicks[i]));
+        ASSERT_EQ(player->seeks.size(), before + 1) << "click at " << clicks[i];
+        EXPECT_NEAR(player->seeks.back(), clicks[i], 0.05);
+        EXPECT_TRUE(player->playing);
+        EXPECT_FALSE(position->isSliderDown());
+    }
+
+    for (const double fraction : {0.25, 0.8}) {
+        QTest::mouseClick(volume, Qt::LeftButton, {}, pointAt(volume, fraction));
+        EXPECT_NEAR(player->volume, fraction, 0.1);
+        EXPECT_FALSE(volume->isSliderDown());
+    }
+}
+
 TEST_F(PlayerScreenTest, RepeatCyclesAndIsStored) {
     open({record("a.mp3", MediaTypeAudio, 60), record("b.mp3", MediaTypeAudio, 60)});
     struct Step {
