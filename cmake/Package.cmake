@@ -16,10 +16,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 # The shared libraries' packages come from dpkg-shlibdeps (dpkg-dev); what is loaded by name at
-# run time is named here: the subtitles' font, and the system player's and DNS-SD's helpers.
+# run time is named here: the subtitles' font, and the system player's, DNS-SD's and OpenGL's
+# helpers.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-open-sans")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, avahi-daemon")
+  "gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, avahi-daemon, libgl1-mesa-dri")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
