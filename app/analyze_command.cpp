@@ -6,8 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/home_option.h"
-#include "app/json.h"
+#include "app/command_line.h"
 #include "engine/format_context.h"
 #include "engine/media_tags.h"
 #include "library/device_library.h"
@@ -15,85 +14,71 @@
 #include "library/media_analysis.h"
 #include "library/png_codec.h"
 #include "platform/paths.h"
+#include "transfer/json_text.h"
 
 namespace lorvane {
 
 namespace {
 
-std::string jsonText(const std::optional<std::string>& text) {
-    return text ? jsonString(*text) : "null";
-}
-
-std::string jsonNumber(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
 // Chapters and CUE tracks are not part of the record; they are read from the item itself.
-std::string chaptersAndTracks(const std::string& path) {
-    std::string chapters = "[";
-    std::string tracks = "[";
+void addChaptersAndTracks(const std::string& path, JsonWriter& record) {
+    JsonWriter chapters = JsonWriter::array();
+    JsonWriter tracks = JsonWriter::array();
     if (const auto context = FormatContext::open(path); context && context->findStreams()) {
         for (const auto& chapter : chapterList(*context)) {
-            chapters += (chapters.size() > 1 ? "," : "") + std::string("{\"title\":") +
-                        jsonString(chapter.title) + ",\"start\":" + jsonNumber(chapter.start) + "}";
+            chapters.append(
+                JsonWriter::object().add("title", chapter.title).add("start", chapter.start));
         }
         for (const auto& track : cueTracks(*context)) {
-            tracks += (tracks.size() > 1 ? "," : "") + std::string("{\"title\":") +
-                      jsonString(track.title) + ",\"performer\":" + jsonString(track.performer) +
-                      ",\"start\":" + jsonNumber(track.start) + "}";
+            tracks.append(JsonWriter::object()
+                              .add("title", track.title)
+                              .add("performer", track.performer)
+                              .add("start", track.start));
         }
     }
-    return "\"chapters\":" + chapters + "],\"cueTracks\":" + tracks + "]";
+    record.add("chapters", chapters).add("cueTracks", tracks);
 }
 
-std::string recordJson(const MediaFile& file, const std::string& extra) {
-    return "{\"filename\":" + jsonString(file.filename) +
-           ",\"mediaType\":" + std::to_string(file.mediaType) +
-           ",\"duration\":" + jsonNumber(file.duration) + ",\"title\":" + jsonText(file.title) +
-           ",\"artist\":" + jsonText(file.artist) + ",\"album\":" + jsonText(file.album) +
-           ",\"albumTrackNumber\":" + std::to_string(file.albumTrackNumber) +
-           ",\"albumTrackCount\":" + std::to_string(file.albumTrackCount) +
-           ",\"audioCodec\":" + jsonText(file.audioCodec) +
-           ",\"videoCodec\":" + jsonText(file.videoCodec) +
-           ",\"width\":" + std::to_string(file.width) +
-           ",\"height\":" + std::to_string(file.height) +
-           ",\"hasPreviewImage\":" + (file.previewImage ? "true" : "false") +
-           ",\"hasDefaultPreviewImage\":" + (file.defaultPreviewImage ? "true" : "false") + "," +
-           extra + "}";
+JsonWriter recordJson(const MediaFile& file) {
+    JsonWriter record = JsonWriter::object();
+    record.add("filename", file.filename)
+        .add("mediaType", file.mediaType)
+        .add("duration", file.duration)
+        .add("title", file.title)
+        .add("artist", file.artist)
+        .add("album", file.album)
+        .add("albumTrackNumber", file.albumTrackNumber)
+        .add("albumTrackCount", file.albumTrackCount)
+        .add("audioCodec", file.audioCodec)
+        .add("videoCodec", file.videoCodec)
+        .add("width", file.width)
+        .add("height", file.height)
+        .add("hasPreviewImage", file.previewImage.has_value())
+        .add("hasDefaultPreviewImage", file.defaultPreviewImage.has_value());
+    return record;
 }
 
 }  // namespace
 
 int analyzeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
-    std::string previewFolder;
-    std::string home;
-    std::vector<std::string> items;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (readHomeOption(arguments, i, home)) {
-            continue;
-        }
-        if (argument.rfind("--preview=", 0) == 0) {
-            previewFolder = argument.substr(10);
-            if (previewFolder.empty() || !std::filesystem::is_directory(previewFolder)) {
-                std::cerr << "lorvane analyze: --preview needs an existing folder" << std::endl;
-                return 2;
-            }
-        } else if (argument.rfind("--", 0) == 0) {
-            std::cerr << "lorvane analyze: unknown option " << argument << std::endl;
-            return 2;
-        } else {
-            items.push_back(argument);
-        }
+    CommandLine line("analyze", "[--preview DIR] [--home DIR] FILE|URL|ipod-library://item/ID...",
+                     "Prints the library's record of each item as one JSON object a line.");
+    line.option("preview", "DIR", "write each item's preview picture there as NAME.png")
+        .homeOption();
+    if (const auto status = line.parse(arguments, out)) {
+        return *status;
     }
+    const std::string previewFolder = line.value("preview");
+    std::error_code error;
+    if (line.isSet("preview") &&
+        (previewFolder.empty() || !std::filesystem::is_directory(previewFolder, error))) {
+        return line.fail("--preview needs an existing folder");
+    }
+    const std::vector<std::string>& items = line.positional();
     if (items.empty()) {
-        std::cerr << "usage: lorvane analyze [--preview=DIR] [--home DIR] FILE|URL|KEY..."
-                  << std::endl;
-        return 2;
+        return line.fail("nothing to analyze: give a FILE, URL or KEY");
     }
-    const std::string index = DeviceLibraryIndex::pathNextTo(Paths(home).database());
+    const std::string index = DeviceLibraryIndex::pathNextTo(Paths(line.value("home")).database());
     for (const auto& key : items) {
         MediaFile file;
         file.filename = key;
@@ -103,9 +88,13 @@ int analyzeCommand(const std::vector<std::string>& arguments, std::ostream& out)
         analyzeMediaFile(item, file);
         const bool media =
             file.mediaType != MediaTypeUnknown && file.mediaType != MediaTypePlaylist;
-        out << recordJson(file,
-                          media ? chaptersAndTracks(item) : "\"chapters\":[],\"cueTracks\":[]")
-            << std::endl;
+        JsonWriter record = recordJson(file);
+        if (media) {
+            addChaptersAndTracks(item, record);
+        } else {
+            record.add("chapters", JsonWriter::array()).add("cueTracks", JsonWriter::array());
+        }
+        out << record.str() << std::endl;
         if (!previewFolder.empty() && file.previewImage) {
             const auto png = encodePng(*file.previewImage);
             const auto name = std::filesystem::path(item).filename().string() + ".png";

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "app/app_delegate.h"
-#include "app/home_option.h"
+#include "app/command_line.h"
 #include "app/single_instance.h"
 #include "platform/dispatch.h"
 #include "platform/images.h"
@@ -31,27 +31,15 @@ bool hasDisplay() {
 }  // namespace
 
 int applicationCommand(const std::vector<std::string>& arguments) {
-    std::string home;
-    std::string screenshot;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (readHomeOption(arguments, i, home)) {
-            continue;
-        }
-        if (argument.rfind("--screenshot=", 0) == 0) {
-            screenshot = argument.substr(13);
-        } else if (argument == "--") {
-            files.insert(files.end(), arguments.begin() + static_cast<long>(i) + 1,
-                         arguments.end());
-            break;
-        } else if (argument.rfind("--", 0) == 0) {
-            std::cerr << "lorvane: unknown option '" << argument << "'" << std::endl;
-            return 2;
-        } else {
-            files.push_back(argument);
-        }
+    CommandLine line({}, "[--home DIR] [--screenshot PNG] [FILE...]",
+                     "Opens the application, and the files given in it.");
+    line.homeOption().option("screenshot", "PNG", "save the first window as a PNG");
+    if (const auto status = line.parse(arguments, std::cout)) {
+        return *status;
     }
+    const std::string home = line.value("home");
+    const std::string screenshot = line.value("screenshot");
+    std::vector<std::string> files = line.positional();
     for (auto& file : files) {
         file = std::filesystem::absolute(file).lexically_normal().string();
     }

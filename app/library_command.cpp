@@ -6,7 +6,7 @@
 
 #include <QStandardPaths>
 
-#include "app/home_option.h"
+#include "app/command_line.h"
 #include "library/device_library.h"
 #include "library/device_library_index.h"
 #include "platform/paths.h"
@@ -15,9 +15,6 @@ namespace lorvane {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lorvane library movies|albums|album NAME [--music=DIR] [--videos=DIR] [--home DIR]";
-
 std::string standardFolder(QStandardPaths::StandardLocation location) {
     return QStandardPaths::writableLocation(location).toStdString();
 }
@@ -25,42 +22,35 @@ std::string standardFolder(QStandardPaths::StandardLocation location) {
 }  // namespace
 
 int libraryCommand(const std::vector<std::string>& arguments, std::ostream& out) {
-    std::string home;
-    std::string music = standardFolder(QStandardPaths::MusicLocation);
-    std::string videos = standardFolder(QStandardPaths::MoviesLocation);
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (readHomeOption(arguments, i, home)) {
-            continue;
-        }
-        if (argument.rfind("--music=", 0) == 0) {
-            music = argument.substr(8);
-        } else if (argument.rfind("--videos=", 0) == 0) {
-            videos = argument.substr(9);
-        } else if (argument.rfind("--", 0) == 0) {
-            std::cerr << "lorvane library: unknown option " << argument << std::endl;
-            return 2;
-        } else {
-            words.push_back(argument);
-        }
+    CommandLine line("library",
+                     "movies|albums|album NAME [--music DIR] [--videos DIR] [--home DIR]",
+                     "Lists the movies of the Videos folder, the albums of the Music folder, or "
+                     "the songs of one album, with the keys that play them.");
+    line.option("music", "DIR", "the Music folder (default: the desktop's)")
+        .option("videos", "DIR", "the Videos folder (default: the desktop's)")
+        .homeOption();
+    if (const auto status = line.parse(arguments, out)) {
+        return *status;
     }
+    const std::string home = line.value("home");
+    const std::string music = line.value("music", standardFolder(QStandardPaths::MusicLocation));
+    const std::string videos = line.value("videos", standardFolder(QStandardPaths::MoviesLocation));
+    const std::vector<std::string>& words = line.positional();
     const bool valid = (words.size() == 1 && (words[0] == "movies" || words[0] == "albums")) ||
                        (words.size() == 2 && words[0] == "album");
     if (!valid) {
-        std::cerr << kUsage << std::endl;
-        return 2;
+        return line.fail(words.empty() ? "say what to list: movies, albums or album NAME"
+                                       : "cannot list \"" + words[0] + "\"");
     }
-    for (const std::string* folder : {&music, &videos}) {
-        std::error_code error;
-        if (!folder->empty() && !std::filesystem::is_directory(*folder, error)) {
-            std::cerr << "lorvane library: no folder " << *folder << std::endl;
-            return 1;
-        }
+    // Each listing reads one folder; the other need not exist.
+    const std::string& folder = words[0] == "movies" ? videos : music;
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        std::cerr << "lorvane library: no folder " << folder << std::endl;
+        return 1;
     }
 
     const Paths paths(home);
-    std::error_code error;
     std::filesystem::create_directories(paths.library(), error);
     auto index =
         std::make_shared<DeviceLibraryIndex>(DeviceLibraryIndex::pathNextTo(paths.database()));

@@ -261,8 +261,11 @@ int playCommand(const std::vector<std::string>& arguments) {
     std::string error;
     const auto options = PlayOptions::parse(arguments, error);
     if (!options) {
-        std::cerr << "lorvane play: " << error << std::endl;
-        return 2;
+        return PlayOptions::commandLine().fail(error);
+    }
+    if (options->help) {
+        std::cout << PlayOptions::commandLine().help() << std::flush;
+        return 0;
     }
     const std::string& first = options->sources[static_cast<std::size_t>(options->current)];
     if (options->listSubtitles) {

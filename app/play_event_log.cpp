@@ -3,23 +3,21 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 
-#include "app/json.h"
+#include "transfer/json_text.h"
 
 namespace lorvane {
 
 namespace {
 
+// Every event names its item by the file name alone.
 std::string nameOf(const MediaFile& file) {
-    return jsonString(std::filesystem::path(file.filename).filename().string());
+    return std::filesystem::path(file.filename).filename().string();
 }
 
-std::string number(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
+JsonWriter event(const char* name) {
+    return std::move(JsonWriter::object().add("event", name));
 }
 
 }  // namespace
@@ -34,39 +32,35 @@ PlayEventLog::~PlayEventLog() {
     std::fclose(file_);
 }
 
-void PlayEventLog::write(const std::string& line) {
-    std::fputs((line + "\n").c_str(), file_);
+void PlayEventLog::write(const JsonWriter& line) {
+    std::fputs((line.str() + "\n").c_str(), file_);
     std::fflush(file_);
 }
 
 void PlayEventLog::fileLoaded(const MediaFile& file, int index, double duration) {
-    write("{\"event\":\"loaded\",\"index\":" + std::to_string(index) + ",\"name\":" + nameOf(file) +
-          ",\"duration\":" + number(duration) + "}");
+    write(event("loaded").add("index", index).add("name", nameOf(file)).add("duration", duration));
 }
 
 void PlayEventLog::loadFailed(const MediaFile& file, const std::string& alertText) {
-    write("{\"event\":\"failed\",\"name\":" + nameOf(file) + ",\"alert\":" + jsonString(alertText) +
-          "}");
+    write(event("failed").add("name", nameOf(file)).add("alert", alertText));
 }
 
 void PlayEventLog::stateChanged(int state) {
-    write("{\"event\":\"state\",\"state\":" + std::to_string(state) + "}");
+    write(event("state").add("state", state));
 }
 
 void PlayEventLog::positionSaved(const MediaFile& file) {
-    write("{\"event\":\"position\",\"name\":" + nameOf(file) +
-          ",\"position\":" + number(file.position) + "}");
+    write(event("position").add("name", nameOf(file)).add("position", file.position));
 }
 
 void PlayEventLog::previewSaved(const MediaFile& file) {
     const int width = file.previewImage ? file.previewImage->width : 0;
     const int height = file.previewImage ? file.previewImage->height : 0;
-    write("{\"event\":\"preview\",\"name\":" + nameOf(file) +
-          ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "}");
+    write(event("preview").add("name", nameOf(file)).add("width", width).add("height", height));
 }
 
 void PlayEventLog::playlistFinished() {
-    write("{\"event\":\"finished\"}");
+    write(event("finished"));
 }
 
 }  // namespace lorvane

@@ -7,6 +7,8 @@
 
 namespace lorvane {
 
+class JsonWriter;
+
 // `lorvane play --events=PATH`: one JSON object per line and event, flushed as it happens.
 //   {"event":"loaded","index":0,"name":"a.mp3","duration":3.0}
 //   {"event":"state","state":0}                      0 playing, 1 paused, 2 finished
@@ -30,7 +32,7 @@ class PlayEventLog : public PlayerSessionListener {
     void playlistFinished() override;
 
   private:
-    void write(const std::string& line);
+    void write(const JsonWriter& line);
 
     std::FILE* file_;
 };

@@ -8,125 +8,144 @@
 
 namespace lorvane {
 
-namespace {
-
-bool takeValue(const std::string& argument, const std::string& name, std::string& value) {
-    const std::string prefix = "--" + name + "=";
-    if (argument.compare(0, prefix.size(), prefix) != 0) {
-        return false;
-    }
-    value = argument.substr(prefix.size());
-    return true;
+CommandLine PlayOptions::commandLine() {
+    CommandLine line("play", "FILE|URL|ipod-library://item/ID... [OPTIONS]",
+                     "Plays the sources as one list, the way the player screen does.");
+    line.option("audio-out", "device|null|PATH.wav", "where the sound goes (default: device)")
+        .option("video-out", "window|null", "the player window, or no pictures")
+        .option("repeat", "none|all|one", "repeat mode (default: the preference)")
+        .flag("shuffle", "shuffle the list")
+        .flag("no-shuffle", "keep the list's order")
+        .option("current", "N", "the item to start with, from 0")
+        .homeOption()
+        .option("events", "PATH", "write the player's events there, one JSON object a line")
+        .option("start", "FRACTION", "start the first item at this fraction of its duration")
+        .option("eq", "PRESET|g1,...,g10", "an equalizer preset or ten gains in dB")
+        .option("sync-log", "PATH.csv", "write one CSV row per presented picture")
+        .option("sub", "N", "show subtitle stream N of --list-subs (-1: none)")
+        .flag("list-subs", "print the subtitle streams and stop")
+        .option("sub-log", "PATH.csv", "write one CSV row per subtitle shown or hidden")
+        .option("screenshot", "PNG", "save the window as a PNG when --quit-after ends the play")
+        .option("quit-after", "SECONDS", "leave as the back action does after so many seconds")
+        .option("backend", "auto|engine|system", "who plays (default: auto)");
+    return line;
 }
-
-}  // namespace
 
 std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& arguments,
                                               std::string& error) {
     PlayOptions options;
-    for (const auto& argument : arguments) {
-        std::string value;
-        if (takeValue(argument, "audio-out", value)) {
-            if (value.empty()) {
-                error = "--audio-out needs device, null or a WAV file";
-                return std::nullopt;
-            }
-            options.audioOut = value;
-        } else if (takeValue(argument, "eq", value)) {
-            options.gains = parseEqualizerGains(value);
-            if (!options.gains) {
-                error = "--eq needs a preset name or ten gains in dB, such as 0,0,3,0,0,0,0,0,0,0";
-                return std::nullopt;
-            }
-        } else if (takeValue(argument, "video-out", value)) {
-            if (value != "window" && value != "null") {
-                error = "--video-out needs window or null";
-                return std::nullopt;
-            }
-            options.videoOut = value;
-        } else if (takeValue(argument, "start", value)) {
-            char* end = nullptr;
-            const double fraction = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(fraction >= 0 && fraction <= 1)) {
-                error = "--start needs a fraction of the duration from 0 to 1";
-                return std::nullopt;
-            }
-            options.start = fraction;
-        } else if (takeValue(argument, "sync-log", value)) {
-            if (value.empty()) {
-                error = "--sync-log needs a file name";
-                return std::nullopt;
-            }
-            options.syncLog = value;
-        } else if (takeValue(argument, "sub", value)) {
-            char* end = nullptr;
-            const long index = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || index < -1 || index > 9999) {
-                error = "--sub needs a subtitle stream number from --list-subs";
-                return std::nullopt;
-            }
-            options.subtitle = static_cast<int>(index);
-        } else if (argument == "--list-subs") {
-            options.listSubtitles = true;
-        } else if (takeValue(argument, "sub-log", value)) {
-            if (value.empty()) {
-                error = "--sub-log needs a file name";
-                return std::nullopt;
-            }
-            options.subtitleLog = value;
-        } else if (takeValue(argument, "repeat", value)) {
-            const char* modes[] = {"none", "all", "one"};
-            const auto found = std::find(std::begin(modes), std::end(modes), value);
-            if (found == std::end(modes)) {
-                error = "--repeat needs none, all or one";
-                return std::nullopt;
-            }
-            options.repeat = static_cast<int>(found - std::begin(modes));
-        } else if (argument == "--shuffle") {
-            options.shuffle = true;
-        } else if (argument == "--no-shuffle") {
-            options.shuffle = false;
-        } else if (takeValue(argument, "current", value)) {
-            char* end = nullptr;
-            const long index = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || index < 0 || index > 1'000'000) {
-                error = "--current needs the number of an item, from 0";
-                return std::nullopt;
-            }
-            options.current = static_cast<int>(index);
-        } else if (takeValue(argument, "screenshot", value)) {
-            if (value.empty()) {
-                error = "--screenshot needs a PNG file name";
-                return std::nullopt;
-            }
-            options.screenshot = value;
-        } else if (takeValue(argument, "quit-after", value)) {
-            char* end = nullptr;
-            const double seconds = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(seconds >= 0)) {
-                error = "--quit-after needs a number of seconds";
-                return std::nullopt;
-            }
-            options.quitAfter = seconds;
-        } else if (takeValue(argument, "backend", value)) {
-            if (value != "auto" && value != "engine" && value != "system") {
-                error = "--backend needs auto, engine or system";
-                return std::nullopt;
-            }
-            options.backend = value;
-        } else if (takeValue(argument, "home", value) || takeValue(argument, "events", value)) {
-            if (value.empty()) {
-                error = argument + " needs a path";
-                return std::nullopt;
-            }
-            (argument.compare(0, 7, "--home=") == 0 ? options.home : options.events) = value;
-        } else if (argument.compare(0, 2, "--") == 0) {
-            error = "unknown option " + argument;
+    CommandLine line = commandLine();
+    if (!line.read(arguments, error)) {
+        return std::nullopt;
+    }
+    if (line.helpAsked()) {
+        options.help = true;
+        return options;
+    }
+    const auto has = [&line](const char* name) { return line.isSet(name); };
+    if (has("audio-out")) {
+        options.audioOut = line.value("audio-out");
+        if (options.audioOut.empty()) {
+            error = "--audio-out needs device, null or a WAV file";
             return std::nullopt;
-        } else {
-            options.sources.push_back(argument);
         }
     }
+    if (has("eq")) {
+        options.gains = parseEqualizerGains(line.value("eq"));
+        if (!options.gains) {
+            error = "--eq needs a preset name or ten gains in dB, such as 0,0,3,0,0,0,0,0,0,0";
+            return std::nullopt;
+        }
+    }
+    if (has("video-out")) {
+        options.videoOut = line.value("video-out");
+        if (options.videoOut != "window" && options.videoOut != "null") {
+            error = "--video-out needs window or null";
+            return std::nullopt;
+        }
+    }
+    if (has("start")) {
+        const std::string value = line.value("start");
+        char* end = nullptr;
+        const double fraction = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(fraction >= 0 && fraction <= 1)) {
+            error = "--start needs a fraction of the duration from 0 to 1";
+            return std::nullopt;
+        }
+        options.start = fraction;
+    }
+    const auto path = [&](const char* name, const char* needs, std::string& into) {
+        if (!has(name)) {
+            return true;
+        }
+        into = line.value(name);
+        if (into.empty()) {
+            error = std::string("--") + name + " needs " + needs;
+        }
+        return !into.empty();
+    };
+    if (!path("sync-log", "a file name", options.syncLog) ||
+        !path("sub-log", "a file name", options.subtitleLog) ||
+        !path("screenshot", "a PNG file name", options.screenshot) ||
+        !path("home", "a path", options.home) || !path("events", "a path", options.events)) {
+        return std::nullopt;
+    }
+    if (has("sub")) {
+        const std::string value = line.value("sub");
+        char* end = nullptr;
+        const long index = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || index < -1 || index > 9999) {
+            error = "--sub needs a subtitle stream number from --list-subs";
+            return std::nullopt;
+        }
+        options.subtitle = static_cast<int>(index);
+    }
+    options.listSubtitles = has("list-subs");
+    if (has("repeat")) {
+        const char* modes[] = {"none", "all", "one"};
+        const auto found = std::find(std::begin(modes), std::end(modes), line.value("repeat"));
+        if (found == std::end(modes)) {
+            error = "--repeat needs none, all or one";
+            return std::nullopt;
+        }
+        options.repeat = static_cast<int>(found - std::begin(modes));
+    }
+    if (has("shuffle") && has("no-shuffle")) {
+        error = "--shuffle and --no-shuffle contradict each other";
+        return std::nullopt;
+    }
+    if (has("shuffle") || has("no-shuffle")) {
+        options.shuffle = has("shuffle");
+    }
+    if (has("current")) {
+        const std::string value = line.value("current");
+        char* end = nullptr;
+        const long index = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || index < 0 || index > 1'000'000) {
+            error = "--current needs the number of an item, from 0";
+            return std::nullopt;
+        }
+        options.current = static_cast<int>(index);
+    }
+    if (has("quit-after")) {
+        const std::string value = line.value("quit-after");
+        char* end = nullptr;
+        const double seconds = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(seconds >= 0)) {
+            error = "--quit-after needs a number of seconds";
+            return std::nullopt;
+        }
+        options.quitAfter = seconds;
+    }
+    if (has("backend")) {
+        options.backend = line.value("backend");
+        if (options.backend != "auto" && options.backend != "engine" &&
+            options.backend != "system") {
+            error = "--backend needs auto, engine or system";
+            return std::nullopt;
+        }
+    }
+    options.sources = line.positional();
     if (options.sources.empty()) {
         error = "nothing to play: give a FILE or URL";
         return std::nullopt;

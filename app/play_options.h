@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+
 namespace lorvane {
 
 // What `lorvane play` was asked to do.
@@ -26,6 +28,10 @@ struct PlayOptions {
     std::optional<double> quitAfter;  // seconds after which the command leaves as back does
     // "auto" (the player screen's choice), "engine" or "system".
     std::string backend = "auto";
+    bool help = false;  // --help: print the options and stop
+
+    // The options `lorvane play` takes.
+    static CommandLine commandLine();
 
     // Empty, with `error` set, for arguments that make no sense.
     static std::optional<PlayOptions> parse(const std::vector<std::string>& arguments,

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/command_line.h"
 #include "library/media_analysis.h"
 #include "library/png_codec.h"
 #include "player/preview_capture.h"
@@ -11,30 +12,22 @@
 namespace lorvane {
 
 int previewCommand(const std::vector<std::string>& arguments) {
-    std::string source;
-    std::string out;
-    double position = -1;
-    for (const auto& argument : arguments) {
-        if (argument.rfind("--position=", 0) == 0) {
-            char* end = nullptr;
-            position = std::strtod(argument.c_str() + 11, &end);
-            if (argument.size() == 11 || *end != '\0' || !(position >= 0 && position <= 1)) {
-                position = -2;
-            }
-        } else if (argument.rfind("--out=", 0) == 0) {
-            out = argument.substr(6);
-        } else if (argument.rfind("--", 0) != 0 && source.empty()) {
-            source = argument;
-        } else {
-            std::cerr << "lorvane preview: unknown argument " << argument << std::endl;
-            return 2;
-        }
+    CommandLine line("preview", "FILE --position FRACTION --out PNG",
+                     "Writes the preview picture the player keeps for a movie stopped there.");
+    line.option("position", "FRACTION", "the place, as a fraction of the duration from 0 to 1")
+        .option("out", "PNG", "the picture's file");
+    if (const auto status = line.parse(arguments, std::cout)) {
+        return *status;
     }
-    if (source.empty() || out.empty() || position < 0) {
-        std::cerr << "lorvane preview: needs FILE, --position=FRACTION from 0 to 1 and --out=PNG"
-                  << std::endl;
-        return 2;
+    const std::string positionText = line.value("position");
+    char* end = nullptr;
+    const double position = std::strtod(positionText.c_str(), &end);
+    const std::string out = line.value("out");
+    if (line.positional().size() != 1 || out.empty() || positionText.empty() || *end != '\0' ||
+        !(position >= 0 && position <= 1)) {
+        return line.fail("needs one FILE, --position FRACTION from 0 to 1 and --out PNG");
     }
+    const std::string& source = line.positional().front();
     MediaFile file;
     file.filename = source;
     analyzeMediaFile(playableSource(source), file);

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app/json.h"
+#include "app/command_line.h"
 #include "app/preferences.h"
 #include "backends/backend_choice.h"
 #include "engine/format_context.h"
@@ -11,6 +11,7 @@
 #include "engine/media_stream.h"
 #include "library/media_analysis.h"
 #include "platform/defaults.h"
+#include "transfer/json_text.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,28 +23,21 @@ namespace lorvane {
 
 namespace {
 
-std::string streamJson(const MediaStream& stream) {
+JsonWriter streamJson(const MediaStream& stream) {
     const AVDictionaryEntry* language =
         av_dict_get(stream.stream()->metadata, "language", nullptr, 0);
-    return "{\"index\":" + std::to_string(stream.index()) +
-           ",\"codec\":" + jsonString(avcodec_get_name(stream.stream()->codecpar->codec_id)) +
-           ",\"language\":" + jsonString(language ? language->value : "") + "}";
+    return std::move(JsonWriter::object()
+                         .add("index", stream.index())
+                         .add("codec", avcodec_get_name(stream.stream()->codecpar->codec_id))
+                         .add("language", language ? language->value : ""));
 }
 
-std::string streamListJson(const std::vector<std::shared_ptr<MediaStream>>& streams) {
-    std::string result = "[";
+JsonWriter streamListJson(const std::vector<std::shared_ptr<MediaStream>>& streams) {
+    JsonWriter list = JsonWriter::array();
     for (const auto& stream : streams) {
-        result += (result.size() > 1 ? "," : "") + streamJson(*stream);
+        list.append(streamJson(*stream));
     }
-    return result + "]";
-}
-
-std::string pathListJson(const std::vector<std::string>& paths) {
-    std::string result = "[";
-    for (const auto& path : paths) {
-        result += (result.size() > 1 ? "," : "") + jsonString(path);
-    }
-    return result + "]";
+    return list;
 }
 
 int indexOf(const std::shared_ptr<MediaStream>& stream) {
@@ -64,29 +58,42 @@ int probeBackend(const std::string& path, std::ostream& out) {
 }  // namespace
 
 int probeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
-    if (arguments.size() == 2 && arguments[0] == "--backend") {
-        return probeBackend(arguments[1], out);
+    CommandLine line("probe", "[--backend] FILE",
+                     "Prints the engine's view of a source as one JSON object.");
+    line.flag("backend", "print instead which back end the player would choose, and why");
+    if (const auto status = line.parse(arguments, out)) {
+        return *status;
     }
-    if (arguments.size() != 1 || arguments[0] == "--backend") {
-        std::cerr << "usage: lorvane probe [--backend] FILE" << std::endl;
-        return 2;
+    if (line.positional().size() != 1) {
+        return line.fail("needs exactly one FILE");
     }
-    auto controller = std::make_shared<MediaController>(arguments[0], nullptr, nullptr, nullptr,
-                                                        nullptr, nullptr, nullptr);
+    const std::string& source = line.positional().front();
+    if (line.isSet("backend")) {
+        return probeBackend(source, out);
+    }
+    auto controller = std::make_shared<MediaController>(source, nullptr, nullptr, nullptr, nullptr,
+                                                        nullptr, nullptr);
     if (!controller->isOpened()) {
         return 1;
     }
     const bool loaded = controller->load();
     const auto format = controller->formatContext();
-    out << "{\"opened\":true,\"loaded\":" << (loaded ? "true" : "false")
-        << ",\"duration_ns\":" << containerDuration(format->context()->duration)
-        << ",\"video\":" << streamListJson(format->videoStreams())
-        << ",\"audio\":" << streamListJson(format->audioStreams())
-        << ",\"subtitles\":" << streamListJson(format->subtitleStreams())
-        << ",\"attached_picture\":" << (format->attachedPicture() ? "true" : "false")
-        << ",\"current_video\":" << indexOf(controller->videoStream())
-        << ",\"current_audio\":" << indexOf(controller->audioStream())
-        << ",\"side_subtitle_files\":" << pathListJson(format->externalSubtitleFiles()) << "}"
+    JsonWriter sideFiles = JsonWriter::array();
+    for (const auto& path : format->externalSubtitleFiles()) {
+        sideFiles.append(path);
+    }
+    out << JsonWriter::object()
+               .add("opened", true)
+               .add("loaded", loaded)
+               .add("duration_ns", containerDuration(format->context()->duration))
+               .add("video", streamListJson(format->videoStreams()))
+               .add("audio", streamListJson(format->audioStreams()))
+               .add("subtitles", streamListJson(format->subtitleStreams()))
+               .add("attached_picture", format->attachedPicture() != nullptr)
+               .add("current_video", indexOf(controller->videoStream()))
+               .add("current_audio", indexOf(controller->audioStream()))
+               .add("side_subtitle_files", sideFiles)
+               .str()
         << std::endl;
     return 0;
 }

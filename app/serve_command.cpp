@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/command_line.h"
 #include "app/transfer_events.h"
 #include "library/database.h"
 #include "platform/paths.h"
@@ -45,51 +46,60 @@ struct ServeOptions {
     bool publish = false;
 };
 
-bool parsePort(const std::string& argument, const std::string& name, std::optional<long>& port) {
+bool parsePort(const CommandLine& line, const std::string& name, std::optional<long>& port) {
+    if (!line.isSet(name)) {
+        return true;
+    }
+    const std::string text = line.value(name);
     char* end = nullptr;
-    const char* text = argument.c_str() + name.size() + 1;
-    const long value = std::strtol(text, &end, 10);
-    if (*text == '\0' || *end != '\0' || value < 0 || value > 65535) {
-        std::cerr << "lorvane serve: " << name << " needs a port from 0 to 65535" << std::endl;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 65535) {
+        line.fail("--" + name + " needs a port from 0 to 65535");
         return false;
     }
     port = value;
     return true;
 }
 
-std::optional<ServeOptions> parseServeOptions(const std::vector<std::string>& arguments) {
-    ServeOptions options;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument.rfind("--http=", 0) == 0) {
-            if (!parsePort(argument, "--http", options.http)) {
-                return std::nullopt;
-            }
-        } else if (argument.rfind("--ftp=", 0) == 0) {
-            if (!parsePort(argument, "--ftp", options.ftp)) {
-                return std::nullopt;
-            }
-        } else if (argument.rfind("--documents=", 0) == 0) {
-            options.documents = argument.substr(12);
-            if (!fs::is_directory(options.documents)) {
-                std::cerr << "lorvane serve: no such folder: " << options.documents << std::endl;
-                return std::nullopt;
-            }
-        } else if (argument == "--home" || argument.rfind("--home=", 0) == 0) {
-            if (argument == "--home" && i + 1 == arguments.size()) {
-                std::cerr << "lorvane serve: --home needs a folder" << std::endl;
-                return std::nullopt;
-            }
-            options.home = argument == "--home" ? arguments[++i] : argument.substr(7);
-        } else if (argument == "--events") {
-            options.events = true;
-        } else if (argument == "--publish") {
-            options.publish = true;
-        } else {
-            std::cerr << "lorvane serve: unknown argument " << argument << std::endl;
-            return std::nullopt;
-        }
+// Empty, with the status to leave with, for --help or a bad argument.
+std::optional<ServeOptions> parseServeOptions(const std::vector<std::string>& arguments,
+                                              std::ostream& out, int& status) {
+    CommandLine line("serve",
+                     "[--http PORT] [--ftp PORT] [--documents DIR] [--home DIR] [--events] "
+                     "[--publish]",
+                     "Serves Documents over HTTP (the default) and FTP until SIGINT or SIGTERM.");
+    line.option("http", "PORT", "serve the web page and its file manager on this port (0: any)")
+        .option("ftp", "PORT", "serve FTP on this port (0: any)")
+        .option("documents", "DIR", "serve this folder instead of the home's Documents")
+        .homeOption()
+        .flag("events", "print each upload, move and delete, one line each")
+        .flag("publish", "announce the servers over DNS-SD");
+    if (const auto parsed = line.parse(arguments, out)) {
+        status = *parsed;
+        return std::nullopt;
     }
+    status = 2;
+    if (!line.positional().empty()) {
+        line.fail("unexpected argument " + line.positional().front());
+        return std::nullopt;
+    }
+    ServeOptions options;
+    if (!parsePort(line, "http", options.http) || !parsePort(line, "ftp", options.ftp)) {
+        return std::nullopt;
+    }
+    options.documents = line.value("documents");
+    std::error_code error;
+    if (line.isSet("documents") && !fs::is_directory(options.documents, error)) {
+        line.fail("no such folder: " + options.documents);
+        return std::nullopt;
+    }
+    options.home = line.value("home");
+    if (line.isSet("home") && options.home.empty()) {
+        line.fail("--home needs a folder");
+        return std::nullopt;
+    }
+    options.events = line.isSet("events");
+    options.publish = line.isSet("publish");
     if (!options.http && !options.ftp) {
         options.http = 0;
     }
@@ -109,9 +119,10 @@ std::shared_ptr<Database> openDatabase(const ServeOptions& options, const Paths&
 }  // namespace
 
 int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
-    const auto options = parseServeOptions(arguments);
+    int status = 0;
+    const auto options = parseServeOptions(arguments, out, status);
     if (!options) {
-        return 2;
+        return status;
     }
     const Paths paths(options->home);
     const std::string& home = paths.home();

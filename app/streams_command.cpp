@@ -4,7 +4,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app/home_option.h"
+#include "app/command_line.h"
 #include "library/database.h"
 #include "library/stream_store.h"
 #include "platform/paths.h"
@@ -17,9 +17,6 @@ namespace lorvane {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lorvane streams list|add TITLE URL|change OLD NEW URL|remove TITLE [--home DIR]";
-
 int fail(const std::string& message) {
     std::cerr << message << std::endl;
     return 1;
@@ -28,20 +25,14 @@ int fail(const std::string& message) {
 }  // namespace
 
 int streamsCommand(const std::vector<std::string>& arguments, std::ostream& out) {
-    std::string home;
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (readHomeOption(arguments, i, home)) {
-            continue;
-        }
-        if (argument.rfind("--", 0) == 0) {
-            std::cerr << "lorvane streams: unknown option " << argument << std::endl;
-            return 2;
-        } else {
-            words.push_back(argument);
-        }
+    CommandLine line("streams", "list|add TITLE URL|change OLD NEW URL|remove TITLE [--home DIR]",
+                     "Lists, adds, changes or removes the saved network streams.");
+    line.homeOption();
+    if (const auto status = line.parse(arguments, out)) {
+        return *status;
     }
+    const std::string home = line.value("home");
+    const std::vector<std::string>& words = line.positional();
     const std::size_t expected = words.empty()               ? 0
                                  : words.front() == "list"   ? 1
                                  : words.front() == "add"    ? 3
@@ -49,8 +40,8 @@ int streamsCommand(const std::vector<std::string>& arguments, std::ostream& out)
                                  : words.front() == "remove" ? 2
                                                              : 0;
     if (expected == 0 || words.size() != expected) {
-        std::cerr << kUsage << std::endl;
-        return 2;
+        return line.fail(words.empty() ? "say what to do: list, add, change or remove"
+                                       : "wrong words for \"" + words.front() + "\"");
     }
 
     const Paths paths(home);

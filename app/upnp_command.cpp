@@ -1,11 +1,12 @@
 #include "app/upnp_command.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
-#include "app/home_option.h"
+#include "app/command_line.h"
 #include "library/database.h"
 #include "library/upnp/content_directory.h"
 #include "library/upnp/ssdp_discovery.h"
@@ -14,45 +15,20 @@
 namespace lorvane {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lorvane upnp servers [--wait=SECONDS] [--home DIR]\n"
-    "       lorvane upnp browse DESCRIPTION_URL [PATH] [--home DIR]";
-
 struct Options {
     std::string home;
     int wait = 5;
     std::vector<std::string> words;
 };
 
-bool parse(const std::vector<std::string>& arguments, Options& options) {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (readHomeOption(arguments, i, options.home)) {
-            continue;
-        }
-        if (argument == "--home") {
-            std::cerr << "lorvane upnp: --home needs a folder" << std::endl;
-            return false;
-        }
-        if (argument.rfind("--wait=", 0) == 0) {
-            try {
-                std::size_t used = 0;
-                options.wait = std::stoi(argument.substr(7), &used);
-                if (used != argument.size() - 7 || options.wait < 1 || options.wait > 600) {
-                    throw std::invalid_argument("range");
-                }
-            } catch (const std::exception&) {
-                std::cerr << "lorvane upnp: --wait needs seconds from 1 to 600" << std::endl;
-                return false;
-            }
-        } else if (argument.rfind("--", 0) == 0) {
-            std::cerr << "lorvane upnp: unknown option " << argument << std::endl;
-            return false;
-        } else {
-            options.words.push_back(argument);
-        }
-    }
-    return true;
+CommandLine commandLine() {
+    CommandLine line("upnp",
+                     "servers [--wait SECONDS] | browse DESCRIPTION_URL [PATH] [--home DIR]",
+                     "Lists the media servers of the network, or the items of one server's "
+                     "folder.");
+    line.option("wait", "SECONDS", "how long to wait for servers to answer, 1 to 600 (default 5)")
+        .homeOption();
+    return line;
 }
 
 std::vector<std::string> pathTitles(const std::string& path) {
@@ -133,10 +109,24 @@ int browse(const Options& options, std::ostream& out) {
 }  // namespace
 
 int upnpCommand(const std::vector<std::string>& arguments, std::ostream& out) {
+    CommandLine line = commandLine();
+    if (const auto status = line.parse(arguments, out)) {
+        return *status;
+    }
     Options options;
-    if (!parse(arguments, options) || options.words.empty()) {
-        std::cerr << kUsage << std::endl;
-        return 2;
+    options.home = line.value("home");
+    options.words = line.positional();
+    if (line.isSet("wait")) {
+        const std::string wait = line.value("wait");
+        char* end = nullptr;
+        const long seconds = std::strtol(wait.c_str(), &end, 10);
+        if (wait.empty() || *end != '\0' || seconds < 1 || seconds > 600) {
+            return line.fail("--wait needs seconds from 1 to 600");
+        }
+        options.wait = static_cast<int>(seconds);
+    }
+    if (options.words.empty()) {
+        return line.fail("say what to do: servers or browse");
     }
     const std::string& action = options.words.front();
     if (action == "servers" && options.words.size() == 1) {
@@ -145,8 +135,7 @@ int upnpCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     if (action == "browse" && (options.words.size() == 2 || options.words.size() == 3)) {
         return browse(options, out);
     }
-    std::cerr << kUsage << std::endl;
-    return 2;
+    return line.fail("wrong words for \"" + action + "\"");
 }
 
 }  // namespace lorvane

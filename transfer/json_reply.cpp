@@ -1,24 +1,11 @@
 #include "transfer/json_reply.h"
 
-#include <cstdio>
+#include "transfer/json_text.h"
 
 namespace lorvane {
 
 std::string jsonEscaped(std::string_view text) {
-    std::string result;
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            result += escape;
-        } else {
-            result += c;
-        }
-    }
-    return result;
+    return jsonStringContent(text);
 }
 
 std::string jsonReply(bool result, const std::optional<std::string>& message,

@@ -10,8 +10,7 @@ namespace lorvane {
 std::string jsonReply(bool result, const std::optional<std::string>& message,
                       const std::optional<std::string>& data);
 
-// `text` escaped for the inside of a JSON string: quotes, backslashes and control characters;
-// everything else as it is.
+// `text` escaped for the inside of a JSON string (jsonStringContent).
 std::string jsonEscaped(std::string_view text);
 
 }  // namespace lorvane

@@ -18,11 +18,13 @@ namespace fs = std::filesystem;
 
 class LibraryCommandTest : public ::testing::Test {
   protected:
-    int run(const std::string& arguments) {
+    // `environment`: variables set for the command, "NAME=VALUE ...".
+    int run(const std::string& arguments, const std::string& environment = {}) {
         const fs::path outFile = folders.root / "out.txt";
         const fs::path errFile = folders.root / "err.txt";
-        const std::string command = std::string(LORVANE_EXECUTABLE) + " " + arguments + " >'" +
-                                    outFile.string() + "' 2>'" + errFile.string() + "'";
+        const std::string command = "env " + environment + " " + std::string(LORVANE_EXECUTABLE) +
+                                    " " + arguments + " >'" + outFile.string() + "' 2>'" +
+                                    errFile.string() + "'";
         const int status = std::system(command.c_str());
         out = read(outFile);
         err = read(errFile);
@@ -82,6 +84,26 @@ TEST_F(LibraryCommandTest, AnalyzeAndPlayTakeTheKeys) {
     EXPECT_EQ(run("play ipod-library://item/12345 --home='" + (folders.root / "home").string() +
                   "' --audio-out=null --video-out=null"),
               1);
+}
+
+TEST_F(LibraryCommandTest, EachListingNeedsOnlyItsOwnFolder) {
+    // A desktop user without Music and Videos folders: the defaults name folders that are not
+    // there.
+    const fs::path desktopHome = folders.root / "bare-home";
+    fs::create_directories(desktopHome / "config");
+    const std::string bare = "HOME='" + desktopHome.string() + "' XDG_CONFIG_HOME='" +
+                             (desktopHome / "config").string() + "'";
+    const std::string home = " --home '" + (folders.root / "home").string() + "'";
+
+    ASSERT_EQ(run("library movies --videos='" + folders.videos() + "'" + home, bare), 0) << err;
+    EXPECT_NE(out.find("\tLibrary Movie\n"), std::string::npos) << out;
+    ASSERT_EQ(run("library albums --music='" + folders.music() + "'" + home, bare), 0) << err;
+    EXPECT_EQ(out, "Blue Album\nLoose\n");
+    ASSERT_EQ(run("library album Loose --music='" + folders.music() + "'" + home, bare), 0) << err;
+
+    // The folder a listing reads must still be there.
+    EXPECT_EQ(run("library movies --music='" + folders.music() + "'" + home, bare), 1);
+    EXPECT_NE(err.find("no folder " + (desktopHome / "Videos").string()), std::string::npos) << err;
 }
 
 }  // namespace

@@ -79,6 +79,35 @@ TEST(LorvaneCommandTest, AnalyzePrintsOneRecordPerItemAndWritesPreviews) {
     EXPECT_EQ(run("analyze --preview=/no/such/folder x.mp3 2>/dev/null"), 2);
 }
 
+// Names are bytes: this one is Latin-1 with control characters and quotes. Python's own JSON
+// reader (which refuses nan and the like here) must read every line the commands print.
+TEST(LorvaneCommandTest, AnalyzeAndProbePrintValidJsonForAnyFileName) {
+    const auto folder = test::scratchFolder("json-names");
+    const std::string name = "caf\xE9\x01\t\"q\"";
+    const auto movie = folder / (name + ".mkv");
+    std::filesystem::copy_file(test::mediaPath("sync_clip.mkv"), movie);
+    std::ofstream(folder / (name + ".srt")) << "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
+    const auto out = folder / "out.json";
+    ASSERT_EQ(run("analyze '" + movie.string() + "' > '" + out.string() + "' && " +
+                  LORVANE_EXECUTABLE + " probe '" + movie.string() + "' >> '" + out.string() + "'"),
+              0);
+    const auto names = folder / "names.json";
+    const std::string check =
+        "python3 -c 'import json, sys\n"
+        "def refuse(constant): sys.exit(\"not JSON: \" + constant)\n"
+        "lines = open(sys.argv[1], encoding=\"utf-8\").read().splitlines()\n"
+        "records = [json.loads(line, parse_constant=refuse) for line in lines]\n"
+        "names = [records[0][\"filename\"]] + records[1][\"side_subtitle_files\"]\n"
+        "print(json.dumps([n.rsplit(\"/\", 1)[1] for n in names]))' '" +
+        out.string() + "' > '" + names.string() + "'";
+    ASSERT_EQ(std::system(check.c_str()), 0);
+    std::ifstream in(names);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text,
+              "[\"caf\\u00e9\\u0001\\t\\\"q\\\".mkv\", "
+              "\"caf\\u00e9\\u0001\\t\\\"q\\\".srt\"]\n");
+}
+
 TEST(LorvaneCommandTest, FailuresExitNonZero) {
     EXPECT_EQ(run("play 2>/dev/null"), 2);
     EXPECT_EQ(run("play /no/such/file.mp3 2>/dev/null"), 1);
