@@ -1,5 +1,6 @@
 #include "library/file_item_list_view.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include "library/file_item_cell.h"
@@ -14,6 +15,9 @@ FileItemListView::FileItemListView(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
+    // Rows follow the width; long names are elided instead.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
 }
 
 void FileItemListView::setEmptyText(const QString& text) {
@@ -21,13 +25,27 @@ void FileItemListView::setEmptyText(const QString& text) {
     viewport()->update();
 }
 
+void FileItemListView::setSearchText(const QString& text) {
+    searchText_ = text;
+    viewport()->update();
+}
+
+QString FileItemListView::shownEmptyText() const {
+    if (!searchText_.isEmpty()) {
+        return QCoreApplication::translate("Lorvane", "No results for \u201c%1\u201d.")
+            .arg(searchText_);
+    }
+    return emptyText_;
+}
+
 void FileItemListView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
-    if (model() && model()->rowCount() == 0 && !emptyText_.isEmpty()) {
+    const QString text = shownEmptyText();
+    if (model() && model()->rowCount() == 0 && !text.isEmpty()) {
         QPainter painter(viewport());
         painter.setPen(theme::kSecondaryText);
         painter.drawText(viewport()->rect().adjusted(16, 24, -16, 0),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
     }
 }
 

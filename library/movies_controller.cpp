@@ -4,6 +4,7 @@
 
 #include "library/device_library.h"
 #include "library/file_item_model.h"
+#include "library/media_item_list.h"
 #include "library/player_presenter.h"
 
 namespace lorvane {
@@ -27,6 +28,9 @@ MoviesController::MoviesController(DeviceLibraryEnvironment environment, QWidget
         }
         rows.push_back(std::move(row));
     }
+    itemList()->setEmptyText(
+        QCoreApplication::translate("Lorvane", "No movies yet. Videos in %1 appear here.")
+            .arg(QString::fromStdString(environment_.videosFolder)));
     setItems(std::move(rows));
 }
 
