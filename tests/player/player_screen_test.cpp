@@ -713,6 +713,7 @@ TEST_F(PlayerScreenTest, APausedVideoShowsThatItIsPaused) {
     EXPECT_TRUE(sign->isVisible()) << "it stays without the controls";
     screen->handleTap();
     const QImage paused = screen->grab().toImage();
+    paused.save("player-paused.png");  // in the build folder, to look at
     const QPoint centre = screen->rect().center();
     EXPECT_NE(paused.pixel(centre.x() - 4, centre.y()), playing.pixel(centre.x() - 4, centre.y()))
         << "nothing drawn in the middle";
