@@ -48,7 +48,7 @@ struct RowInfo {
 constexpr RowInfo kRows[MenuController::RowCount] = {
     {QT_TRANSLATE_NOOP("Lorvane", "File Manager"), "MenuFileManager", "fileManagerRow"},
     {QT_TRANSLATE_NOOP("Lorvane", "Streams"), "MenuStreams", "streamsRow"},
-    {QT_TRANSLATE_NOOP("Lorvane", "iPod Library"), "MenuLibrary", "iPodLibraryRow"},
+    {QT_TRANSLATE_NOOP("Lorvane", "Music and Videos"), "MenuLibrary", "iPodLibraryRow"},
     {QT_TRANSLATE_NOOP("Lorvane", "UPnP/DLNA"), "MenuUPnP", "upnpRow"},
     {QT_TRANSLATE_NOOP("Lorvane", "HTTP Server"), "MenuHTTPServer", "httpServerRow"},
     {QT_TRANSLATE_NOOP("Lorvane", "FTP Server"), "MenuFTPServer", "ftpServerRow"},

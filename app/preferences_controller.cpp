@@ -14,6 +14,7 @@
 
 #include "app/preferences.h"
 #include "library/database.h"
+#include "platform/alert_width.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
@@ -111,9 +112,10 @@ PreferencesController::PreferencesController(std::shared_ptr<Database> database,
     rows->setSpacing(1);
 
     addHeader(rows, text("General"), 42);
-    addSwitch(
-        rows, text("iTunes Backup"), kITunesBackupPreference, QStringLiteral("iTunesBackupSwitch"),
-        [](bool) { NotificationCenter::defaultCenter().post(kUpdateBackupAttributeNotification); });
+    addSwitch(rows, text("Include Documents in backups"), kITunesBackupPreference,
+              QStringLiteral("iTunesBackupSwitch"), [](bool) {
+                  NotificationCenter::defaultCenter().post(kUpdateBackupAttributeNotification);
+              });
     addDisclosure(rows, text("Clear Resume Points"), QStringLiteral("clearResumePointsRow"),
                   [this] { confirmClearResumePoints(); });
     addDisclosure(rows, text("Change Password"), QStringLiteral("changePasswordRow"),
@@ -122,7 +124,7 @@ PreferencesController::PreferencesController(std::shared_ptr<Database> database,
     addHeader(rows, text("Video"), 32);
     addSwitch(rows, text("Hardware Acceleration"), kHardwareAccelerationPreference,
               QStringLiteral("hardwareAccelerationSwitch"), {});
-    addSwitch(rows, text("Retina Resolution"), kRetinaResolutionPreference,
+    addSwitch(rows, text("Full resolution on HiDPI screens"), kRetinaResolutionPreference,
               QStringLiteral("retinaResolutionSwitch"), {});
     addDisclosure(rows, text("Subtitles"), QStringLiteral("subtitlesRow"),
                   [this] { push(screens_.subtitles); });
@@ -197,6 +199,7 @@ void PreferencesController::confirmClearResumePoints() {
     danger.setColor(QPalette::ButtonText, theme::kDanger);
     clear->setPalette(danger);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    fitAlertToTitle(sheet);
     connect(sheet, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
         if (button == clear && database_) {
             database_->clearResumePoints();

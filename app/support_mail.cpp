@@ -1,10 +1,17 @@
 #include "app/support_mail.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
 #include <QSysInfo>
+
+#include "platform/alert_width.h"
 
 namespace lorvane {
 
@@ -24,11 +31,7 @@ QString machineModel() {
 
 }  // namespace
 
-SupportMail::SupportMail(Opener opener) : opener_(std::move(opener)) {
-    if (!opener_) {
-        opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    }
-}
+SupportMail::SupportMail(Opener opener) : opener_(std::move(opener)) {}
 
 QString SupportMail::body() {
     return QStringLiteral("\n\n\n---\n") + QStringLiteral("Model: %1\n").arg(machineModel()) +
@@ -52,16 +55,60 @@ QUrl SupportMail::mailUrl() {
 }
 
 void SupportMail::contactSupport(QWidget* parent) {
-    if (opener_(mailUrl())) {
-        return;
+    if (!opener_) {
+        openWithDesktopHandler(parent);
+    } else if (!opener_(mailUrl())) {
+        showAddress(parent);
     }
+}
+
+void SupportMail::openWithDesktopHandler(QWidget* parent) {
+    auto* query = new QProcess(parent);
+    QPointer<QWidget> owner(parent);
+    QObject::connect(query, &QProcess::finished, query, [query, owner] {
+        const bool handled = !query->readAllStandardOutput().trimmed().isEmpty();
+        query->deleteLater();
+        if (!owner) {
+            return;
+        }
+        if (!handled || !QDesktopServices::openUrl(mailUrl())) {
+            showAddress(owner);
+        }
+    });
+    QObject::connect(query, &QProcess::errorOccurred, query, [query, owner](auto error) {
+        if (error != QProcess::FailedToStart) {
+            return;  // a crash or time-out ends in finished() too
+        }
+        query->deleteLater();
+        if (owner) {
+            showAddress(owner);
+        }
+    });
+    query->start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                              QStringLiteral("x-scheme-handler/mailto")});
+}
+
+void SupportMail::showAddress(QWidget* parent) {
+    const QString address = QStringLiteral(LORVANE_SUPPORT_EMAIL);
     auto* alert = new QMessageBox(
-        QMessageBox::NoIcon, QCoreApplication::translate("Lorvane", "No email account"),
-        QCoreApplication::translate("Lorvane", "Add a mail account in Settings to send mail."),
+        QMessageBox::NoIcon, QCoreApplication::translate("Lorvane", "No mail program"),
+        QCoreApplication::translate("Lorvane", "No mail program is set up. Write to us at %1.")
+            .arg(address),
         QMessageBox::NoButton, parent);
     alert->setObjectName(QStringLiteral("noEmailAccountAlert"));
+    alert->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* copy = alert->addButton(QCoreApplication::translate("Lorvane", "Copy Address"),
+                                  QMessageBox::ActionRole);
+    copy->setObjectName(QStringLiteral("copyAddressButton"));
+    // Copying keeps the alert open: the user sees it worked and closes it.
+    copy->disconnect();
+    QObject::connect(copy, &QPushButton::clicked, alert, [address, copy] {
+        QGuiApplication::clipboard()->setText(address);
+        copy->setText(QCoreApplication::translate("Lorvane", "Copied"));
+    });
     alert->addButton(QCoreApplication::translate("Lorvane", "OK"), QMessageBox::AcceptRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    fitAlertToTitle(alert);
     alert->open();
 }
 

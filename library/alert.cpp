@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/alert_width.h"
+
 namespace lorvane {
 namespace {
 
@@ -15,6 +17,7 @@ QMessageBox* makeBox(QWidget* parent, const QString& title, const QString& text)
     box->setInformativeText(text);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    fitAlertToTitle(box);
     return box;
 }
 

@@ -13,8 +13,10 @@ constexpr int kMargin = 8;
 
 }  // namespace
 
-QSize FileItemCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width() > 0 ? option.rect.width() : 320, kHeight};
+QSize FileItemCell::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // As narrow as the picture: the list makes each row as wide as itself, and a wider hint
+    // would push the size column out of a narrow window behind a horizontal scroll bar.
+    return {kPictureWidth + kMargin * 2, kHeight};
 }
 
 void FileItemCell::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -15,6 +15,9 @@ FileItemListView::FileItemListView(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
+    // Rows follow the width; long names are elided instead.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
 }
 
 void FileItemListView::setEmptyText(const QString& text) {
@@ -27,9 +30,25 @@ void FileItemListView::setLoading(bool loading) {
     viewport()->update();
 }
 
+void FileItemListView::setSearchText(const QString& text) {
+    searchText_ = text;
+    viewport()->update();
+}
+
+QString FileItemListView::shownEmptyText() const {
+    if (loading_) {
+        return QCoreApplication::translate("Lorvane", "Loading…");
+    }
+    if (!searchText_.isEmpty()) {
+        return QCoreApplication::translate("Lorvane", "No results for \u201c%1\u201d.")
+            .arg(searchText_);
+    }
+    return emptyText_;
+}
+
 void FileItemListView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
-    const QString text = loading_ ? QCoreApplication::translate("Lorvane", "Loading…") : emptyText_;
+    const QString text = shownEmptyText();
     if (model() && model()->rowCount() == 0 && !text.isEmpty()) {
         QPainter painter(viewport());
         painter.setPen(theme::kSecondaryText);

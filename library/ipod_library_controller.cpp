@@ -26,7 +26,7 @@ FileItem folderRow(const char* name, const char* key) {
 IPodLibraryController::IPodLibraryController(DeviceLibraryEnvironment environment, QWidget* parent)
     : MediaItemListController(environment.database, parent), environment_(std::move(environment)) {
     setObjectName(QStringLiteral("iPodLibraryController"));
-    setTitle(QCoreApplication::translate("Lorvane", "iPod Library"));
+    setTitle(QCoreApplication::translate("Lorvane", "Music and Videos"));
     setSearchVisible(false);
     setItems({folderRow(QT_TRANSLATE_NOOP("Lorvane", "Movies"), kMoviesRow),
               folderRow(QT_TRANSLATE_NOOP("Lorvane", "Music"), "music")});

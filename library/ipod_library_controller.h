@@ -5,7 +5,7 @@
 
 namespace lorvane {
 
-// "iPod Library": the two ways into the device library, "Movies" and "Music".
+// "Music and Videos": the two ways into the device library, "Movies" and "Music".
 class IPodLibraryController : public MediaItemListController {
     Q_OBJECT
 

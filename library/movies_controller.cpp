@@ -4,6 +4,7 @@
 
 #include "library/device_library.h"
 #include "library/file_item_model.h"
+#include "library/media_item_list.h"
 #include "library/player_presenter.h"
 
 namespace lorvane {
@@ -33,6 +34,9 @@ void MoviesController::showMovies(const std::vector<DeviceLibrary::Item>& movies
         }
         rows.push_back(std::move(row));
     }
+    itemList()->setEmptyText(
+        QCoreApplication::translate("Lorvane", "No movies yet. Videos in %1 appear here.")
+            .arg(QString::fromStdString(environment_.videosFolder)));
     setItems(std::move(rows));
 }
 

@@ -4,6 +4,7 @@
 
 #include "library/album_controller.h"
 #include "library/file_item_model.h"
+#include "library/media_item_list.h"
 #include "platform/navigation_controller.h"
 
 namespace lorvane {
@@ -30,6 +31,9 @@ void MusicController::showAlbums(std::vector<DeviceLibrary::Album> albums) {
         row.isDir = true;
         rows.push_back(std::move(row));
     }
+    itemList()->setEmptyText(
+        QCoreApplication::translate("Lorvane", "No music yet. Albums in %1 appear here.")
+            .arg(QString::fromStdString(environment_.musicFolder)));
     setItems(std::move(rows));
 }
 

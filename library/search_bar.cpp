@@ -8,6 +8,7 @@
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
+#include "library/file_item_list_view.h"
 #include "platform/theme.h"
 
 namespace lorvane {
@@ -21,6 +22,9 @@ SearchBar::SearchBar(QListView* list, QSortFilterProxyModel* filter, QWidget* sc
     field_->setClearButtonEnabled(true);
     field_->installEventFilter(this);
     connect(field_, &QLineEdit::textChanged, filter_, &QSortFilterProxyModel::setFilterFixedString);
+    if (auto* files = dynamic_cast<FileItemListView*>(list)) {
+        connect(field_, &QLineEdit::textChanged, files, &FileItemListView::setSearchText);
+    }
 
     auto* find = new QShortcut(QKeySequence::Find, screen);
     find->setContext(Qt::WidgetWithChildrenShortcut);

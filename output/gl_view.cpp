@@ -1,6 +1,8 @@
 #include "output/gl_view.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QPointer>
 
@@ -27,7 +29,15 @@ GLView::~GLView() {
     render_->setRepaintRequest(nullptr);
     makeCurrent();
     renderer_.reset();
+    reduced_.reset();
     doneCurrent();
+}
+
+void GLView::setFullResolution(bool full) {
+    if (full != fullResolution_) {
+        fullResolution_ = full;
+        update();
+    }
 }
 
 void GLView::initializeGL() {
@@ -36,6 +46,7 @@ void GLView::initializeGL() {
     connect(glContext, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         renderer_.reset();
+        reduced_.reset();
         doneCurrent();
     });
     renderer_ = std::make_unique<YuvRenderer>(GlFunctions([glContext](const char* name) {
@@ -46,9 +57,31 @@ void GLView::initializeGL() {
 
 void GLView::paintGL() {
     const qreal scale = devicePixelRatioF();
-    const int width = static_cast<int>(this->width() * scale);
-    const int height = static_cast<int>(this->height() * scale);
-    if (render_->paint(*renderer_, width, height)) {
+    const QSize full(static_cast<int>(width() * scale), static_cast<int>(height() * scale));
+    const bool reduce = !fullResolution_ && scale > 1.0 && !size().isEmpty() &&
+                        QOpenGLFramebufferObject::hasOpenGLFramebufferBlit();
+    if (!reduce) {
+        reduced_.reset();
+        renderAt(full);
+        return;
+    }
+    if (!reduced_ || reduced_->size() != size()) {
+        reduced_ = std::make_unique<QOpenGLFramebufferObject>(size());
+    }
+    reduced_->bind();
+    renderAt(size());
+    // Scaled up into the widget's own framebuffer, smoothly.
+    QOpenGLExtraFunctions* gl = context()->extraFunctions();
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, reduced_->handle());
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+    gl->glBlitFramebuffer(0, 0, width(), height(), 0, 0, full.width(), full.height(),
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+}
+
+void GLView::renderAt(QSize size) {
+    renderedSize_ = size;
+    if (render_->paint(*renderer_, size.width(), size.height())) {
         ++paintedPictures_;
     } else {
         QOpenGLFunctions* gl = context()->functions();

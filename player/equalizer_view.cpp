@@ -1,6 +1,7 @@
 #include "player/equalizer_view.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -8,6 +9,7 @@
 #include "platform/theme.h"
 #include "player/equalizer_slider_view.h"
 #include "player/screen_text.h"
+#include "player/selection_rows.h"
 
 namespace lorvane {
 
@@ -25,7 +27,7 @@ QPushButton* barButton(const char* text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-EqualizerView::EqualizerView(QWidget* parent) : QWidget(parent) {
+EqualizerView::EqualizerView(QWidget* parent) : QWidget(parent), presetLabel_(new QLabel(this)) {
     setObjectName("equalizerView");
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -34,9 +36,18 @@ EqualizerView::EqualizerView(QWidget* parent) : QWidget(parent) {
 
     auto* reset = barButton("Reset", "equalizerResetButton", this);
     auto* presets = barButton("Presets", "equalizerPresetsButton", this);
+    presetLabel_->setObjectName("equalizerPresetLabel");
+    presetLabel_->setAlignment(Qt::AlignCenter);
+    QFont bold = presetLabel_->font();
+    bold.setBold(true);
+    presetLabel_->setFont(bold);
+    QPalette accent = presetLabel_->palette();
+    accent.setColor(QPalette::WindowText, theme::kAccent);
+    presetLabel_->setPalette(accent);
     auto* bar = new QHBoxLayout;
     bar->setSpacing(20);
     bar->addWidget(reset, 1);
+    bar->addWidget(presetLabel_, 1);
     bar->addWidget(presets, 1);
 
     auto* bands = new QHBoxLayout;
@@ -54,6 +65,7 @@ EqualizerView::EqualizerView(QWidget* parent) : QWidget(parent) {
         sliders_.push_back(column);
     }
 
+    showActivePreset();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->addLayout(bar);
@@ -89,7 +101,21 @@ void EqualizerView::updateGains(const std::vector<float>& gains) {
     updateEqualizerSettings();
 }
 
+QString EqualizerView::activePresetTitle() const {
+    return presetLabel_->text();
+}
+
+void EqualizerView::showActivePreset() {
+    const auto presets = sortedPresets();
+    const int active = matchingPreset(presets, gains());
+    const QString title =
+        active >= 0 ? presetTitle(presets[static_cast<std::size_t>(active)]) : screenText("Custom");
+    presetLabel_->setText(title);
+    presetLabel_->setAccessibleName(screenText("Preset: %1").arg(title));
+}
+
 void EqualizerView::updateEqualizerSettings() {
+    showActivePreset();
     Defaults::setFloatList(kGainsKey, gains());
     if (onGainsChanged) {
         onGainsChanged();

@@ -5,12 +5,15 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace lorvane {
 
 class EqualizerSliderView;
 
 // The ten-band equalizer pane. Every change is stored in "EqualizerGainsPreference" at once and
-// then announced, so the sound that plays follows the hand.
+// then announced, so the sound that plays follows the hand. Between its buttons it names the
+// preset the sliders are set to, or "Custom".
 class EqualizerView : public QWidget {
   public:
     static constexpr int kBands = 10;
@@ -21,6 +24,8 @@ class EqualizerView : public QWidget {
     void updateGains(const std::vector<float>& gains);
     std::vector<float> gains() const;
     const std::vector<EqualizerSliderView*>& sliders() const { return sliders_; }
+    // The preset shown as active: its title, or "Custom".
+    QString activePresetTitle() const;
 
     // The stored gains, always ten: a stored list of another length is cut or padded with zeros.
     static std::vector<float> storedGains();
@@ -31,8 +36,10 @@ class EqualizerView : public QWidget {
 
   private:
     void updateEqualizerSettings();
+    void showActivePreset();
 
     std::vector<EqualizerSliderView*> sliders_;
+    QLabel* presetLabel_;
 };
 
 }  // namespace lorvane

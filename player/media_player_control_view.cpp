@@ -1,11 +1,13 @@
 #include "player/media_player_control_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QShowEvent>
 #include <QSlider>
@@ -94,13 +96,41 @@ MediaPlayerControlView::MediaPlayerControlView(MediaPlayerControlViewDelegate* d
     refreshShuffle();
     audioPane_->hide();
     optionsBar_->hide();
+
+    // The pointer is followed over the bars, which keep the moves over them to themselves.
+    for (QWidget* bar : {topView_, bottomBar_, optionsBar_, topAudioBar_}) {
+        bar->setMouseTracking(true);
+        bar->installEventFilter(this);
+    }
+
+    // Left to right and top to bottom as the controls are seen.
+    const auto controls = keyboardControls();
+    for (std::size_t i = 1; i < controls.size(); ++i) {
+        setTabOrder(controls[i - 1], controls[i]);
+    }
+    // A ring shows which control has the keyboard.
+    setStyleSheet(QStringLiteral(R"(
+QToolButton { border: 2px solid transparent; border-radius: 8px; background: transparent; }
+QToolButton:hover { background: rgba(255, 255, 255, 24); }
+QToolButton:pressed { background: rgba(255, 255, 255, 48); }
+QToolButton:focus { border-color: %1; }
+)")
+                      .arg(theme::kAccent.name()));
+}
+
+std::vector<QWidget*> MediaPlayerControlView::keyboardControls() const {
+    return {audioTrackButton_, fullscreenButton_, subtitlesButton_, repeatButton_,
+            randomButton_,     equalizerButton_,  trackListButton_, backButton_,
+            prevTrackButton_,  playPauseButton_,  nextTrackButton_, selectTrackButton_,
+            volumeSlider_};
 }
 
 QToolButton* MediaPlayerControlView::button(const char* objectName, const char* image,
                                             const char* hint) {
     auto* button = new QToolButton(this);
     button->setObjectName(objectName);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, never by a click: a clicked button must not take the keys from the screen.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setAutoRaise(true);
     button->setFixedSize(44, 44);
     button->setIconSize(QSize(30, 30));
@@ -175,6 +205,7 @@ QWidget* MediaPlayerControlView::buildTopBar() {
 
 QWidget* MediaPlayerControlView::buildBottomBar() {
     auto* bar = new QWidget(this);
+    bottomBar_ = bar;
     bar->setObjectName("bottomBar");
     paintBar(bar);
     bar->setFixedHeight(92);
@@ -186,7 +217,7 @@ QWidget* MediaPlayerControlView::buildBottomBar() {
     volumeSlider_ = new JumpSlider(Qt::Horizontal, bar);
     volumeSlider_->setObjectName("volumeSlider");
     volumeSlider_->setAccessibleName(screenText("Volume"));
-    volumeSlider_->setFocusPolicy(Qt::NoFocus);
+    volumeSlider_->setFocusPolicy(Qt::TabFocus);
     volumeSlider_->setRange(0, 100);
     volumeSlider_->setValue(100);
     volumeSlider_->setFixedHeight(23);
@@ -567,7 +598,47 @@ void MediaPlayerControlView::invalidateAutoHideTimer() {
 }
 
 void MediaPlayerControlView::autoHide() {
+    if (pointerOverControls()) {
+        scheduleAutoHideTimer();
+        return;
+    }
     fade(false);
+}
+
+bool MediaPlayerControlView::pointerOverControls() const {
+    return pointerBar_ && pointerBar_->isVisible();
+}
+
+void MediaPlayerControlView::mouseMoveEvent(QMouseEvent* event) {
+    pointerBar_ = nullptr;  // over the picture
+    event->ignore();        // the screen shows the controls for it
+}
+
+bool MediaPlayerControlView::eventFilter(QObject* watched, QEvent* event) {
+    auto* bar = qobject_cast<QWidget*>(watched);
+    // Moves only: a widget shown under a resting pointer is "entered" without any move.
+    if (event->type() == QEvent::MouseMove) {
+        pointerBar_ = bar;
+    } else if (event->type() == QEvent::Leave && pointerBar_ == bar) {
+        pointerBar_ = nullptr;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MediaPlayerControlView::reveal() {
+    if (isHidden() || (fadeAnimation_ && fadeAnimation_->endValue().toDouble() == 0.0)) {
+        fade(true);
+    }
+    scheduleAutoHideTimer();
+}
+
+void MediaPlayerControlView::setVolume(float volume) {
+    const QSignalBlocker quiet(volumeSlider_);
+    volumeSlider_->setValue(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * 100)));
+}
+
+float MediaPlayerControlView::volume() const {
+    return static_cast<float>(volumeSlider_->value()) / 100.0f;
 }
 
 void MediaPlayerControlView::fade(bool in) {
@@ -613,6 +684,7 @@ void MediaPlayerControlView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!event->spontaneous()) {
         invalidateAutoHideTimer();
+        pointerBar_ = nullptr;
     }
 }
 

@@ -56,7 +56,8 @@ class MediaPlayerControlViewDelegate {
 // next, chapters and the volume below; for a video the options bar at the left (audio track,
 // fill, subtitles), for a song the audio pane (repeat, shuffle, titles, equalizer, playlist, and
 // the cover, playlist or equalizer). During a video it hides itself 5 seconds after the last
-// touch. Buttons take no keyboard focus: the screen's keys drive them.
+// touch, unless the pointer rests on one of its bars. Tab reaches the buttons and the volume,
+// with a ring around the one that has the focus; the screen handles every other key.
 class MediaPlayerControlView : public QWidget {
   public:
     enum class Pane { Cover, PlayList, Equalizer };
@@ -79,6 +80,9 @@ class MediaPlayerControlView : public QWidget {
     void setAlbum(const std::optional<std::string>& album);
     void setArtist(const std::optional<std::string>& artist);
     void setFullscreen(bool fullscreen);
+    // The volume shown, 0 to 1, without telling the delegate.
+    void setVolume(float volume);
+    float volume() const;
     void setPosition(double position, bool animated);
     void positionChanged(double position, bool animated) { setPosition(position, animated); }
     void setLength(float seconds);
@@ -94,6 +98,12 @@ class MediaPlayerControlView : public QWidget {
     void autoHide();
     // Fades in (shown) or out (then hidden).
     void fade(bool in);
+    // Shows the controls for a while: fades them in if hidden and starts the timer again.
+    void reveal();
+    // Whether the pointer rests on one of the bars.
+    bool pointerOverControls() const;
+    // What Tab goes through, in that order; those hidden or disabled are skipped.
+    std::vector<QWidget*> keyboardControls() const;
     void setEqualizerButtonEnabled(bool enabled);
     void setAudioTrackButtonEnabled(bool enabled);
     void setTrackButtonEnabled(bool enabled);
@@ -112,6 +122,9 @@ class MediaPlayerControlView : public QWidget {
     // The transparent middle where taps on the video count.
     QWidget* playerView() const { return playerView_; }
     QWidget* optionsBar() const { return optionsBar_; }
+    QWidget* topBar() const { return topView_; }
+    QWidget* bottomBar() const { return bottomBar_; }
+    QSlider* volumeSlider() const { return volumeSlider_; }
     CoverView* audioCoverView() const { return coverView_; }
     PlayListView* playListView() const { return playListView_; }
     EqualizerView* equalizerView() const { return equalizerView_; }
@@ -128,6 +141,8 @@ class MediaPlayerControlView : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QToolButton* button(const char* objectName, const char* image, const char* hint);
@@ -164,6 +179,7 @@ class MediaPlayerControlView : public QWidget {
     QString lyrics_;
 
     QWidget* topView_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
     QWidget* sliderView_ = nullptr;
     MarqueeLabel* titleLabel_ = nullptr;
     QLabel* timeLabel_ = nullptr;
@@ -193,6 +209,8 @@ class MediaPlayerControlView : public QWidget {
     QToolButton* randomButton_ = nullptr;
     QToolButton* equalizerButton_ = nullptr;
     QToolButton* trackListButton_ = nullptr;
+    // The bar the pointer last moved over; null once it moved over the picture or left.
+    QWidget* pointerBar_ = nullptr;
     QTimer autoHideTimer_;
     QPointer<QPropertyAnimation> fadeAnimation_;
 };

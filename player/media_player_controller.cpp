@@ -1,5 +1,9 @@
 #include "player/media_player_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,12 +16,15 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "platform/alert_width.h"
+#include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/notification_center.h"
 #include "platform/theme.h"
 #include "player/display_title.h"
 #include "player/equalizer_view.h"
 #include "player/mpris_service.h"
+#include "player/pause_indicator.h"
 #include "player/screen_text.h"
 #include "player/selection_list.h"
 
@@ -38,6 +45,8 @@ const char* const kHelpText =
                       "<table cellspacing=6>"
                       "<tr><td><b>Space</b></td><td>Play or pause</td></tr>"
                       "<tr><td><b>Left / Right</b></td><td>10 seconds back / on</td></tr>"
+                      "<tr><td><b>Up / Down</b></td><td>Volume up / down</td></tr>"
+                      "<tr><td><b>M</b></td><td>Mute or sound again</td></tr>"
                       "<tr><td><b>Page Up / Page Down</b></td><td>Previous / next</td></tr>"
                       "<tr><td><b>F</b></td><td>Fill or fit the video</td></tr>"
                       "<tr><td><b>F11</b></td><td>Full screen</td></tr>"
@@ -47,6 +56,8 @@ const char* const kHelpText =
                       "<tr><td><b>E</b></td><td>Equalizer</td></tr>"
                       "<tr><td><b>L</b></td><td>Playlist</td></tr>"
                       "<tr><td><b>R / Z</b></td><td>Repeat / shuffle</td></tr>"
+                      "<tr><td><b>Tab / Return</b></td><td>Move through the controls / press "
+                      "one</td></tr>"
                       "<tr><td><b>Escape</b></td><td>Back</td></tr>"
                       "<tr><td><b>?</b></td><td>This help</td></tr>"
                       "</table>");
@@ -59,6 +70,7 @@ MediaPlayerController::MediaPlayerController(Environment environment, QWidget* p
       controlView_(new MediaPlayerControlView(this, this)),
       externalScreenView_(new QWidget(this)),
       help_(new QLabel(this)),
+      pauseIndicator_(new PauseIndicator(this)),
       idleInhibitor_(screenText("Playing a video")) {
     setObjectName("mediaPlayerController");
     setAccessibleName(screenText("Player"));
@@ -92,7 +104,15 @@ MediaPlayerController::MediaPlayerController(Environment environment, QWidget* p
     help_->setPalette(helpColours);
     help_->hide();
 
+    pauseIndicator_->hide();
     controlView_->installEventFilter(this);
+    // Moving the pointer over the picture shows the controls.
+    setMouseTracking(true);
+    controlView_->setMouseTracking(true);
+    controlView_->playerView()->setMouseTracking(true);
+    for (QWidget* control : controlView_->keyboardControls()) {
+        control->installEventFilter(this);
+    }
     tapTimer_.setSingleShot(true);
     tapTimer_.setInterval(QApplication::doubleClickInterval());
     connect(&tapTimer_, &QTimer::timeout, this, [this] { handleTap(); });
@@ -148,12 +168,20 @@ void MediaPlayerController::present(std::shared_ptr<PlayList> playlist,
                                  session_->playlist()->randomShuffle());
     window()->installEventFilter(this);
     setFocus();
+    // The volume the user left, for every file and every run.
+    const float volume = std::clamp(Defaults::integer(kVolumePreference, 100), 0, 100) / 100.0f;
+    session_->setVolume(volume);
+    controlView_->setVolume(volume);
     controlView_->reloadPlayList();
     session_->start();
 }
 
 QWidget* MediaPlayerController::helpOverlay() const {
     return help_;
+}
+
+QWidget* MediaPlayerController::pauseIndicator() const {
+    return pauseIndicator_;
 }
 
 bool MediaPlayerController::isVideo() const {
@@ -180,10 +208,12 @@ void MediaPlayerController::loadingStarted(const MediaFile& file) {
         videoView_ = environment_.createVideoView(this);
         videoView_->setObjectName("videoView");
         videoView_->installEventFilter(this);
+        videoView_->setMouseTracking(true);
         videoView_->hide();
         placeVideoView();
     }
     updateCursor();
+    updatePauseIndicator();
 }
 
 void MediaPlayerController::fileLoaded(const MediaFile& loaded, int, double) {
@@ -225,6 +255,7 @@ void MediaPlayerController::fileLoaded(const MediaFile& loaded, int, double) {
         controlView_->play();
     }
     updateIdleInhibition();
+    updatePauseIndicator();
 }
 
 void MediaPlayerController::loadFailed(const MediaFile& file, const std::string& alertText) {
@@ -233,6 +264,7 @@ void MediaPlayerController::loadFailed(const MediaFile& file, const std::string&
                                   QString::fromStdString(alertText), QMessageBox::Ok, this);
     alert->setObjectName("loadFailedAlert");
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    fitAlertToTitle(alert);
     alert->open();
 }
 
@@ -243,6 +275,13 @@ void MediaPlayerController::stateChanged(int state) {
         controlView_->pause();
     }
     updateIdleInhibition();
+    updatePauseIndicator();
+}
+
+void MediaPlayerController::updatePauseIndicator() {
+    const bool paused = session_ && !session_->isDismissed() && session_->isFileLoaded() &&
+                        isVideo() && !controlView_->isPlaying();
+    pauseIndicator_->setVisible(paused);
 }
 
 void MediaPlayerController::updateIdleInhibition() {
@@ -259,8 +298,34 @@ void MediaPlayerController::updateMediaFile(const std::shared_ptr<MediaFile>& fi
     emit mediaFileUpdated(file);
 }
 
+void MediaPlayerController::volumeChanged(float volume) {
+    controlView_->setVolume(volume);
+    Defaults::setInteger(kVolumePreference, static_cast<int>(std::lround(volume * 100)));
+}
+
+void MediaPlayerController::changeVolume(float delta) {
+    if (session_) {
+        // On whole percents, as the slider shows them: steps never drift.
+        const float next = std::round((session_->volume() + delta) * 100.0f) / 100.0f;
+        session_->setVolume(std::clamp(next, 0.0f, 1.0f));
+    }
+}
+
+void MediaPlayerController::toggleMute() {
+    if (!session_) {
+        return;
+    }
+    if (session_->volume() > 0) {
+        volumeBeforeMute_ = session_->volume();
+        session_->setVolume(0);
+    } else {
+        session_->setVolume(volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 1.0f);
+    }
+}
+
 void MediaPlayerController::dismiss() {
     controlView_->invalidateAutoHideTimer();
+    pauseIndicator_->hide();
     idleInhibitor_.setInhibited(false);
     disconnectExternalScreen();
     if (list_) {
@@ -404,7 +469,8 @@ void MediaPlayerController::changeTrack() {
     SelectionList* list = nullptr;
     if (isVideo()) {
         const auto chapters = player->chapters();
-        list = new SelectionList(screenText("Select Chapter"), chapterRows(chapters), -1,
+        list = new SelectionList(screenText("Select Chapter"), chapterRows(chapters),
+                                 playingRow(chapters, player->position() * duration),
                                  screenText("Cancel"), this);
         list->onSelect = [this, chapters, duration](int row) {
             if (duration > 0) {
@@ -413,7 +479,8 @@ void MediaPlayerController::changeTrack() {
         };
     } else {
         const auto tracks = player->cueSheet();
-        list = new SelectionList(screenText("Select Track"), cueTrackRows(tracks), -1,
+        list = new SelectionList(screenText("Select Track"), cueTrackRows(tracks),
+                                 playingRow(tracks, player->position() * duration),
                                  screenText("Close"), this);
         list->onSelect = [this, tracks, duration](int row) {
             if (duration > 0) {
@@ -430,7 +497,8 @@ void MediaPlayerController::showEqualizerPresets() {
     for (const auto& preset : presets) {
         rows.push_back({presetTitle(preset), {}});
     }
-    auto* list = new SelectionList(screenText("Presets"), rows, -1, screenText("Cancel"), this);
+    const int active = matchingPreset(presets, controlView_->equalizerView()->gains());
+    auto* list = new SelectionList(screenText("Presets"), rows, active, screenText("Cancel"), this);
     list->setObjectName("equalizerPresets");
     list->onSelect = [this, presets](int row) {
         const auto& gains = presets[static_cast<std::size_t>(row)].gains;
@@ -456,9 +524,13 @@ void MediaPlayerController::placeVideoView() {
     externalScreenView_->stackUnder(controlView_);
     controlView_->setGeometry(rect());
     controlView_->raise();
+    pauseIndicator_->move((width() - pauseIndicator_->width()) / 2,
+                          (height() - pauseIndicator_->height()) / 2);
+    pauseIndicator_->stackUnder(controlView_);
     help_->adjustSize();
     help_->move((width() - help_->width()) / 2, (height() - help_->height()) / 2);
     help_->raise();
+    placeSubtitles();
     if (session_) {
         if (const auto& player = session_->mediaPlayer(); player && !externalWindow_) {
             player->updateScreenSize(width(), height());
@@ -562,6 +634,24 @@ void MediaPlayerController::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void MediaPlayerController::placeSubtitles() {
+    if (!videoView_ || !videoView_->layout()) {
+        return;
+    }
+    // Over the picture in this window, the subtitles clear the bottom bar while it shows.
+    const bool underBar = videoView_->parentWidget() == this && !controlView_->isHidden();
+    videoView_->layout()->setContentsMargins(0, 0, 0,
+                                             underBar ? controlView_->bottomBar()->height() : 0);
+    videoView_->layout()->activate();
+}
+
+void MediaPlayerController::mouseMoveEvent(QMouseEvent* event) {
+    if (tapEnabled_) {
+        controlView_->reveal();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
 void MediaPlayerController::updateCursor() {
     // Over a video, the cursor goes with the controls.
     const bool hide = isVideo() && controlView_->isHidden();
@@ -575,6 +665,16 @@ bool MediaPlayerController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == controlView_ &&
         (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         updateCursor();
+        placeSubtitles();
+        if (event->type() == QEvent::Hide && isVisible()) {
+            setFocus();  // the keys come back to the screen with the controls gone
+        }
+    } else if (event->type() == QEvent::KeyPress &&
+               controlView_->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        return controlKeyPressed(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+    } else if (event->type() == QEvent::FocusIn &&
+               controlView_->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        controlView_->reveal();
     } else if (watched == window() && watched != this &&
                event->type() == QEvent::WindowStateChange) {
         // Minimised is the desktop's background: a video pauses, a song plays on.
@@ -596,6 +696,28 @@ void MediaPlayerController::closeEvent(QCloseEvent* event) {
 }
 
 // Keys.
+
+bool MediaPlayerController::controlKeyPressed(QWidget* control, QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            controlView_->reveal();
+            return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                controlView_->reveal();
+                button->click();
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    // Every other key means what it means on the screen: Space plays or pauses, Left seeks.
+    keyPressEvent(event);
+    return true;
+}
 
 bool MediaPlayerController::pressButton(const char* objectName) {
     auto* button = controlView_->findChild<QToolButton*>(objectName);
@@ -620,11 +742,26 @@ void MediaPlayerController::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Left:
             if (loaded) {
                 rewind();
+                controlView_->reveal();
             }
             break;
         case Qt::Key_Right:
             if (loaded) {
                 forward();
+                controlView_->reveal();
+            }
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (loaded) {
+                changeVolume(event->key() == Qt::Key_Up ? kVolumeStep : -kVolumeStep);
+                controlView_->reveal();
+            }
+            break;
+        case Qt::Key_M:
+            if (loaded) {
+                toggleMute();
+                controlView_->reveal();
             }
             break;
         case Qt::Key_PageUp:

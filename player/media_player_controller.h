@@ -23,11 +23,14 @@ class MprisService;
 
 // The player screen: the video (or the song's cover, titles and playlist) under the control
 // overlay, driving one player session. A click shows or hides the overlay during a video (after
-// the double-click time), a double click toggles the video's fill, a horizontal drag of more
-// than 50 pixels steps 10 seconds. Keys: Space play/pause, Left/Right 10 seconds,
-// PageUp/PageDown previous/next, F fill, F11 full screen, Escape back, A audio track,
-// S subtitles, C chapters or CUE tracks, E equalizer, L playlist, R repeat, Z shuffle, ? help.
-// A key does nothing while its button is disabled.
+// the double-click time), moving the pointer shows it, a double click toggles the video's fill,
+// a horizontal drag of more than 50 pixels steps 10 seconds. Keys: Space play/pause, Left/Right
+// 10 seconds, Up/Down volume, M mute, PageUp/PageDown previous/next, F fill, F11 full screen,
+// Escape back, A audio track, S subtitles, C chapters or CUE tracks, E equalizer, L playlist,
+// R repeat, Z shuffle, Tab and Return the overlay's controls, ? help. A key does nothing while
+// its button is disabled; one that seeks or changes the volume shows the overlay for a while.
+// The volume is a preference, the same for every file; the subtitles stay above the overlay's
+// bottom bar while it shows.
 class MediaPlayerController : public QWidget,
                               public PlayerSessionListener,
                               public MediaPlayerControlViewDelegate {
@@ -37,7 +40,8 @@ class MediaPlayerController : public QWidget,
     struct Environment {
         PlayerSession::BackendFactory backends;
         std::shared_ptr<Database> database;  // may be null: nothing is stored
-        // The back end's video view (the GL view with the subtitles over it).
+        // The back end's video view (the GL view with the subtitles over it). Its layout holds
+        // what is drawn over the picture: its bottom margin keeps that above the controls.
         std::function<QWidget*(QWidget* parent)> createVideoView;
         // Media keys and "now playing" over MPRIS.
         bool remoteControl = true;
@@ -62,6 +66,10 @@ class MediaPlayerController : public QWidget,
     // The open selection list, or null.
     SelectionList* presentedList() const { return list_; }
     QWidget* helpOverlay() const;
+    QWidget* pauseIndicator() const;
+
+    static constexpr char kVolumePreference[] = "VolumePreference";
+    static constexpr float kVolumeStep = 0.05f;
     bool isIdleInhibited() const { return idleInhibitor_.isInhibited(); }
 
     // The placeholder cover for a song without one: a desktop counts as a tablet, in landscape
@@ -104,6 +112,7 @@ class MediaPlayerController : public QWidget,
     void stateChanged(int state) override;
     void positionChanged(double position) override;
     void updateMediaFile(const std::shared_ptr<MediaFile>& file) override;
+    void volumeChanged(float volume) override;
     void dismiss() override;
 
   signals:
@@ -116,6 +125,7 @@ class MediaPlayerController : public QWidget,
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -125,6 +135,12 @@ class MediaPlayerController : public QWidget,
     void showVideoView(bool shown);
     void placeVideoView();
     void updateCursor();
+    void placeSubtitles();
+    void updatePauseIndicator();
+    void changeVolume(float delta);
+    void toggleMute();
+    // A key that reached one of the overlay's controls: true when handled.
+    bool controlKeyPressed(QWidget* control, QKeyEvent* event);
     void updateIdleInhibition();
     // Pauses for a list and remembers to play on once it closes.
     void presentList(SelectionList* list, bool pauseWhileOpen);
@@ -138,6 +154,7 @@ class MediaPlayerController : public QWidget,
     QWidget* videoView_ = nullptr;
     QWidget* externalScreenView_;
     QLabel* help_;
+    QWidget* pauseIndicator_;
     QPointer<QWidget> externalWindow_;
     QPointer<QScreen> externalScreen_;
     QPointer<SelectionList> list_;
@@ -146,6 +163,7 @@ class MediaPlayerController : public QWidget,
     bool playAfterList_ = false;
     bool closing_ = false;
     int headsetObserver_ = 0;
+    float volumeBeforeMute_ = 0;
     QPoint pressPosition_;
     bool pressed_ = false;
     QTimer tapTimer_;

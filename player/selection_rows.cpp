@@ -1,6 +1,7 @@
 #include "player/selection_rows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "player/screen_text.h"
 #include "player/time_split.h"
@@ -63,6 +64,43 @@ std::vector<SelectionRow> cueTrackRows(const std::vector<CueTrack>& tracks) {
                                                  static_cast<int>(time.seconds))});
     }
     return rows;
+}
+
+namespace {
+
+template <typename Row, typename Start>
+int lastStartingBy(const std::vector<Row>& rows, double seconds, Start start) {
+    int playing = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // A position reported a hair before a start still counts as there.
+        if (start(rows[i]) <= seconds + 0.05) {
+            playing = static_cast<int>(i);
+        }
+    }
+    return playing;
+}
+
+}  // namespace
+
+int playingRow(const std::vector<Chapter>& chapters, double seconds) {
+    return lastStartingBy(chapters, seconds, [](const Chapter& each) { return each.start; });
+}
+
+int playingRow(const std::vector<CueTrack>& tracks, double seconds) {
+    return lastStartingBy(tracks, seconds, [](const CueTrack& each) { return each.position; });
+}
+
+int matchingPreset(const std::vector<EqualizerPreset>& presets, const std::vector<float>& gains) {
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        bool same = gains.size() == presets[i].gains.size();
+        for (std::size_t band = 0; same && band < gains.size(); ++band) {
+            same = std::abs(gains[band] - presets[i].gains[band]) < 0.05f;
+        }
+        if (same) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 QString presetTitle(const EqualizerPreset& preset) {

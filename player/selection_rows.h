@@ -28,9 +28,16 @@ std::vector<SelectionRow> subtitleRows(const std::vector<std::string>& streams,
                                        const std::vector<StreamDescription>& descriptions = {});
 std::vector<SelectionRow> chapterRows(const std::vector<Chapter>& chapters);
 std::vector<SelectionRow> cueTrackRows(const std::vector<CueTrack>& tracks);
+// The row playing at `seconds`: the last chapter or track that starts at or before it; -1
+// before the first.
+int playingRow(const std::vector<Chapter>& chapters, double seconds);
+int playingRow(const std::vector<CueTrack>& tracks, double seconds);
 
 // The presets as the list shows them: "Default" first, the rest by their translated titles.
 std::vector<EqualizerPreset> sortedPresets();
 QString presetTitle(const EqualizerPreset& preset);
+// The preset of `presets` whose gains `gains` are, to the tenth of a decibel the sliders show;
+// -1 for a curve set by hand.
+int matchingPreset(const std::vector<EqualizerPreset>& presets, const std::vector<float>& gains);
 
 }  // namespace lorvane

@@ -11,6 +11,8 @@
 #include <Poco/Net/FTPClientSession.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -24,7 +26,9 @@
 
 #include "app/file_manager_controller.h"
 #include "app/folder_lock_prompt.h"
+#include "app/forwarding_subtitle_render.h"
 #include "app/menu_controller.h"
+#include "app/player_video_view.h"
 #include "app/preferences.h"
 #include "app/preferences_controller.h"
 #include "app/support_mail.h"
@@ -32,12 +36,15 @@
 #include "library/password_controller.h"
 #include "library/player_presenter.h"
 #include "library/upnp_controller.h"
+#include "output/gl_video_render.h"
+#include "output/gl_view.h"
 #include "platform/defaults.h"
 #include "platform/navigation_controller.h"
 #include "platform/notification_center.h"
 #include "platform/root_view_controller.h"
 #include "platform/theme.h"
 #include "subtitles/screens/subtitles_settings_controller.h"
+#include "subtitles/subtitle_view.h"
 #include "support/qt_events.h"
 #include "support/test_media.h"
 #include "transfer/screens/ftp_file_manager_controller.h"
@@ -144,6 +151,21 @@ class ShellTest : public ::testing::Test {
         return window;
     }
 
+    // The alert of a desktop without a mail program: the address, selectable, and a button
+    // that copies it.
+    static void expectAddressToCopy(QMessageBox* alert) {
+        EXPECT_EQ(alert->windowTitle(), "No mail program");
+        EXPECT_TRUE(alert->text().contains(LORVANE_SUPPORT_EMAIL)) << alert->text().toStdString();
+        EXPECT_TRUE(alert->textInteractionFlags() & Qt::TextSelectableByMouse);
+        auto* copy = alert->findChild<QPushButton*>(QStringLiteral("copyAddressButton"));
+        ASSERT_NE(copy, nullptr);
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(copy, Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), LORVANE_SUPPORT_EMAIL);
+        EXPECT_TRUE(alert->isVisible()) << "copying leaves the address in view";
+        EXPECT_EQ(alert->buttons().size(), 2);
+    }
+
     QListWidget* rows() const { return menu->findChild<QListWidget*>(QStringLiteral("menuList")); }
     void clickRow(int row) {
         QListWidget* list = rows();
@@ -169,7 +191,7 @@ TEST_F(ShellTest, TheMenuHasItsEightRowsInOrder) {
         texts << rows()->item(row)->text();
         EXPECT_FALSE(rows()->item(row)->icon().isNull()) << row;
     }
-    EXPECT_EQ(texts, QStringList({"File Manager", "Streams", "iPod Library", "UPnP/DLNA",
+    EXPECT_EQ(texts, QStringList({"File Manager", "Streams", "Music and Videos", "UPnP/DLNA",
                                   "HTTP Server", "FTP Server", "Settings", "Support"}));
     EXPECT_EQ(menu->width(), RootViewController::kMenuWidth);
     EXPECT_EQ(window->topWidget(), menu->fileManager());
@@ -203,7 +225,7 @@ TEST_F(ShellTest, PlaceholderPagesCarryTheirTitles) {
     auto window = makeWindow();
     const std::vector<std::pair<int, QString>> pages = {
         {MenuController::StreamsRow, "Streams"},
-        {MenuController::IPodLibraryRow, "iPod Library"},
+        {MenuController::IPodLibraryRow, "Music and Videos"},
         {MenuController::UPnPRow, "UPnP/DLNA"},
     };
     for (const auto& [row, title] : pages) {
@@ -400,22 +422,29 @@ TEST_F(ShellTest, PreferenceSwitchesWriteTheirKeysAndTellWhoListens) {
 
     struct Case {
         const char* switchName;
+        const char* label;
         const char* key;
         bool before;
         int backup;
         int refresh;
     };
+    // The words say what a desktop does; the keys stay those already stored.
     const std::vector<Case> cases = {
-        {"iTunesBackupSwitch", kITunesBackupPreference, false, 1, 0},
-        {"hardwareAccelerationSwitch", kHardwareAccelerationPreference, true, 0, 0},
-        {"retinaResolutionSwitch", kRetinaResolutionPreference, false, 0, 0},
-        {"rememberPositionSwitch", kRememberPositionPreference, false, 0, 1},
+        {"iTunesBackupSwitch", "Include Documents in backups", kITunesBackupPreference, false, 1,
+         0},
+        {"hardwareAccelerationSwitch", "Hardware Acceleration", kHardwareAccelerationPreference,
+         true, 0, 0},
+        {"retinaResolutionSwitch", "Full resolution on HiDPI screens", kRetinaResolutionPreference,
+         false, 0, 0},
+        {"rememberPositionSwitch", "Remember Position", kRememberPositionPreference, false, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switchName);
         backupPosts = refreshPosts = 0;
         auto* cell = sheet->findChild<QCheckBox*>(QString::fromLatin1(c.switchName));
         ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->accessibleName(), c.label);
+        EXPECT_EQ(cell->parentWidget()->findChild<QLabel*>()->text(), c.label);
         EXPECT_EQ(cell->isChecked(), c.before);
         cell->setFocus();
         QTest::keyClick(cell, Qt::Key_Space);
@@ -525,10 +554,34 @@ TEST_F(ShellTest, SupportMailGoesToTheMailProgramOrSaysThereIsNone) {
     clickRow(MenuController::SupportRow);
     auto* alert = window->findChild<QMessageBox*>(QStringLiteral("noEmailAccountAlert"));
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text(), "Add a mail account in Settings to send mail.");
-    EXPECT_EQ(alert->windowTitle(), "No email account");
-    ASSERT_EQ(alert->buttons().size(), 1);
-    EXPECT_EQ(alert->buttons().front()->text(), "OK");
+    expectAddressToCopy(alert);
+}
+
+// Without a mail program the desktop's opener still "succeeds": the handler is asked first.
+TEST_F(ShellTest, SupportWithoutAMailProgramShowsTheAddress) {
+    const fs::path empty = test::scratchFolder("no-mail-program");
+    const char* const names[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
+                                 "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    for (const char* name : names) {
+        saved.emplace_back(name, qgetenv(name));
+        qputenv(name, name == std::string("XDG_CURRENT_DESKTOP") ? QByteArray()
+                                                                 : QByteArray(empty.c_str()));
+    }
+    QWidget parent;
+    parent.show();
+    SupportMail desktop;
+    desktop.contactSupport(&parent);
+    QMessageBox* alert = nullptr;
+    const bool shown = test::processEventsUntil([&] {
+        alert = parent.findChild<QMessageBox*>(QStringLiteral("noEmailAccountAlert"));
+        return alert != nullptr;
+    });
+    for (const auto& [name, value] : saved) {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ASSERT_TRUE(shown);
+    expectAddressToCopy(alert);
 }
 
 TEST_F(ShellTest, MainWindowScreenshot) {
@@ -536,6 +589,22 @@ TEST_F(ShellTest, MainWindowScreenshot) {
     window->resize(1100, 700);
     const QString shot = QString::fromStdString((home.parent_path() / "main-window.png").string());
     EXPECT_TRUE(window->grab().save(shot));
+}
+
+// The video view of the player screen follows the resolution preference, and holds the subtitles
+// in its layout, whose margin the screen moves above its controls.
+TEST_F(ShellTest, ThePlayerVideoViewFollowsTheResolutionPreference) {
+    auto surface = std::make_shared<GLVideoRender>(320, 240);
+    ForwardingSubtitleRender subtitles;
+    for (bool full : {false, true}) {
+        Defaults::setBoolean(kRetinaResolutionPreference, full);
+        std::unique_ptr<QWidget> view(makePlayerVideoView(surface, subtitles, nullptr));
+        auto* gl = dynamic_cast<GLView*>(view.get());
+        ASSERT_NE(gl, nullptr);
+        EXPECT_EQ(gl->fullResolution(), full);
+        ASSERT_NE(view->layout(), nullptr);
+        EXPECT_NE(view->findChild<SubtitleView*>(), nullptr);
+    }
 }
 
 }  // namespace

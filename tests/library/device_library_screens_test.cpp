@@ -6,6 +6,7 @@
 #include "documents_fixture.h"
 #include "library/album_controller.h"
 #include "library/device_library_index.h"
+#include "library/file_item_list_view.h"
 #include "library/ipod_library_controller.h"
 #include "library/movies_controller.h"
 #include "library/music_controller.h"
@@ -66,7 +67,7 @@ class DeviceLibraryScreensTest : public test::DocumentsFixture {
 
 TEST_F(DeviceLibraryScreensTest, MusicListsAlbumsThatOpenIntoTheirSongsWithCovers) {
     MediaItemListController* root = topList();
-    EXPECT_EQ(root->title(), "iPod Library");
+    EXPECT_EQ(root->title(), "Music and Videos");
     EXPECT_EQ(shown(*root), (std::vector<std::string>{"Movies", "Music"}));
     EXPECT_FALSE(root->searchField()->isVisibleTo(root)) << "the top list has no search";
 
@@ -107,6 +108,55 @@ TEST_F(DeviceLibraryScreensTest, MusicListsAlbumsThatOpenIntoTheirSongsWithCover
     const fs::path shots = test::mediaPath("screenshots");
     fs::create_directories(shots);
     EXPECT_TRUE(navigation_->grab().save(QString::fromStdString((shots / "album.png").string())));
+}
+
+// Whether a list shows any text: some pixels of its viewport differ from the empty background.
+bool showsText(QListView* list) {
+    const QImage image = list->viewport()->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    for (int y = 0; y < std::min(image.height(), 80); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString emptyText(QListView* list) {
+    auto* files = dynamic_cast<FileItemListView*>(list);
+    return files ? files->shownEmptyText() : QString();
+}
+
+TEST_F(DeviceLibraryScreensTest, EmptyLibrariesAndSearchesWithoutResultsSaySo) {
+    topList()->openRow(1);
+    auto* music = topList();
+    music->searchField()->setFocus();
+    QTest::keyClicks(music->searchField(), "zzz");
+    ASSERT_TRUE(shown(*music).empty());
+    EXPECT_EQ(emptyText(music->listView()), "No results for \u201czzz\u201d.");
+    EXPECT_TRUE(showsText(music->listView()));
+    music->searchField()->clear();
+
+    const fs::path empty = test::scratchFolder("empty-library");
+    fs::create_directories(empty / "Music");
+    fs::create_directories(empty / "Videos");
+    const DeviceLibraryEnvironment environment{
+        database_, &presenter_, (empty / "Music").string(), (empty / "Videos").string(),
+        std::make_shared<DeviceLibraryIndex>((empty / "DeviceLibrary.sqlite").string())};
+    MusicController noMusic(environment);
+    MoviesController noMovies(environment);
+    const std::pair<MediaItemListController*, std::string> screens[] = {
+        {&noMusic, "No music yet. Albums in " + (empty / "Music").string() + " appear here."},
+        {&noMovies, "No movies yet. Videos in " + (empty / "Videos").string() + " appear here."}};
+    for (const auto& [screen, text] : screens) {
+        screen->resize(640, 420);
+        screen->show();
+        ASSERT_TRUE(shown(*screen).empty());
+        EXPECT_EQ(emptyText(screen->listView()).toStdString(), text);
+        EXPECT_TRUE(showsText(screen->listView())) << text;
+    }
 }
 
 TEST_F(DeviceLibraryScreensTest, AnAlbumSongPlaysTheAlbumAsThePreferencesSay) {

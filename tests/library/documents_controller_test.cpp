@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -264,6 +265,41 @@ TEST_F(DocumentsControllerTest, SearchFindsNamesAndCtrlFGoesThere) {
     QTest::keyClicks(root->searchField(), "MOV");
     ASSERT_EQ(root->listView()->model()->rowCount(), 1);
     EXPECT_EQ(root->listView()->model()->index(0, 0).data().toString(), "movie.avi");
+}
+
+TEST_F(DocumentsControllerTest, ANarrowWindowElidesNamesAndKeepsTheSizeColumn) {
+    const std::string name =
+        "A rather long file name that no narrow window has room for, kept whole on disk.txt";
+    writeFile(name, std::string(1536, 'x'));
+    writeFile("short.txt", "x");
+    DocumentsController* root = showDocuments();
+    // Narrower than a row used to be: 320 pixels, beside a scroll bar.
+    navigation_->setMinimumWidth(0);
+    navigation_->resize(260, 420);
+    QListView* list = root->listView();
+    ASSERT_TRUE(test::processEventsUntil([&] { return list->viewport()->width() < 300; }))
+        << list->viewport()->width();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    const int row = root->model()->rowOfPath(documents_ + "/" + name);
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    EXPECT_LE(rect.right(), list->viewport()->width()) << "the row is as wide as the window";
+
+    // The size stays at the right end of the row: secondary text in its last 60 pixels.
+    const QImage image = list->viewport()->grab().toImage();
+    const QRgb background = image.pixel(rect.right() - 2, rect.bottom() - 3);
+    int inked = 0;
+    for (int y = rect.top() + 2; y < rect.bottom() - 2; ++y) {
+        for (int x = rect.right() - 60; x < rect.right() - 2; ++x) {
+            inked += image.pixel(x, y) != background;
+        }
+    }
+    EXPECT_GT(inked, 20) << "no size drawn at the right";
+    const std::string shot = test::mediaPath("screenshots");
+    std::filesystem::create_directories(shot);
+    EXPECT_TRUE(navigation_->grab().save(QString::fromStdString(shot + "/documents-narrow.png")));
 }
 
 TEST_F(DocumentsControllerTest, CreatesAndRenamesWithoutEverReplacing) {

@@ -80,5 +80,49 @@ TEST(GLViewTest, APausedPictureSurvivesAMoveToAnotherWindow) {
     EXPECT_LT(centre.green(), 40);
 }
 
+// On a screen of twice the density, the picture is rendered at the screen's pixels or, when
+// full resolution is off, at one pixel per point and scaled up to fill the same framebuffer.
+TEST(GLViewTest, HiDpiRendersAtFullOrPointResolution) {
+    qputenv("QT_SCALE_FACTOR", "2");
+    test::QtArguments arguments;
+    QApplication application(arguments.argc, arguments.argv);
+    qunsetenv("QT_SCALE_FACTOR");
+    auto render = std::make_shared<GLVideoRender>(320, 240);
+    GLView view(render);
+    view.resize(200, 150);
+    view.show();
+    const uint32_t width = 320, height = 240;
+    std::vector<uint8_t> luma(width * height, 81), blue(width * height / 4, 90),
+        red(width * height / 4, 240);
+    render->draw(luma.data(), blue.data(), red.data(), width, height, width);
+    render->present();
+    ASSERT_TRUE(test::eventually([&] {
+        QApplication::processEvents();
+        return view.paintedPictures() > 0;
+    }));
+    ASSERT_EQ(view.devicePixelRatioF(), 2.0);
+    EXPECT_EQ(view.renderedSize(), QSize(400, 300));
+
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full resolution" : "point resolution");
+        const int before = view.paintedPictures();
+        view.setFullResolution(full);
+        view.update();
+        ASSERT_TRUE(test::eventually([&] {
+            QApplication::processEvents();
+            return view.paintedPictures() > before;
+        }));
+        EXPECT_EQ(view.renderedSize(), full ? QSize(400, 300) : QSize(200, 150));
+        const QImage frame = view.grabFramebuffer();
+        ASSERT_EQ(frame.size(), QSize(400, 300));
+        // Filled to its corners: the scaled picture covers the whole framebuffer.
+        for (const QPoint at : {QPoint(200, 150), QPoint(3, 3), QPoint(396, 296)}) {
+            const QColor colour = frame.pixelColor(at);
+            EXPECT_GT(colour.red(), 200) << at.x() << "," << at.y();
+            EXPECT_LT(colour.green(), 40) << at.x() << "," << at.y();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lorvane

@@ -5,14 +5,18 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QObject>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 
 #include "fake_screen_player.h"
+#include "platform/defaults.h"
 #include "player/media_player_controller.h"
 #include "player/mpris_service.h"
 #include "support/fake_screen_saver.h"
@@ -81,6 +85,28 @@ TEST(PlayerScreenBusTest, MediaKeysDriveTheScreenAndAPlayingVideoInhibitsIdling)
     ASSERT_TRUE(test::processEventsUntil([&] { return play.isFinished(); }));
     EXPECT_TRUE(player->playing);
     EXPECT_EQ(saver.held(), (QList<uint>{8, 9}));
+
+    // The volume both ways: the desktop's setting shows on the overlay and is kept, and the
+    // overlay's Down key is what the desktop reads next.
+    auto properties = [&](const char* method, const QVariantList& arguments) {
+        auto call = QDBusMessage::createMethodCall(service, MprisService::kObjectPath,
+                                                   "org.freedesktop.DBus.Properties", method);
+        call.setArguments(arguments);
+        auto pending = desktop.asyncCall(call);
+        EXPECT_TRUE(test::processEventsUntil([&] { return pending.isFinished(); }));
+        return pending.reply();
+    };
+    const QString playerInterface = MprisService::kPlayerInterface;
+    properties("Set", {playerInterface, QString("Volume"), QVariant::fromValue(QDBusVariant(0.3))});
+    EXPECT_FLOAT_EQ(player->volume, 0.3f);
+    EXPECT_EQ(screen.controlView()->volumeSlider()->value(), 30);
+    EXPECT_EQ(Defaults::integer(MediaPlayerController::kVolumePreference, -1), 30);
+
+    QTest::keyClick(&screen, Qt::Key_Down);
+    EXPECT_EQ(screen.controlView()->volumeSlider()->value(), 25);
+    const QDBusMessage read = properties("Get", {playerInterface, QString("Volume")});
+    ASSERT_EQ(read.type(), QDBusMessage::ReplyMessage) << read.errorMessage().toStdString();
+    EXPECT_NEAR(read.arguments().value(0).value<QDBusVariant>().variant().toDouble(), 0.25, 1e-6);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,8 +18,11 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include "fake_screen_player.h"
+#include "platform/alert_width.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "player/cover_view.h"
@@ -66,7 +70,18 @@ class PlayerScreenTest : public testing::Test {
             configure(*player);
             return player;
         };
-        environment.createVideoView = [](QWidget* parent) { return new QWidget(parent); };
+        // A video view laid out as the real one: a line of subtitles at the bottom of its layout.
+        environment.createVideoView = [](QWidget* parent) {
+            auto* view = new QWidget(parent);
+            auto* layout = new QVBoxLayout(view);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* subtitle = new QLabel("A line of subtitles", view);
+            subtitle->setObjectName("subtitle");
+            subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+            layout->addStretch(1);
+            layout->addWidget(subtitle);
+            return view;
+        };
         environment.remoteControl = false;
         screen = std::make_unique<MediaPlayerController>(std::move(environment));
         screen->resize(900, 600);
@@ -153,7 +168,8 @@ TEST_F(PlayerScreenTest, LoadedVideoShowsItsTimeAndPlays) {
     EXPECT_TRUE(screen->videoView()->isVisible());
     EXPECT_TRUE(screen->controlView()->optionsBar()->isVisible());
     for (const char* name : {"playPauseButton", "backButton", "repeatButton", "fullscreenButton"}) {
-        EXPECT_EQ(button(name)->focusPolicy(), Qt::NoFocus) << name;
+        // Tab reaches them; a click does not take the keys from the screen.
+        EXPECT_EQ(button(name)->focusPolicy(), Qt::TabFocus) << name;
         EXPECT_FALSE(button(name)->accessibleName().isEmpty()) << name;
     }
     key(Qt::Key_Space);
@@ -267,7 +283,10 @@ TEST_F(PlayerScreenTest, EqualizerPresetsSetTheSlidersAndStoreOnce) {
             speech = i;
         }
     }
+    EXPECT_EQ(list->checkedRow(), 0) << "the flat curve is the Default preset";
     list->choose(speech);
+    EXPECT_EQ(equalizer->activePresetTitle(), "Speech");
+    EXPECT_TRUE(equalizer->findChild<QLabel*>("equalizerPresetLabel")->isVisible());
 
     const QStringList labels{"-2.4", " 0.0", " 2.4", " 1.2", " 0.0",
                              " 0.0", " 0.0", " 0.0", "-2.4", "-6.0"};
@@ -277,10 +296,21 @@ TEST_F(PlayerScreenTest, EqualizerPresetsSetTheSlidersAndStoreOnce) {
     }
     EXPECT_EQ(Defaults::floatList("EqualizerGainsPreference"), gains);
     EXPECT_EQ(player->equalizerUpdates, updatesBefore + 1) << "one store for the whole preset";
+    QTest::mouseClick(equalizer->findChild<QPushButton*>("equalizerPresetsButton"), Qt::LeftButton);
+    ASSERT_TRUE(screen->presentedList());
+    EXPECT_EQ(screen->presentedList()->checkedRow(), speech) << "the list marks the active one";
+    screen->presentedList()->reject();
+
+    // A band moved by hand is no preset any more.
+    QSlider* band = equalizer->sliders()[4]->slider();
+    band->setFocus();
+    QTest::keyClick(band, Qt::Key_Up);
+    EXPECT_EQ(equalizer->activePresetTitle(), "Custom");
 
     QTest::mouseClick(equalizer->findChild<QPushButton*>("equalizerResetButton"), Qt::LeftButton);
     EXPECT_EQ(Defaults::floatList("EqualizerGainsPreference"), std::vector<float>(10, 0.0f));
     EXPECT_EQ(equalizer->sliders()[9]->valueText(), " 0.0");
+    EXPECT_EQ(equalizer->activePresetTitle(), "Default");
 
     // Cancel in the presets list changes nothing at all.
     const QByteArray before = ini();
@@ -405,6 +435,35 @@ TEST_F(PlayerScreenTest, ChapterAndCueTrackRows) {
     player->seeks.clear();
     screen->presentedList()->choose(1);
     EXPECT_EQ(player->seeks, std::vector<double>{0.5});
+}
+
+TEST_F(PlayerScreenTest, ChapterAndCueListsMarkWhatPlays) {
+    struct Case {
+        const char* name;
+        int type;
+        double position;
+        int marked;
+    };
+    const Case cases[] = {
+        {"movie.mkv", MediaTypeVideo, 0.0, 0},   {"movie.mkv", MediaTypeVideo, 0.6, 1},
+        {"movie.mkv", MediaTypeVideo, 0.95, 2},  {"album.flac", MediaTypeAudio, 0.3, 0},
+        {"album.flac", MediaTypeAudio, 0.45, 1}, {"album.flac", MediaTypeAudio, 0.99, 2},
+    };
+    configure = [](FakeScreenPlayer& fake) {
+        fake.duration_ = 200;
+        fake.chapterList = {{"Opening", 0}, {"Middle", 100}, {"End", 180}};
+        fake.cue = {{"One", 10}, {"Two", 90}, {"Three", 150}};
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::string(each.name) + " at " + std::to_string(each.position));
+        open({record(each.name, each.type, 200)});
+        player->position_ = each.position;
+        key(Qt::Key_C);
+        ASSERT_TRUE(screen->presentedList());
+        EXPECT_EQ(screen->presentedList()->checkedRow(), each.marked);
+        screen->presentedList()->reject();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(PlayerScreenTest, PlayListPaneRowsAndMark) {
@@ -603,8 +662,200 @@ TEST_F(PlayerScreenTest, FailureShowsTheAlert) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), "Error");
     EXPECT_EQ(alert->text(), "Unable to load media file \"broken.mkv\"");
+    // Wide enough for the window manager to show its whole title, "Error — name".
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    EXPECT_GE(alert->width(), alertTitleWidth(*alert));
     EXPECT_FALSE(button("playPauseButton")->isEnabled());
     EXPECT_TRUE(button("backButton")->isEnabled());
+}
+
+// The bottom edge of `widget` in the screen's coordinates.
+int bottomIn(QWidget* widget, QWidget* screen) {
+    return widget->mapTo(screen, QPoint(0, widget->height())).y();
+}
+
+TEST_F(PlayerScreenTest, SubtitlesClearTheBottomBarWhileItShows) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    auto* overlay = screen->controlView();
+    auto* subtitle = screen->videoView()->findChild<QLabel*>("subtitle");
+    ASSERT_TRUE(subtitle);
+    ASSERT_TRUE(overlay->isVisible());
+    const int barTop = overlay->bottomBar()->mapTo(screen.get(), QPoint(0, 0)).y();
+    EXPECT_LE(bottomIn(subtitle, screen.get()), barTop) << "drawn under the bar";
+
+    overlay->autoHide();
+    ASSERT_TRUE(overlay->isHidden());
+    EXPECT_EQ(bottomIn(subtitle, screen.get()), screen->height()) << "back down without the bar";
+
+    screen->handleTap();
+    EXPECT_LE(bottomIn(subtitle, screen.get()), barTop);
+    screen->resize(700, 500);  // a new size keeps the line above the bar
+    EXPECT_LE(bottomIn(subtitle, screen.get()),
+              overlay->bottomBar()->mapTo(screen.get(), QPoint(0, 0)).y());
+}
+
+TEST_F(PlayerScreenTest, MovingThePointerShowsTheControlsWhichStayWhileItRestsOnThem) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    auto* overlay = screen->controlView();
+    overlay->autoHide();
+    ASSERT_TRUE(overlay->isHidden());
+    ASSERT_EQ(screen->cursor().shape(), Qt::BlankCursor);
+
+    QTest::mouseMove(screen->videoView(), QPoint(300, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, 10000));
+    EXPECT_EQ(screen->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(overlay->autoHideTimer().isActive());
+
+    // Resting on the bottom bar: the timer's end does not hide it.
+    QWidget* bar = overlay->bottomBar();
+    QTest::mouseMove(bar, bar->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->pointerOverControls(); }, 10000));
+    overlay->autoHide();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->autoHideTimer().isActive()) << "it waits again";
+
+    // Back over the picture: the next end hides it.
+    QTest::mouseMove(overlay->playerView(), overlay->playerView()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->pointerOverControls(); }, 10000));
+    overlay->autoHide();
+    EXPECT_TRUE(overlay->isHidden());
+}
+
+TEST_F(PlayerScreenTest, KeysThatSeekOrChangeTheVolumeShowTheControls) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    auto* overlay = screen->controlView();
+    for (int each : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_M}) {
+        overlay->autoHide();
+        ASSERT_TRUE(overlay->isHidden());
+        key(each);
+        EXPECT_TRUE(overlay->isVisible()) << each;
+        EXPECT_TRUE(overlay->autoHideTimer().isActive()) << "for a while only: " << each;
+    }
+    overlay->autoHide();
+    key(Qt::Key_Space);  // play and pause say so otherwise
+    EXPECT_TRUE(overlay->isHidden());
+}
+
+TEST_F(PlayerScreenTest, APausedVideoShowsThatItIsPaused) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    QWidget* sign = screen->pauseIndicator();
+    EXPECT_TRUE(sign->isHidden());
+    const QImage playing = screen->grab().toImage();
+    key(Qt::Key_Space);
+    ASSERT_FALSE(player->playing);
+    EXPECT_TRUE(sign->isVisible());
+    EXPECT_EQ(sign->geometry().center(), screen->rect().center());
+    screen->controlView()->autoHide();
+    EXPECT_TRUE(sign->isVisible()) << "it stays without the controls";
+    screen->handleTap();
+    const QImage paused = screen->grab().toImage();
+    paused.save("player-paused.png");  // in the build folder, to look at
+    const QPoint centre = screen->rect().center();
+    EXPECT_NE(paused.pixel(centre.x() - 4, centre.y()), playing.pixel(centre.x() - 4, centre.y()))
+        << "nothing drawn in the middle";
+    key(Qt::Key_Space);
+    EXPECT_TRUE(sign->isHidden());
+
+    open({record("song.mp3", MediaTypeAudio, 100)});
+    key(Qt::Key_Space);
+    ASSERT_FALSE(player->playing);
+    EXPECT_TRUE(sign->isHidden()) << "a song shows its play button only";
+}
+
+TEST_F(PlayerScreenTest, UpDownAndMSetTheVolumeWhichEveryFileKeeps) {
+    Defaults::setInteger(MediaPlayerController::kVolumePreference, 40);
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    QSlider* volume = screen->controlView()->volumeSlider();
+    EXPECT_EQ(volume->value(), 40);
+    EXPECT_FLOAT_EQ(player->volume, 0.4f);
+
+    struct Step {
+        int key;
+        int shown;
+    };
+    const Step steps[] = {{Qt::Key_Up, 45}, {Qt::Key_Down, 40}, {Qt::Key_Down, 35},
+                          {Qt::Key_M, 0},   {Qt::Key_M, 35},    {Qt::Key_Up, 40}};
+    for (const auto& step : steps) {
+        key(step.key);
+        EXPECT_EQ(volume->value(), step.shown) << step.key;
+        EXPECT_FLOAT_EQ(player->volume, step.shown / 100.0f) << step.key;
+        EXPECT_EQ(Defaults::integer(MediaPlayerController::kVolumePreference, -1), step.shown);
+    }
+    for (int i = 0; i < 30; ++i) {
+        key(Qt::Key_Up);
+    }
+    EXPECT_EQ(volume->value(), 100) << "no louder than full";
+
+    // The slider by hand, then another file and another screen: the same volume.
+    volume->setValue(70);
+    EXPECT_FLOAT_EQ(player->volume, 0.7f);
+    open({record("song.mp3", MediaTypeAudio, 100)});
+    EXPECT_FLOAT_EQ(player->volume, 0.7f);
+    screen.reset();
+    SetUp();
+    open({record("other.mkv", MediaTypeVideo, 100)});
+    EXPECT_FLOAT_EQ(player->volume, 0.7f);
+    EXPECT_EQ(screen->controlView()->volumeSlider()->value(), 70);
+}
+
+TEST_F(PlayerScreenTest, TabGoesThroughTheControlsWithAVisibleRingAndReturnPresses) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});  // one audio track, no subtitles, chapters
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QWindow* window = screen->windowHandle();
+    std::vector<QString> reached;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(reached,
+              (std::vector<QString>{"fullscreenButton", "backButton", "prevTrackButton",
+                                    "playPauseButton", "nextTrackButton", "volumeSlider"}));
+
+    // The focused button wears a ring.
+    QToolButton* play = button("playPauseButton");
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QTest::keyClick(window, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), play);
+    const QImage focused = play->grab().toImage();
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), play);
+    const QImage unfocused = play->grab().toImage();
+    int ringPixels = 0;
+    for (int x = 0; x < focused.width(); ++x) {
+        ringPixels += focused.pixel(x, 1) != unfocused.pixel(x, 1);
+    }
+    EXPECT_GT(ringPixels, focused.width() / 3) << "no ring along the top edge";
+
+    // Return presses the focused button; Space still plays and pauses, Up still sets the volume.
+    QTest::keyClick(window, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), play);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(player->playing);
+    QTest::keyClick(window, Qt::Key_Tab);  // on "next"
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(player->playing) << "Space plays, whatever has the focus";
+    const int before = screen->controlView()->volumeSlider()->value();
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(screen->controlView()->volumeSlider()->value(), before - 5);
+
+    // The overlay hidden, the keys are the screen's again.
+    screen->controlView()->autoHide();
+    EXPECT_FALSE(screen->controlView()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(player->playing);
+}
+
+TEST_F(PlayerScreenTest, HelpListsTheVolumeMuteAndControlKeys) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    QTest::keyClick(screen.get(), Qt::Key_Question, Qt::ShiftModifier);
+    auto* help = qobject_cast<QLabel*>(screen->helpOverlay());
+    ASSERT_TRUE(help->isVisible());
+    for (const char* row :
+         {"<b>Up / Down</b></td><td>Volume up / down", "<b>M</b></td><td>Mute or sound again",
+          "<b>Tab / Return</b></td><td>Move through the controls / press one"}) {
+        EXPECT_TRUE(help->text().contains(row)) << row;
+    }
 }
 
 }  // namespace

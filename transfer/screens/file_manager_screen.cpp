@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/alert_width.h"
 #include "platform/dispatch.h"
 #include "platform/idle_inhibitor.h"
 #include "platform/navigation_controller.h"
@@ -172,6 +173,7 @@ void FileManagerScreen::showNoNetworkAlert() {
     alert_->setObjectName(QStringLiteral("noNetworkAlert"));
     alert_->addButton(text("OK"), QMessageBox::AcceptRole);
     alert_->setAttribute(Qt::WA_DeleteOnClose);
+    fitAlertToTitle(alert_);
     connect(alert_, &QDialog::finished, this, &FileManagerScreen::stop);
     alert_->open();
 }
