@@ -18,6 +18,7 @@
 #include "app/transfer_screen_reports.h"
 #include "library/database.h"
 #include "library/device_library_index.h"
+#include "library/file_operations.h"
 #include "library/ipod_library_controller.h"
 #include "library/password_controller.h"
 #include "library/player_presenter.h"
@@ -232,14 +233,17 @@ void MenuController::selectRow(int row) {
             showManager(managerForRow(row));
             return;
         case HttpServerRow: {
-            auto* screen = new HTTPFileManagerController(dependencies_.documents,
-                                                         networkFileManagerResources());
+            auto* screen = new HTTPFileManagerController(
+                dependencies_.documents, networkFileManagerResources(), wifiAddress(), nullptr,
+                folderLocks(dependencies_.database, dependencies_.documents));
             screen->setDelegate(transferReports_);
             presentTransferScreen(screen, QStringLiteral("httpServer"));
             return;
         }
         case FtpServerRow: {
-            auto* screen = new FTPFileManagerController(dependencies_.documents);
+            auto* screen = new FTPFileManagerController(
+                dependencies_.documents, wifiAddress(), nullptr,
+                folderLocks(dependencies_.database, dependencies_.documents));
             screen->setDelegate(transferReports_);
             presentTransferScreen(screen, QStringLiteral("ftpServer"));
             return;

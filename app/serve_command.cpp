@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/transfer_events.h"
 #include "library/database.h"
+#include "library/file_operations.h"
 #include "platform/paths.h"
 #include "transfer/address_text.h"
 #include "transfer/ftp/ftp_server.h"
@@ -143,15 +144,17 @@ int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    const auto events = std::make_shared<TransferEvents>(options->events ? &out : nullptr,
-                                                         openDatabase(*options, paths));
+    const auto database = openDatabase(*options, paths);
+    const auto events =
+        std::make_shared<TransferEvents>(options->events ? &out : nullptr, database);
+    const FolderLocks locks = folderLocks(database, documents);
     std::unique_ptr<HTTPFileManagerServer> http;
     if (options->http) {
         ServerContext context;
         context.root = documents;
-        context.temporaryDirectory = fs::temp_directory_path().string();
         context.port = static_cast<uint16_t>(*options->http);
         context.resourceDirectory = networkFileManagerResources();
+        context.locks = locks;
         context.onDeleted = [events](const std::string& path) {
             events->deleted(singleSlashes(path));
         };
@@ -171,7 +174,8 @@ int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     }
     std::unique_ptr<FTPServer> ftp;
     if (options->ftp) {
-        ftp = std::make_unique<FTPServer>(documents, static_cast<uint16_t>(*options->ftp), events);
+        ftp = std::make_unique<FTPServer>(documents, static_cast<uint16_t>(*options->ftp), events,
+                                          locks);
         if (ftp->port() == 0) {
             std::cerr << "lorvane serve: FTP server: " << ftp->failure() << std::endl;
             return 1;

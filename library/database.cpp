@@ -321,6 +321,16 @@ bool Database::isPasswordFolder(const std::string& path) {
     });
 }
 
+bool Database::holdsPasswordFolder(const std::string& path) {
+    return queue_.sync([&] {
+        SqliteStatement query(db_,
+                              "SELECT 1 FROM PasswordFolder WHERE path = ?1 OR "
+                              "substr(path, 1, length(?1) + 1) = ?1 || '/'");
+        query.bind(1, path);
+        return query.step();
+    });
+}
+
 void Database::addPasswordFolder(const std::string& path) {
     queue_.async([this, path] {
         SqliteStatement(db_, "INSERT INTO PasswordFolder (path) VALUES (?)").bind(1, path).run();

@@ -47,6 +47,8 @@ class Database {
     void setPassword(const std::string& password);
 
     bool isPasswordFolder(const std::string& path);
+    // Whether the folder or any folder below it is locked.
+    bool holdsPasswordFolder(const std::string& path);
     void addPasswordFolder(const std::string& path);
     void removePasswordFolder(const std::string& path);
 

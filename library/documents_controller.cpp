@@ -38,6 +38,7 @@
 #include "platform/navigation_controller.h"
 #include "platform/notification_center.h"
 #include "platform/operation_queue.h"
+#include "platform/progress_overlay.h"
 #include "platform/theme.h"
 
 namespace lorvane {
@@ -89,7 +90,8 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
       model_(new FileItemModel(this)),
       filter_(new QSortFilterProxyModel(this)),
       list_(new FileItemListView(this)),
-      analysisQueue_(std::make_shared<OperationQueue>()) {
+      analysisQueue_(std::make_shared<OperationQueue>()),
+      moveQueue_(std::make_shared<OperationQueue>()) {
     setObjectName(QStringLiteral("documentsController"));
     setTitle(decoded(lastComponent(path_)));
     locked_ = environment_.database->isPasswordFolder(path_);
@@ -150,6 +152,8 @@ DocumentsController::~DocumentsController() {
     *closing_ = true;
     analysisQueue_->cancelAllOperations();
     queueReleaser().addOperation([queue = std::move(analysisQueue_)]() mutable { queue.reset(); });
+    // Moves already chosen finish (their records follow the files) without this list.
+    queueReleaser().addOperation([queue = std::move(moveQueue_)]() mutable { queue.reset(); });
 }
 
 void DocumentsController::buildActions() {
@@ -178,10 +182,12 @@ void DocumentsController::buildActions() {
     connect(addFolder_, &QAction::triggered, this, [this] { createFolder(); });
     move_ = barAction(QStringLiteral("MoveBtn"), lorvaneText("Move"), QStringLiteral("moveButton"),
                       this);
-    connect(move_, &QAction::triggered, this, [this] { moveSelected(); });
+    connect(move_, &QAction::triggered, this,
+            [this] { afterPasswordFor(selectedPaths(), [this] { moveSelected(); }); });
     rename_ = barAction(QStringLiteral("RenameBtn"), lorvaneText("Rename"),
                         QStringLiteral("renameButton"), this);
-    connect(rename_, &QAction::triggered, this, [this] { renameSelected(); });
+    connect(rename_, &QAction::triggered, this,
+            [this] { afterPasswordFor(selectedPaths(), [this] { renameSelected(); }); });
     delete_ = barAction(QStringLiteral("DeleteBtn"), lorvaneText("Delete"),
                         QStringLiteral("deleteButton"), this);
     connect(delete_, &QAction::triggered, this, [this] { confirmDelete(selectedRows()); });
@@ -215,6 +221,10 @@ void DocumentsController::setStreams(bool streams) {
 }
 
 bool DocumentsController::listsName(const std::string& name) const {
+    // Uploads in progress are the server's business until they are complete.
+    if (path_ == environment_.documents && name == kStagingFolderName) {
+        return false;
+    }
     // The stream list shows stream files only: not the temporary files a save writes first.
     return !streams_ || StreamStore::titleOfName(name).has_value();
 }
@@ -551,7 +561,7 @@ void DocumentsController::renameSelected() {
             return;
         }
         if (!isValidItemName(newBase) || !isValidItemName(newName) ||
-            renameNoReplace(item.path, newPath) != 0) {
+            moveWithoutReplacing(item.path, newPath) != 0) {
             showAlert(this, lorvaneText("Error"), failure);
             return;
         }
@@ -613,33 +623,76 @@ void DocumentsController::moveSelected() {
 
 void DocumentsController::selectFolderControllerSelectFolder(SelectFolderController&,
                                                              const std::string& folder) {
+    std::vector<FileItem> items;
     for (const std::string& path : pathsToMove_) {
-        const int row = model_->rowOfPath(path);
-        if (row < 0) {
-            continue;
+        if (const int row = model_->rowOfPath(path); row >= 0) {
+            items.push_back(model_->item(row));
         }
-        const FileItem item = model_->item(row);
-        const std::string target = folder + "/" + item.filename;
-        if (renameNoReplace(item.path, target) != 0) {
-            showAlert(this, lorvaneText("Error"),
-                      lorvaneText("Cannot move file \"%1\"").arg(decoded(item.filename)));
-            continue;
-        }
-        if (item.isDir) {
-            environment_.database->moveDirectory(item.path, target);
-        } else {
-            environment_.database->moveItem(item.path, target);
-        }
-        if (item.mediaFile) {
-            item.mediaFile->filename = target;
-        }
-        model_->removePath(item.path);
     }
     pathsToMove_.clear();
     setEditing(false);
     if (folderPicker_) {
         folderPicker_->close();
     }
+    if (items.empty()) {
+        return;
+    }
+    if (!moveProgress_) {
+        moveProgress_ = new ProgressOverlay(this);
+        moveProgress_->setObjectName(QStringLiteral("moveProgress"));
+    }
+    moveProgress_->showWithText(lorvaneText("Moving..."));
+    ++movesRunning_;
+    moveQueue_->addOperation([guard = QPointer(this), database = environment_.database,
+                              items = std::move(items), folder] {
+        for (const FileItem& item : items) {
+            const std::string target = folder + "/" + item.filename;
+            const int error =
+                moveWithoutReplacing(item.path, target, [guard](uint64_t done, uint64_t total) {
+                    runOnMain([guard, done, total] {
+                        if (guard) {
+                            guard->showMoveProgress(done, total);
+                        }
+                    });
+                });
+            if (error == 0) {
+                if (item.isDir) {
+                    database->moveDirectory(item.path, target);
+                } else {
+                    database->moveItem(item.path, target);
+                }
+            }
+            runOnMain([guard, item, target, error] {
+                if (!guard) {
+                    return;
+                }
+                if (error == 0 && item.mediaFile) {
+                    item.mediaFile->filename = target;
+                }
+                guard->finishMove(item, error);
+            });
+        }
+        runOnMain([guard] {
+            if (guard && --guard->movesRunning_ == 0 && guard->moveProgress_) {
+                guard->moveProgress_->hideOverlay();
+            }
+        });
+    });
+}
+
+void DocumentsController::showMoveProgress(uint64_t done, uint64_t total) {
+    if (moveProgress_ && total > 0) {
+        moveProgress_->setText(lorvaneText("Moving... %1%").arg(done * 100 / total));
+    }
+}
+
+void DocumentsController::finishMove(const FileItem& item, int error) {
+    if (error != 0) {
+        showAlert(this, lorvaneText("Error"),
+                  lorvaneText("Cannot move file \"%1\"").arg(decoded(item.filename)));
+        return;
+    }
+    model_->removePath(item.path);
 }
 
 void DocumentsController::dismissSelectFolderController(SelectFolderController&) {
@@ -656,6 +709,19 @@ void DocumentsController::confirmDelete(const std::vector<int>& rows) {
     std::vector<std::string> paths;
     for (int row : rows) {
         paths.push_back(model_->item(row).path);
+    }
+    afterPasswordFor(paths, [this, paths] { askDelete(paths); });
+}
+
+void DocumentsController::askDelete(const std::vector<std::string>& paths) {
+    std::vector<int> rows;
+    for (const std::string& path : paths) {
+        if (const int row = model_->rowOfPath(path); row >= 0) {
+            rows.push_back(row);
+        }
+    }
+    if (rows.empty()) {
+        return;
     }
     const QString title =
         rows.size() == 1 ? lorvaneText("Delete file") : lorvaneText("Delete files");
@@ -682,7 +748,7 @@ void DocumentsController::deleteRows(const std::vector<int>& rows) {
     }
     for (const FileItem& item : items) {
         // A failed removal keeps the record and the row: the item is still there.
-        if (removeFromDisk(item.path) != 0) {
+        if (removeItem(item.path) != 0) {
             showAlert(this, lorvaneText("Error"),
                       lorvaneText("Cannot delete \"%1\"").arg(decoded(rowName(item.filename))));
             continue;
@@ -782,7 +848,32 @@ void DocumentsController::toggleLock() {
     setEditing(false);
 }
 
+std::vector<std::string> DocumentsController::selectedPaths() const {
+    std::vector<std::string> paths;
+    for (int row : selectedRows()) {
+        paths.push_back(model_->item(row).path);
+    }
+    return paths;
+}
+
+void DocumentsController::afterPasswordFor(const std::vector<std::string>& paths,
+                                           std::function<void()> action) {
+    // Looked up in the store each time, never remembered: a lock made by another list counts.
+    const bool locked =
+        environment_.database->hasPassword() &&
+        std::any_of(paths.begin(), paths.end(), [this](const std::string& path) {
+            return isDirectory(path) && environment_.database->holdsPasswordFolder(path);
+        });
+    if (!locked) {
+        action();
+        return;
+    }
+    actionAfterPassword_ = std::move(action);
+    presentPassword(3, true);
+}
+
 void DocumentsController::dismissPasswordController(PasswordController&) {
+    actionAfterPassword_ = nullptr;
     dismissPassword();
 }
 
@@ -792,6 +883,8 @@ void DocumentsController::passwordAcceptedForPasswordController(PasswordControll
         toggleLock();
     } else if (passwordTag_ == 1) {
         pushDocumentsController(lockedFolderToOpen_);
+    } else if (passwordTag_ == 3 && actionAfterPassword_) {
+        std::exchange(actionAfterPassword_, nullptr)();
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ class DocumentsController;
 class FileItemModel;
 class OperationQueue;
 class PasswordOverlay;
+class ProgressOverlay;
 class PlayerPresenter;
 
 // What every folder list of one file manager shares.
@@ -128,11 +131,20 @@ class DocumentsController : public ViewController,
     void dismissPassword();
     void showContextMenu(const QPoint& position);
 
+    // Runs `action` at once, or once the password is given when one of `paths` is a locked
+    // folder or holds one: deleting, moving or renaming it would take the locked folder along.
+    void afterPasswordFor(const std::vector<std::string>& paths, std::function<void()> action);
+    std::vector<std::string> selectedPaths() const;
+
     void createFolder();
     void renameSelected();
     void moveSelected();
     void deleteRows(const std::vector<int>& rows);
     void confirmDelete(const std::vector<int>& rows);
+    void askDelete(const std::vector<std::string>& paths);
+    // A move of the background queue has ended: its row goes, or a message says why not.
+    void finishMove(const FileItem& item, int error);
+    void showMoveProgress(uint64_t done, uint64_t total);
     void toggleLock();
     void selectAll();
     bool isSearching() const;
@@ -192,12 +204,19 @@ class DocumentsController : public ViewController,
     int refreshObserver_ = 0;
 
     QPointer<PasswordOverlay> passwordOverlay_;
-    int passwordTag_ = 0;  // 0 lock or unlock this folder, 1 open a subfolder, 2 check on appearing
+    // 0 lock or unlock this folder, 1 open a subfolder, 2 check on appearing, 3 run
+    // actionAfterPassword_
+    int passwordTag_ = 0;
+    std::function<void()> actionAfterPassword_;
     std::string lockedFolderToOpen_;
     // A file chosen before its analysis arrived: it opens when it does, as what it turns out to be.
     std::string fileToOpenWhenAnalysed_;
     QPointer<QDialog> folderPicker_;
     std::vector<std::string> pathsToMove_;
+    // Moves run here, one after another: across file systems a move copies, which takes time.
+    std::shared_ptr<OperationQueue> moveQueue_;
+    int movesRunning_ = 0;
+    QPointer<ProgressOverlay> moveProgress_;
     QPointer<QDialog> streamSheet_;
     QPointer<StreamController> streamController_;
 };

@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "library/database.h"
 
@@ -65,36 +62,6 @@ std::string renamedFileName(const std::string& oldName, const std::string& base)
     return extension.empty() ? base : base + "." + extension;
 }
 
-int renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    // A file system without the flag: check, then rename. A race with another writer is
-    // possible here and nowhere else.
-    struct stat status {};
-    if (::lstat(to.c_str(), &status) == 0) {
-        return EEXIST;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-int createFolder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
-}
-
-int removeFromDisk(const std::string& path) {
-    std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(path), error);
-    if (error) {
-        return error.value();
-    }
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? EIO : 0;
-}
-
 std::string lockedFolderOnPath(Database& database, const std::string& documents,
                                const std::string& folder) {
     if (folder != documents && !folder.starts_with(documents + "/")) {
@@ -117,6 +84,18 @@ std::string lockedFolderOnPath(Database& database, const std::string& documents,
         position = next;
     }
     return {};
+}
+
+FolderLocks folderLocks(std::shared_ptr<Database> database, const std::string& documents) {
+    if (!database) {
+        return {};
+    }
+    return {[database, documents](const std::string& relative) {
+                return database->isPasswordFolder(documents + relative);
+            },
+            [database, documents](const std::string& relative) {
+                return database->holdsPasswordFolder(documents + relative);
+            }};
 }
 
 }  // namespace lorvane

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/files/file_operations.h"
+#include "platform/files/folder_locks.h"
 
 namespace lorvane {
 
 class Database;
 
-// What the folder lists do to the file system. Paths are bytes; every operation reports an
-// errno value (0 on success) and never throws.
+// What the folder lists read of the file system and how they name items. The steps that change
+// files are the shared ones of platform/files/file_operations.h.
 
 // The names in a folder, hidden ones included, in the order the file system gives them; empty
 // when the folder cannot be read.
@@ -30,16 +34,13 @@ std::string nameWithoutExtension(const std::string& name);
 // none.
 std::string renamedFileName(const std::string& oldName, const std::string& base);
 
-// Renames without ever replacing an existing item (EEXIST when the target is taken).
-int renameNoReplace(const std::string& from, const std::string& to);
-// One folder, without intermediate folders.
-int createFolder(const std::string& path);
-// A file, or a folder with everything in it.
-int removeFromDisk(const std::string& path);
-
 // The first locked folder on the way from `documents` down to `folder` (both included), or
 // empty. Opening something deep inside a locked folder must ask for the password too.
 std::string lockedFolderOnPath(Database& database, const std::string& documents,
                                const std::string& folder);
+
+// The locked folders of `database` below `documents` (as the file manager names it), for the
+// servers: what they check from any thread.
+FolderLocks folderLocks(std::shared_ptr<Database> database, const std::string& documents);
 
 }  // namespace lorvane

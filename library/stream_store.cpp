@@ -71,7 +71,7 @@ int writeAtomically(const std::string& folder, const std::string& path, const st
         return errno ? errno : EIO;
     }
     const int result = replace ? (::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno)
-                               : renameNoReplace(temporary, path);
+                               : moveWithoutReplacing(temporary, path);
     if (result != 0) {
         ::unlink(temporary.c_str());
     }

@@ -14,8 +14,8 @@
 #include <Poco/String.h>
 #include <Poco/UUIDGenerator.h>
 
+#include "platform/files/file_operations.h"
 #include "transfer/command_handlers.h"
-#include "transfer/file_operations.h"
 #include "transfer/multipart_scanner.h"
 #include "transfer/request_body.h"
 
@@ -171,7 +171,8 @@ void CreateFileRequestHandler::handle(const RequestParameters& parameters,
     if (!size) {
         return refuse(response, "Bad request parameters");
     }
-    if (!roomFor(context_.temporaryDirectory, *size) || !roomFor(path->folder, *size)) {
+    // The staging folder is normally on Documents' file system; checked too when it is not.
+    if (!roomFor(path->folder, *size) || !roomFor(context_.temporaryDirectory, *size)) {
         return refuse(response, "Not enough free space");
     }
     TemporaryFile temporary(context_.temporaryDirectory + "/" +

@@ -1,5 +1,5 @@
+#include "platform/files/file_operations.h"
 #include "transfer/command_handlers.h"
-#include "transfer/file_operations.h"
 
 namespace lorvane {
 
@@ -12,6 +12,9 @@ void DeleteRequestHandler::handle(const RequestParameters& parameters,
     }
     if (path->isDocuments()) {
         return refuse(response, "Invalid path");
+    }
+    if (holdsPrivate(context_.locks, path->documents, path->path())) {
+        return refuse(response, "File/Directory delete error");
     }
     // A link goes, not what it leads to; a folder goes with everything in it.
     if (removeItem(path->path()) != 0) {

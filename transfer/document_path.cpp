@@ -4,25 +4,15 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <vector>
 
+#include "platform/files/confined_path.h"
 #include "transfer/display_name.h"
 #include "transfer/request_parameters.h"
 
 namespace lorvane {
 
 namespace {
-
-std::optional<std::string> realPath(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved) {
-        return std::nullopt;
-    }
-    std::string result(resolved);
-    free(resolved);
-    return result;
-}
 
 std::vector<std::string> components(const std::string& clientPath) {
     std::vector<std::string> parts;
@@ -46,12 +36,6 @@ bool fits(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
-
-bool isInside(const std::string& documents, const std::string& path) {
-    return path == documents ||
-           (path.size() > documents.size() && path.compare(0, documents.size(), documents) == 0 &&
-            (documents == "/" || path[documents.size()] == '/'));
-}
 
 PathResolution resolveDocumentPath(const std::string& root, const std::string& clientPath,
                                    bool findShownItem) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/confined_path.h"
+
 namespace lorvane {
 
 // Where a client path leads on the file system. Every folder on the way, links followed, is
@@ -46,8 +48,5 @@ enum class FollowResult { inside, outside, nowhere };
 // it (`inside`); `outside` for a place outside Documents or one that cannot be told (a circle);
 // `nowhere` for a link to nothing.
 FollowResult followInside(const DocumentPath& path, std::string& target);
-
-// Whether the real path `path` is the real path `documents` or below it.
-bool isInside(const std::string& documents, const std::string& path);
 
 }  // namespace lorvane

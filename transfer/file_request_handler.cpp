@@ -115,7 +115,7 @@ std::optional<DocumentPath> FileRequestHandler::resolve(const RequestParameters&
     auto resolution = resolveDocumentPath(context_.root, *clientPath, findShownItem);
     switch (resolution.problem) {
         case PathProblem::none:
-            return std::move(resolution.path);
+            break;
         case PathProblem::invalid:
             refuse(response, "Invalid path");
             return std::nullopt;
@@ -123,7 +123,17 @@ std::optional<DocumentPath> FileRequestHandler::resolve(const RequestParameters&
             refuse(response, folderMissing);
             return std::nullopt;
     }
-    return std::nullopt;
+    // A private folder is answered as missing, whichever way the path reached it.
+    const DocumentPath& place = resolution.path;
+    if (isPrivate(context_.locks, place.documents, place.folder)) {
+        refuse(response, folderMissing);
+        return std::nullopt;
+    }
+    if (!place.isDocuments() && reachesPrivate(context_.locks, place.documents, place.path())) {
+        refuse(response, findShownItem ? "File/Directory not found" : folderMissing);
+        return std::nullopt;
+    }
+    return std::move(resolution.path);
 }
 
 std::string FileRequestHandler::failureMessage(int error, const std::string& otherwise) {

@@ -80,7 +80,8 @@ void GetContentRequestHandler::handle(const RequestParameters& parameters,
     std::string listing = "[";
     while (const dirent* entry = readdir(entries.get())) {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..") {
+        if (name == "." || name == ".." ||
+            reachesPrivate(context_.locks, item.documents, *folder + "/" + name)) {
             continue;
         }
         const auto kind = entryKind(descriptor, *folder, name, item.documents);

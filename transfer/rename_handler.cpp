@@ -1,7 +1,7 @@
 #include <cerrno>
 
+#include "platform/files/file_operations.h"
 #include "transfer/command_handlers.h"
-#include "transfer/file_operations.h"
 
 namespace lorvane {
 
@@ -14,6 +14,9 @@ void RenameRequestHandler::handle(const RequestParameters& parameters,
     }
     if (path->isDocuments()) {
         return refuse(response, "Invalid path");
+    }
+    if (holdsPrivate(context_.locks, path->documents, path->path())) {
+        return refuse(response, "File/Directory rename error");
     }
     const auto newPath = requirePath(parameters, "newpath", response);
     if (!newPath) {

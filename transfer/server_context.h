@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/files/folder_locks.h"
+
 namespace lorvane {
 
 // How the server keeps answering while some clients hold connections open (see the README of
@@ -24,13 +26,20 @@ struct ConnectionLimits {
 
 // What every request handler of one file-manager server shares; read-only while it runs.
 struct ServerContext {
-    std::string root;                // the Documents folder; client paths are relative to it
-    std::string temporaryDirectory;  // uploads land here first
-    uint16_t port = 0;               // 0: any free port
-    std::string resourceDirectory;   // the web page and the message table
+    std::string root;  // the Documents folder; client paths are relative to it
+    // Uploads land here first. Empty: a hidden folder at the top of Documents (never listed nor
+    // reachable by clients), emptied when the server starts; on Documents' file system, so that
+    // a finished upload is moved into place by a rename and the space checked is the space it
+    // takes.
+    std::string temporaryDirectory;
+    uint16_t port = 0;              // 0: any free port
+    std::string resourceDirectory;  // the web page and the message table
     std::function<void(const std::string&)> onDeleted;
     std::function<void(const std::string&)> onUploaded;
     std::function<void(const std::string&, const std::string&)> onMoved;
+    // Locked folders: not listed, and every command on them or inside them is answered as for
+    // a missing item.
+    FolderLocks locks;
     ConnectionLimits limits;
 };
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -26,6 +29,7 @@
 #include "platform/defaults.h"
 #include "platform/notification_center.h"
 #include "support/eventually.h"
+#include "platform/progress_overlay.h"
 
 namespace lorvane {
 namespace {
@@ -429,7 +433,8 @@ TEST_F(DocumentsControllerTest, MovesIntoAChosenFolderWithoutReplacing) {
     root->setEditing(true);
     selectNames(root, {"a.m4a", "b.txt"});
     action(root, "moveButton")->trigger();
-    QDialog* picker = nullptr;
+    // The picker deletes itself once closed.
+    QPointer<QDialog> picker;
     ASSERT_TRUE(test::processEventsUntil([&] {
         picker = root->findChild<QDialog*>(QStringLiteral("folderPicker"));
         return picker && picker->isVisible();
@@ -459,6 +464,56 @@ TEST_F(DocumentsControllerTest, MovesIntoAChosenFolderWithoutReplacing) {
     EXPECT_EQ(text, "old");
     EXPECT_EQ(database_->mediaFileWithFilename(documents_ + "/Target/a.m4a").objectID, record);
     EXPECT_TRUE(test::processEventsUntil([&] { return !picker || !picker->isVisible(); }));
+}
+
+// A folder of Documents that leads to another file system (/dev/shm): the move copies there in
+// the background under the progress indicator, instead of failing.
+TEST_F(DocumentsControllerTest, MovesAcrossFileSystemsInTheBackground) {
+    char far[] = "/dev/shm/lorvane-far-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || !mkdtemp(far)) {
+        GTEST_SKIP() << "no /dev/shm";
+    }
+    struct stat here, there;
+    ASSERT_EQ(stat(documents_.c_str(), &here), 0);
+    ASSERT_EQ(stat(far, &there), 0);
+    if (here.st_dev == there.st_dev) {
+        std::filesystem::remove_all(far);
+        GTEST_SKIP() << "Documents is on /dev/shm's file system";
+    }
+    std::filesystem::create_directory_symlink(far, std::filesystem::path(documents_) / "Far");
+    const std::string content(5 << 20, 'm');
+    writeFile("big.bin", content);
+    DocumentsController* root = showDocuments();
+
+    root->setEditing(true);
+    selectNames(root, {"big.bin"});
+    action(root, "moveButton")->trigger();
+    QDialog* picker = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        picker = root->findChild<QDialog*>(QStringLiteral("folderPicker"));
+        return picker && picker->isVisible();
+    }));
+    auto* navigation = picker->findChild<NavigationController*>();
+    auto* page = qobject_cast<SelectFolderController*>(navigation->topViewController());
+    ASSERT_EQ(page->list()->count(), 1);
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {},
+                      page->list()->visualItemRect(page->list()->item(0)).center());
+    page = qobject_cast<SelectFolderController*>(navigation->topViewController());
+    ASSERT_EQ(page->path(), documents_ + "/Far");
+    page->moveAction()->trigger();
+
+    // The indicator shows at once; the list stays until the file has arrived.
+    auto* progress = root->findChild<ProgressOverlay*>(QStringLiteral("moveProgress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(progress->text().startsWith("Moving"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !progress->isVisible(); }));
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(names(*root), (std::vector<std::string>{"Far"}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(documents_) / "big.bin"));
+    std::ifstream moved(std::filesystem::path(far) / "big.bin", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(moved), {}) == content);
+    std::filesystem::remove_all(far);
 }
 
 TEST_F(DocumentsControllerTest, WatcherAddsAndRemovesRows) {

@@ -138,20 +138,20 @@ TEST(FileOperationsTest, RenameNeverReplaces) {
     const std::string b = folder / "b.txt";
     std::ofstream(a) << "first";
     std::ofstream(b) << "second";
-    EXPECT_EQ(renameNoReplace(a, b), EEXIST);
+    EXPECT_EQ(moveWithoutReplacing(a, b), EEXIST);
     std::ifstream kept(b);
     std::string text;
     kept >> text;
     EXPECT_EQ(text, "second");
     EXPECT_TRUE(std::filesystem::exists(a));
-    EXPECT_EQ(renameNoReplace(a, folder / "c.txt"), 0);
+    EXPECT_EQ(moveWithoutReplacing(a, folder / "c.txt"), 0);
     EXPECT_FALSE(std::filesystem::exists(a));
 
     EXPECT_EQ(createFolder(folder / "sub"), 0);
     EXPECT_EQ(createFolder(folder / "sub"), EEXIST);
     EXPECT_NE(createFolder(folder / "missing" / "sub"), 0);  // no intermediate folders
     std::ofstream(folder / "sub" / "inner.txt") << "x";
-    EXPECT_EQ(removeFromDisk(folder / "sub"), 0);
+    EXPECT_EQ(removeItem(folder / "sub"), 0);
     EXPECT_FALSE(std::filesystem::exists(folder / "sub"));
 }
 
@@ -170,8 +170,8 @@ TEST(FileOperationsTest, BytesAndSpecialFiles) {
     const FileItem entry = fileItemAtPath(folder, odd);
     EXPECT_FALSE(entry.isDir);
     EXPECT_EQ(entry.size, 1u);
-    EXPECT_EQ(renameNoReplace(folder / odd, folder / "\xfe.bin"), 0);
-    EXPECT_EQ(removeFromDisk(folder / "\xfe.bin"), 0);
+    EXPECT_EQ(moveWithoutReplacing(folder / odd, folder / "\xfe.bin"), 0);
+    EXPECT_EQ(removeItem(folder / "\xfe.bin"), 0);
     EXPECT_TRUE(listFolder(folder / "missing").empty());
 }
 

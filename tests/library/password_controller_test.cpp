@@ -6,6 +6,7 @@
 #include <QListView>
 
 #include "documents_fixture.h"
+#include "library/name_dialog.h"
 #include "library/password_overlay.h"
 
 namespace lorvane {
@@ -124,6 +125,97 @@ TEST_F(PasswordTest, LockedFolderOpensOnlyWithTheRightCode) {
     ASSERT_TRUE(test::processEventsUntil([&] { return overlay() == nullptr; }));
     ASSERT_NE(top(), root);
     EXPECT_EQ(top()->path(), documents_ + "/Secret");
+}
+
+// Deleting or renaming a locked folder, or one that holds a locked folder, takes the locked
+// folder along: each asks for the code first, as opening does; cancelling does nothing. (Folders
+// are not moved from the lists: the move button is off while one is selected.)
+TEST_F(PasswordTest, LockedFoldersAreDeletedMovedAndRenamedOnlyWithTheCode) {
+    const std::filesystem::path documents(documents_);
+    std::filesystem::create_directories(documents / "Secret");
+    std::filesystem::create_directories(documents / "Holder" / "Inner");
+    std::filesystem::create_directories(documents / "Target");
+    writeFile("Secret/hidden.txt");
+    database_->setPassword("4321");
+    database_->addPasswordFolder(documents_ + "/Secret");
+    database_->addPasswordFolder(documents_ + "/Holder/Inner");
+    showFocused();
+    DocumentsController* root = top();
+    const auto trigger = [&](const char* button, const std::string& name) {
+        root->setEditing(true);
+        root->listView()->clearSelection();
+        root->selectRow(root->model()->rowOfPath(documents_ + "/" + name));
+        root->findChild<QAction*>(QString::fromLatin1(button))->trigger();
+    };
+    const auto shown = [&](const char* what) -> QWidget* {
+        if (std::string(what) == "rename") {
+            return root->findChild<NameDialog*>();
+        }
+        return alert();
+    };
+    struct Case {
+        const char* button;
+        const char* what;
+        const char* name;
+    };
+    for (const Case& attempt :
+         {Case{"renameButton", "rename", "Secret"}, Case{"renameButton", "rename", "Holder"},
+          Case{"deleteButton", "delete", "Secret"}, Case{"deleteButton", "delete", "Holder"}}) {
+        SCOPED_TRACE(std::string(attempt.what) + " " + attempt.name);
+        trigger(attempt.button, attempt.name);
+        waitForScreen("Enter Password");
+        EXPECT_EQ(shown(attempt.what), nullptr) << attempt.what << " " << attempt.name;
+        screen()->leftBarActions().front()->trigger();  // Cancel
+        ASSERT_TRUE(test::processEventsUntil([&] { return overlay() == nullptr; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(attempt.what), nullptr) << attempt.what << " " << attempt.name;
+        EXPECT_TRUE(std::filesystem::is_directory(documents / attempt.name));
+    }
+    // The Delete key outside editing asks too.
+    root->setEditing(false);
+    root->listView()->setCurrentIndex(
+        root->listView()->model()->index(root->model()->rowOfPath(documents_ + "/Secret"), 0));
+    QTest::keyClick(root->listView(), Qt::Key_Delete);
+    waitForScreen("Enter Password");
+    EXPECT_EQ(alert(), nullptr);
+    screen()->leftBarActions().front()->trigger();
+    ASSERT_TRUE(test::processEventsUntil([&] { return overlay() == nullptr; }));
+
+    // With the code: the rename goes on, the lock follows the folder.
+    trigger("renameButton", "Secret");
+    waitForScreen("Enter Password");
+    type("4321");
+    NameDialog* dialog = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        dialog = root->findChild<NameDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    dialog->field()->selectAll();
+    QTest::keyClicks(dialog->field(), "Vault");
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(std::filesystem::is_directory(documents / "Vault"));
+    EXPECT_TRUE(database_->isPasswordFolder(documents_ + "/Vault"));
+
+    // With the code, the folder holding a locked one is deleted after the confirmation.
+    trigger("deleteButton", "Holder");
+    waitForScreen("Enter Password");
+    navigation_->activateWindow();  // the name dialog had the focus last
+    ASSERT_TRUE(QTest::qWaitForWindowActive(navigation_.get()));
+    screen()->field(0)->setFocus();
+    type("4321");
+    ASSERT_TRUE(test::processEventsUntil([this] { return alert() != nullptr; }));
+    clickAlertButton("confirmButton");
+    EXPECT_FALSE(std::filesystem::exists(documents / "Holder"));
+    EXPECT_FALSE(database_->isPasswordFolder(documents_ + "/Holder/Inner"));
+
+    // An unlocked folder asks nothing.
+    trigger("renameButton", "Target");
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        auto* shownDialog = root->findChild<NameDialog*>();
+        return shownDialog && shownDialog->isVisible();
+    }));
+    EXPECT_EQ(overlay(), nullptr);
 }
 
 TEST_F(PasswordTest, BackspaceClearsThePreviousDigit) {

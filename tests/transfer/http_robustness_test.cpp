@@ -74,6 +74,28 @@ TEST_F(HttpServerTest, OverlappingUploadsOfOneNameNeverReplaceEachOther) {
     EXPECT_EQ(events(), (std::vector<std::string>{"uploaded " + root_.string() + "//same.bin"}));
 }
 
+// Uploads are written to a hidden folder of Documents (one file system, so the finished file
+// is renamed into place): emptied when the server starts, never listed, never reachable.
+TEST_F(HttpServerTest, UploadsAreStagedInAHiddenFolderOfDocuments) {
+    std::ofstream(temporary_ / "left-from-a-crash") << "stale";
+    startServer();
+    EXPECT_TRUE(fs::is_empty(temporary_));
+    SplitUpload upload(port(), "/createfile?path=/big.bin&size=200000", std::string(200'000, 'a'));
+    ASSERT_TRUE(waitUntil([this] { return entries(temporary_) == 1; }));
+    const std::string staged = fs::directory_iterator(temporary_)->path().filename().string();
+    EXPECT_EQ(get("/getcontent?path=/").body.find("lorvane-staging"), std::string::npos);
+    for (const std::string& target :
+         {"/getcontent?path=/" + std::string(kStagingFolderName),
+          "/getfile?path=/" + std::string(kStagingFolderName) + "/" + staged,
+          "/delete?path=/" + std::string(kStagingFolderName),
+          "/rename?path=/" + std::string(kStagingFolderName) + "&newpath=/seen"}) {
+        EXPECT_EQ(get(target).body, refused("File/Directory not found")) << target;
+    }
+    EXPECT_EQ(upload.finish(), ok());
+    EXPECT_TRUE(readFile(root_ / "big.bin") == std::string(200'000, 'a'));
+    EXPECT_TRUE(waitUntil([this] { return fs::is_empty(temporary_); }));
+}
+
 // Each of these used to end without an answer; each now has a JSON reply with a message and
 // leaves no temporary file behind.
 TEST_F(HttpServerTest, FailuresAreAnsweredAndLeaveNoTemporaryFile) {
@@ -167,6 +189,7 @@ TEST_F(HttpServerTest, UploadsCrossFileSystems) {
     if (!fs::is_directory("/dev/shm") || !mkdtemp(folder)) {
         GTEST_SKIP() << "no /dev/shm";
     }
+    fs::remove(temporary_);  // the staging folder the first server made, empty
     temporary_ = folder;
     startServer();
     EXPECT_EQ(upload("/createfile?path=/far.bin&size=70000", std::string(70'000, 'f')).body, ok());

@@ -241,7 +241,8 @@ class HttpServerTest : public testing::Test {
     void SetUp() override {
         base_ = scratchFolder("server");
         root_ = base_ / "Documents";
-        temporary_ = base_ / "tmp";
+        // Uploads are staged in the hidden folder of Documents unless a test names another.
+        temporary_ = root_ / kStagingFolderName;
         resources_ = base_ / "resources";
         for (const auto& folder : {root_, temporary_, resources_}) {
             fs::create_directories(folder);
@@ -259,7 +260,9 @@ class HttpServerTest : public testing::Test {
         server_.reset();
         ServerContext context;
         context.root = root_.string();
-        context.temporaryDirectory = temporary_.string();
+        if (temporary_ != root_ / kStagingFolderName) {
+            context.temporaryDirectory = temporary_.string();
+        }
         context.resourceDirectory = resources_.string();
         context.limits = limits;
         context.onDeleted = [this](const std::string& path) { record("deleted " + path); };
@@ -328,10 +331,14 @@ class HttpServerTest : public testing::Test {
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
     // Every item below `folder` (links not followed): relative path, kind, and content or target.
+    // The server's empty staging folder is no item.
     static std::map<std::string, std::string> snapshot(const fs::path& folder) {
         std::map<std::string, std::string> items;
         for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
             const auto relative = fs::relative(it->path(), folder).string();
+            if (relative == kStagingFolderName && fs::is_empty(it->path())) {
+                continue;
+            }
             if (it->is_symlink()) {
                 items[relative] = "link " + fs::read_symlink(it->path()).string();
             } else if (it->is_directory()) {

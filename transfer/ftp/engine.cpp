@@ -136,7 +136,7 @@ bool Engine::run(const std::vector<std::string>& arguments, const std::string& r
     }
     log(kLogInfo, "Listening on port " + std::to_string(port_));
     const SessionConfig config{
-        options, root, PathResolver(real, options.allowDotFiles),
+        options, root, PathResolver(real, options.allowDotFiles, locks_),
         [this](int level, const std::string& message) { log(level, message); }};
     serve(config);
     reap(true);

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/folder_locks.h"
+
 namespace Poco::Net {
 class ServerSocket;
 class StreamSocket;
@@ -36,6 +38,8 @@ class Engine {
 
     // Receives every message the engine logs, on the thread that logs it.
     void setLogCallback(LogCallback callback);
+    // The folders no client reaches; set before `run`.
+    void setFolderLocks(FolderLocks locks) { locks_ = std::move(locks); }
 
     // Parses the options ("ftpd", then the options), then serves `root` until stopped. False
     // when the options, the folder or the port could not be used (see failure()).
@@ -72,6 +76,7 @@ class Engine {
 
     mutable std::mutex lock_;  // guards everything below
     std::condition_variable stateChanged_;
+    FolderLocks locks_;
     enum class State { Idle, Listening, Failed, Ended } state_ = State::Idle;
     bool stopRequested_ = false;
     uint16_t port_ = 0;

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+
+#include "platform/files/file_operations.h"
 
 #include "transfer/display_name.h"
 #include "transfer/ftp/commands.h"
@@ -101,8 +103,13 @@ void rntoCommand(Session& session, const std::string& argument) {
         session.reply(550, "Rename failed: an item with the new name exists.");
         return;
     }
-    if (std::rename(source.realPath.c_str(), to->realPath.c_str()) != 0) {
+    if (session.resolver().holdsPrivate(source.realPath)) {
         session.reply(550, "Rename failed.");
+        return;
+    }
+    if (const int error = moveWithoutReplacing(source.realPath, to->realPath)) {
+        session.reply(550, error == EEXIST ? "Rename failed: an item with the new name exists."
+                                           : "Rename failed.");
         return;
     }
     session.log(kLogNotice, "File successfully renamed or moved: [" + from->substr(1) + "]->[" +

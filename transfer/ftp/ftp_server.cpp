@@ -18,8 +18,10 @@ std::vector<std::string> FTPServer::arguments(uint16_t port) {
             text};
 }
 
-FTPServer::FTPServer(std::string root, uint16_t port, std::weak_ptr<FTPServerDelegate> delegate)
+FTPServer::FTPServer(std::string root, uint16_t port, std::weak_ptr<FTPServerDelegate> delegate,
+                     FolderLocks locks)
     : root_(std::move(root)), delegate_(std::move(delegate)) {
+    engine_.setFolderLocks(std::move(locks));
     engine_.setLogCallback(
         [this](int level, const std::string& message) { engineLogged(level, message); });
     thread_ = std::thread([this, port] { engine_.run(arguments(port), root_); });

@@ -29,7 +29,9 @@ class FTPServerDelegate {
 // keys the library stores.
 class FTPServer {
   public:
-    FTPServer(std::string root, uint16_t port, std::weak_ptr<FTPServerDelegate> delegate);
+    // No client reaches the folders `locks` names.
+    FTPServer(std::string root, uint16_t port, std::weak_ptr<FTPServerDelegate> delegate,
+              FolderLocks locks = {});
     // Closes the listening socket at once, ends every client connection and waits for the
     // engine's threads (no delegate call comes after this).
     ~FTPServer();

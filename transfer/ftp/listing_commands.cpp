@@ -77,9 +77,9 @@ std::optional<ListingEntry> entryAt(Session& session, const std::string& realPat
     if (::lstat(realPath.c_str(), &entry.status) != 0) {
         return std::nullopt;
     }
-    if (S_ISLNK(entry.status.st_mode) &&
-        (!session.resolver().visible(realPath) || ::stat(realPath.c_str(), &entry.status) != 0)) {
-        return std::nullopt;  // links leading out of the folder stay unseen
+    if (!session.resolver().visible(realPath) ||
+        (S_ISLNK(entry.status.st_mode) && ::stat(realPath.c_str(), &entry.status) != 0)) {
+        return std::nullopt;  // links leading out of the folder and private folders stay unseen
     }
     entry.permissions = permissionsOf(session, realPath, entry.status);
     return entry;

@@ -1,33 +1,23 @@
 #include "transfer/ftp/path_resolver.h"
 
-#include <sys/stat.h>
-
-#include <climits>
-#include <cstdlib>
 #include <vector>
+
+#include "platform/files/confined_path.h"
+#include "platform/files/folder_locks.h"
 
 namespace lorvane::ftp {
 
 namespace {
 
-bool realPathOf(const std::string& path, std::string& real) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) {
-        return false;
-    }
-    real = buffer;
-    return true;
-}
-
-std::string parentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+// Below the staging folder, which clients never reach, a folder nobody makes.
+std::string nowhere(const std::string& root, const std::string& virtualPath) {
+    return (root == "/" ? "" : root) + "/" + kStagingFolderName + "/.nowhere" + virtualPath;
 }
 
 }  // namespace
 
-PathResolver::PathResolver(std::string root, bool allowDotFiles)
-    : root_(std::move(root)), allowDotFiles_(allowDotFiles) {}
+PathResolver::PathResolver(std::string root, bool allowDotFiles, FolderLocks locks)
+    : root_(std::move(root)), allowDotFiles_(allowDotFiles), locks_(std::move(locks)) {}
 
 std::string PathResolver::normalize(std::string_view workingDirectory, std::string_view name) {
     std::string joined;
@@ -73,38 +63,21 @@ PathResolver::Result PathResolver::resolve(std::string_view workingDirectory, st
                       : root_ == "/"            ? result.virtualPath
                                                 : root_ + result.virtualPath;
     const bool keepLast = links == Links::KeepLast && result.virtualPath != "/";
-    if (!existingPartInside(keepLast ? parentOf(result.realPath) : result.realPath)) {
+    if (!existingPartInside(root_, keepLast ? parentFolder(result.realPath) : result.realPath)) {
         result.problem = Problem::Outside;
+    } else if (reachesPrivate(locks_, root_, result.realPath)) {
+        result.realPath = nowhere(root_, result.virtualPath);
     }
     return result;
 }
 
-bool PathResolver::visible(const std::string& realPath) const {
-    std::string real;
-    return realPathOf(realPath, real) && inside(real);
+bool PathResolver::visible(const std::string& path) const {
+    const auto real = realPath(path);
+    return real && isInside(root_, *real) && !isPrivate(locks_, root_, *real);
 }
 
-bool PathResolver::inside(const std::string& realPath) const {
-    if (root_ == "/") {
-        return true;
-    }
-    return realPath.compare(0, root_.size(), root_) == 0 &&
-           (realPath.size() == root_.size() || realPath[root_.size()] == '/');
-}
-
-bool PathResolver::existingPartInside(const std::string& path) const {
-    std::string part = path;
-    while (true) {
-        struct stat status;
-        if (::lstat(part.c_str(), &status) == 0) {
-            std::string real;
-            return realPathOf(part, real) && inside(real);
-        }
-        if (part.size() <= root_.size()) {
-            return false;  // not even the root exists
-        }
-        part = parentOf(part);
-    }
+bool PathResolver::holdsPrivate(const std::string& realPath) const {
+    return lorvane::holdsPrivate(locks_, root_, realPath);
 }
 
 }  // namespace lorvane::ftp

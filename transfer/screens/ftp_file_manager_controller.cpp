@@ -50,7 +50,7 @@ class FTPFileManagerController::Reports : public FTPServerDelegate {
 };
 
 FTPFileManagerController::FTPFileManagerController(std::string documents, std::string address,
-                                                   QWidget* parent)
+                                                   QWidget* parent, FolderLocks locks)
     : FileManagerScreen(QCoreApplication::translate("NetworkFileManager", "FTP Server"),
                         QCoreApplication::translate(
                             "NetworkFileManager",
@@ -61,7 +61,7 @@ FTPFileManagerController::FTPFileManagerController(std::string documents, std::s
     setObjectName(QStringLiteral("ftpFileManagerController"));
     // A port taken meanwhile leaves the engine without a listener: the screen still shows its
     // addresses.
-    server_ = std::make_unique<FTPServer>(std::move(documents), port_, reports_);
+    server_ = std::make_unique<FTPServer>(std::move(documents), port_, reports_, std::move(locks));
     publish();
 }
 

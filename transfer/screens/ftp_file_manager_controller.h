@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/folder_locks.h"
 #include "transfer/screens/file_manager_screen.h"
 #include "transfer/wifi_address.h"
 
@@ -32,8 +33,9 @@ class FTPFileManagerController : public FileManagerScreen {
 
   public:
     // `address` is the network address to show (empty: there is none, and the screen says so).
+    // Clients never reach the folders `locks` names.
     explicit FTPFileManagerController(std::string documents, std::string address = wifiAddress(),
-                                      QWidget* parent = nullptr);
+                                      QWidget* parent = nullptr, FolderLocks locks = {});
     ~FTPFileManagerController() override;
 
     void setDelegate(std::weak_ptr<FTPFileManagerControllerDelegate> delegate) {

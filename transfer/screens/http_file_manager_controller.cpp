@@ -26,7 +26,8 @@ std::string singleSlashes(std::string path) {
 
 HTTPFileManagerController::HTTPFileManagerController(std::string documents,
                                                      std::string resourceDirectory,
-                                                     std::string address, QWidget* parent)
+                                                     std::string address, QWidget* parent,
+                                                     FolderLocks locks)
     : FileManagerScreen(
           QCoreApplication::translate("NetworkFileManager", "HTTP Server"),
           QCoreApplication::translate("NetworkFileManager",
@@ -51,8 +52,8 @@ HTTPFileManagerController::HTTPFileManagerController(std::string documents,
         };
     ServerContext context;
     context.root = std::move(documents);
-    context.temporaryDirectory = std::filesystem::temp_directory_path().string();
     context.resourceDirectory = std::move(resourceDirectory);
+    context.locks = std::move(locks);
     context.port = port_;
     context.onDeleted = [deliver](const std::string& path) {
         deliver([path = singleSlashes(path)](auto& screen, auto& delegate) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/folder_locks.h"
 #include "transfer/screens/file_manager_screen.h"
 #include "transfer/wifi_address.h"
 
@@ -32,9 +33,11 @@ class HTTPFileManagerController : public FileManagerScreen {
 
   public:
     // `resourceDirectory` holds the web page and the server's messages; `address` is the
-    // network address to show (empty: there is none, and the screen says so).
+    // network address to show (empty: there is none, and the screen says so). Browsers never
+    // reach the folders `locks` names.
     HTTPFileManagerController(std::string documents, std::string resourceDirectory,
-                              std::string address = wifiAddress(), QWidget* parent = nullptr);
+                              std::string address = wifiAddress(), QWidget* parent = nullptr,
+                              FolderLocks locks = {});
     ~HTTPFileManagerController() override;
 
     void setDelegate(std::weak_ptr<HTTPFileManagerControllerDelegate> delegate) {
