@@ -557,14 +557,7 @@ void AVMediaPlayer::seekRefused(int number, bool wasFinished) {
         stopTicking();
     }
     // Nothing moves: say where it stays.
-    if (delegate_) {
-        delegate_->mediaPlayerSetPositionFeedback(position());
-    }
-    if (seekRequest_) {
-        const double next = *seekRequest_;
-        seekRequest_.reset();
-        startSeek(next);
-    }
+    seekSettled();
 }
 
 void AVMediaPlayer::seekCompleted() {
@@ -572,6 +565,10 @@ void AVMediaPlayer::seekCompleted() {
     if (subtitleReader_) {
         subtitleReader_->seek(seekTarget_);
     }
+    seekSettled();
+}
+
+void AVMediaPlayer::seekSettled() {
     if (delegate_) {
         delegate_->mediaPlayerSetPositionFeedback(position());
     }

@@ -94,6 +94,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     void startSeek(double fraction);
     // The seek numbered `number` could not be sent.
     void seekRefused(int number, bool wasFinished);
+    // Tells where the seek left the position and starts the one asked for meanwhile.
+    void seekSettled();
     void finish();
     void reportState(int state);
     void tick();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/files/percent_decoding.h"
 #include "subtitles/charset.h"
 
 namespace lorvane {
@@ -38,38 +39,6 @@ std::vector<std::string> readM3uEntries(std::string_view bytes) {
     return entries;
 }
 
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            decoded.push_back(
-                static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            decoded.push_back(text[i]);
-        }
-    }
-    return decoded;
-}
-
-}  // namespace
-
 std::string resolveM3uEntry(const std::string& listPath, const std::string& entry) {
     namespace fs = std::filesystem;
     std::string name = entry;
@@ -81,7 +50,7 @@ std::string resolveM3uEntry(const std::string& listPath, const std::string& entr
         if (slash == std::string_view::npos) {
             return entry;
         }
-        name = percentDecoded(rest.substr(slash));
+        name = percentDecoded(rest.substr(slash)).value_or(std::string(rest.substr(slash)));
     } else if (name.find("://") != std::string::npos) {
         return entry;
     }

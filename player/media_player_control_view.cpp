@@ -24,9 +24,9 @@
 #include "player/cover_view.h"
 #include "player/equalizer_view.h"
 #include "player/flip_transition.h"
+#include "player/jump_slider.h"
 #include "player/marquee_label.h"
 #include "player/play_list_view.h"
-#include "player/jump_slider.h"
 #include "player/position_slider.h"
 #include "player/screen_text.h"
 #include "player/time_split.h"
@@ -98,9 +98,13 @@ MediaPlayerControlView::MediaPlayerControlView(MediaPlayerControlViewDelegate* d
     optionsBar_->hide();
 
     // The pointer is followed over the bars, which keep the moves over them to themselves.
-    for (QWidget* bar : {topView_, bottomBar_, optionsBar_, topAudioBar_}) {
+    // Their buttons and sliders are watched too: a control that takes a move keeps it from the bar.
+    for (QWidget* bar : pointerBars()) {
         bar->setMouseTracking(true);
         bar->installEventFilter(this);
+        for (QWidget* control : bar->findChildren<QWidget*>()) {
+            control->installEventFilter(this);
+        }
     }
 
     // Left to right and top to bottom as the controls are seen.
@@ -614,12 +618,22 @@ void MediaPlayerControlView::mouseMoveEvent(QMouseEvent* event) {
     event->ignore();        // the screen shows the controls for it
 }
 
+std::array<QWidget*, 4> MediaPlayerControlView::pointerBars() const {
+    return {topView_, bottomBar_, optionsBar_, topAudioBar_};
+}
+
 bool MediaPlayerControlView::eventFilter(QObject* watched, QEvent* event) {
-    auto* bar = qobject_cast<QWidget*>(watched);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* bar = nullptr;
+    for (QWidget* candidate : pointerBars()) {
+        if (widget && (widget == candidate || candidate->isAncestorOf(widget))) {
+            bar = candidate;
+        }
+    }
     // Moves only: a widget shown under a resting pointer is "entered" without any move.
-    if (event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove) {
         pointerBar_ = bar;
-    } else if (event->type() == QEvent::Leave && pointerBar_ == bar) {
+    } else if (event->type() == QEvent::Leave && widget == bar && pointerBar_ == bar) {
         pointerBar_ = nullptr;
     }
     return QWidget::eventFilter(watched, event);

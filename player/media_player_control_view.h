@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -210,6 +211,8 @@ class MediaPlayerControlView : public QWidget {
     QToolButton* equalizerButton_ = nullptr;
     QToolButton* trackListButton_ = nullptr;
     // The bar the pointer last moved over; null once it moved over the picture or left.
+    // The bars that keep the controls shown while the pointer rests on them.
+    std::array<QWidget*, 4> pointerBars() const;
     QWidget* pointerBar_ = nullptr;
     QTimer autoHideTimer_;
     QPointer<QPropertyAnimation> fadeAnimation_;

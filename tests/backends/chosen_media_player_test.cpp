@@ -16,6 +16,7 @@
 #include "output/null_video_render.h"
 #include "subtitles/null_subtitle_render.h"
 #include "support/gui_watchdog.h"
+#include "support/headless_outputs.h"
 #include "support/qt_arguments.h"
 #include "support/qt_events.h"
 #include "support/silent_server.h"
@@ -23,21 +24,9 @@
 namespace lorvane {
 namespace {
 
-using test::processEventsUntil;
+using test::HeadlessOutputs;
 
-class HeadlessOutputs : public PlayerOutputs {
-  public:
-    std::shared_ptr<AudioRender> createAudioRender() override {
-        return std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>());
-    }
-    std::shared_ptr<VideoRender> createVideoRender() override {
-        return std::make_shared<NullVideoRender>();
-    }
-    std::shared_ptr<SubtitleRender> createSubtitleRender() override {
-        return std::make_shared<NullSubtitleRender>();
-    }
-    bool isSoundHeard() override { return false; }
-};
+using test::processEventsUntil;
 
 class Delegate : public MediaPlayerDelegate {
   public:

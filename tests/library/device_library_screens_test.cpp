@@ -131,7 +131,7 @@ QString emptyText(QListView* list) {
 
 TEST_F(DeviceLibraryScreensTest, EmptyLibrariesAndSearchesWithoutResultsSaySo) {
     topList()->openRow(1);
-    auto* music = topList();
+    auto* music = loadedTopList();
     music->searchField()->setFocus();
     QTest::keyClicks(music->searchField(), "zzz");
     ASSERT_TRUE(shown(*music).empty());
@@ -153,6 +153,7 @@ TEST_F(DeviceLibraryScreensTest, EmptyLibrariesAndSearchesWithoutResultsSaySo) {
     for (const auto& [screen, text] : screens) {
         screen->resize(640, 420);
         screen->show();
+        ASSERT_TRUE(test::processEventsUntil([&] { return !screen->isLoading(); }));
         ASSERT_TRUE(shown(*screen).empty());
         EXPECT_EQ(emptyText(screen->listView()).toStdString(), text);
         EXPECT_TRUE(showsText(screen->listView())) << text;

@@ -28,6 +28,7 @@
 #include "platform/defaults.h"
 #include "subtitles/null_subtitle_render.h"
 #include "support/gui_watchdog.h"
+#include "support/headless_outputs.h"
 #include "support/qt_arguments.h"
 #include "support/qt_events.h"
 #include "support/scripted_player.h"
@@ -36,6 +37,8 @@
 
 namespace lorvane {
 namespace {
+
+using test::HeadlessOutputs;
 
 namespace fs = std::filesystem;
 
@@ -258,20 +261,6 @@ TEST_F(PlayerSessionTest, LeavingNeverWaitsForAPreviewOfASilentStream) {
     EXPECT_LT(watchdog.longestGap(), test::GuiWatchdog::kFrozen);
     EXPECT_EQ(recorder.previews, 0);
 }
-
-// Real runs: the engine bridge with headless outputs.
-class HeadlessOutputs : public PlayerOutputs {
-  public:
-    std::shared_ptr<AudioRender> createAudioRender() override {
-        return std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>());
-    }
-    std::shared_ptr<VideoRender> createVideoRender() override {
-        return std::make_shared<NullVideoRender>();
-    }
-    std::shared_ptr<SubtitleRender> createSubtitleRender() override {
-        return std::make_shared<NullSubtitleRender>();
-    }
-};
 
 class PlayerSessionRunTest : public PlayerSessionTest {
   protected:

@@ -289,7 +289,7 @@ TEST_F(HttpServerTest, DeepTreesAreListedCreatedAndDeleted) {
     const auto deleted = get("/delete?path=/d").body;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
     EXPECT_EQ(deleted, ok());
-    EXPECT_TRUE(fs::is_empty(root_));
+    EXPECT_TRUE(snapshot(root_).empty());
 }
 
 }  // namespace
