@@ -277,11 +277,13 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
     const bool pictureStarved =
         noPictureQueued && audioQueue_.size() >= static_cast<std::size_t>(kQueueCapacity);
     int64_t lead = 0;
+    bool firstHandOver = false;
     {
         std::lock_guard guard(synchronizer_->lock);
         if (!synchronizer_->videoReady && !pictureStarved) {
             return false;
         }
+        firstHandOver = !synchronizer_->handedOut;
         synchronizer_->audioReady = true;
         synchronizer_->signal.notify_one();
         // Once the audio has ended, or without pictures, there is nothing to hold back (and
@@ -291,7 +293,9 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
             lead = synchronizer_->audioClock - synchronizer_->videoClock;
         }
     }
-    if (lead >= 200'000'000 && !noPictureQueued) {
+    // At the start the pictures have just begun, so more follow even when the pre-render has
+    // momentarily emptied the queue: sound that starts later waits for them from its first block.
+    if (lead >= 200'000'000 && (!noPictureQueued || firstHandOver)) {
         // Audio is ahead of the picture: play silence until the picture catches up.
         const AVCodecContext* decoder = audioStream_->codecContext();
         const AVSampleFormat format = audioStream_->outputSampleFormat();
