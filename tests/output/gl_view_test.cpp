@@ -13,6 +13,15 @@
 namespace lorvane {
 namespace {
 
+// Hands the view one plain red 320x240 picture.
+void presentRedPicture(GLVideoRender& render) {
+    const uint32_t width = 320, height = 240;
+    std::vector<uint8_t> luma(width * height, 81), blue(width * height / 4, 90),
+        red(width * height / 4, 240);
+    render.draw(luma.data(), blue.data(), red.data(), width, height, width);
+    render.present();
+}
+
 TEST(GLViewTest, APresentedPictureAppears) {
     test::QtArguments arguments;
     QApplication application(arguments.argc, arguments.argv);
@@ -53,11 +62,7 @@ TEST(GLViewTest, APausedPictureSurvivesAMoveToAnotherWindow) {
     auto* view = new GLView(render, &first);
     view->resize(320, 240);
     first.show();
-    const uint32_t width = 320, height = 240;
-    std::vector<uint8_t> luma(width * height, 81), blue(width * height / 4, 90),
-        red(width * height / 4, 240);
-    render->draw(luma.data(), blue.data(), red.data(), width, height, width);
-    render->present();
+    presentRedPicture(*render);
     ASSERT_TRUE(test::eventually([&] {
         QApplication::processEvents();
         return view->paintedPictures() > 0;
@@ -91,11 +96,7 @@ TEST(GLViewTest, HiDpiRendersAtFullOrPointResolution) {
     GLView view(render);
     view.resize(200, 150);
     view.show();
-    const uint32_t width = 320, height = 240;
-    std::vector<uint8_t> luma(width * height, 81), blue(width * height / 4, 90),
-        red(width * height / 4, 240);
-    render->draw(luma.data(), blue.data(), red.data(), width, height, width);
-    render->present();
+    presentRedPicture(*render);
     ASSERT_TRUE(test::eventually([&] {
         QApplication::processEvents();
         return view.paintedPictures() > 0;
