@@ -3,8 +3,6 @@
 #include <cmath>
 #include <iostream>
 
-#include <QImage>
-
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -18,7 +16,6 @@
 #include "engine/subtitle_render.h"
 #include "engine/video_render.h"
 #include "platform/dispatch.h"
-#include "subtitles/charset.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_reader.h"
 
@@ -59,13 +56,6 @@ GstElement* makeAudioSink(bool heard) {
         }
     }
     return makeFakeSink();
-}
-
-std::optional<std::string> nonEmpty(std::string text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    return text;
 }
 
 }  // namespace
@@ -166,9 +156,6 @@ AVMediaPlayer::~AVMediaPlayer() {
         }
         sink.reset();
     });
-    if (tags_) {
-        gst_tag_list_unref(tags_);
-    }
 }
 
 void AVMediaPlayer::control(std::function<void(GstElement*)> work) {
@@ -388,13 +375,7 @@ void AVMediaPlayer::handleMessage(GstMessage* message) {
             GstTagList* list = nullptr;
             gst_message_parse_tag(message, &list);
             if (list) {
-                // The first value of a tag wins: the container's come before the decoders'.
-                GstTagList* merged = gst_tag_list_merge(tags_, list, GST_TAG_MERGE_KEEP);
-                if (tags_) {
-                    gst_tag_list_unref(tags_);
-                }
-                tags_ = merged;
-                gst_tag_list_unref(list);
+                tags_.merge(list);
             }
             break;
         }
@@ -757,63 +738,24 @@ void AVMediaPlayer::setVolume(float volume) {
     });
 }
 
-std::optional<std::string> AVMediaPlayer::tagText(const char* tag) {
-    const gchar* value = nullptr;
-    if (!tags_ || !gst_tag_list_peek_string_index(tags_, tag, 0, &value) || !value) {
-        return std::nullopt;
-    }
-    // GStreamer, like FFmpeg, reads the legacy bytes of old ID3 tags as Latin-1.
-    return nonEmpty(tagTextToUTF8(value));
-}
-
 std::optional<Image> AVMediaPlayer::coverImage() {
-    if (!tags_) {
-        return std::nullopt;
-    }
-    for (const char* tag : {GST_TAG_IMAGE, GST_TAG_PREVIEW_IMAGE}) {
-        GstSample* sample = nullptr;
-        if (!gst_tag_list_get_sample_index(tags_, tag, 0, &sample)) {
-            continue;
-        }
-        QImage picture;
-        GstMapInfo map;
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            picture.loadFromData(map.data, static_cast<int>(map.size));
-            gst_buffer_unmap(buffer, &map);
-        }
-        gst_sample_unref(sample);
-        if (picture.isNull()) {
-            continue;
-        }
-        picture = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-        Image image;
-        image.width = picture.width();
-        image.height = picture.height();
-        image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-        for (int row = 0; row < image.height; ++row) {
-            std::copy_n(picture.constScanLine(row), static_cast<std::size_t>(image.width) * 4,
-                        image.rgba.begin() + static_cast<std::ptrdiff_t>(row) * image.width * 4);
-        }
-        return image;
-    }
-    return std::nullopt;
+    return tags_.cover();
 }
 
 std::optional<std::string> AVMediaPlayer::lyrics() {
-    return tagText(GST_TAG_LYRICS);
+    return tags_.lyrics();
 }
 
 std::optional<std::string> AVMediaPlayer::title() {
-    return tagText(GST_TAG_TITLE);
+    return tags_.title();
 }
 
 std::optional<std::string> AVMediaPlayer::album() {
-    return tagText(GST_TAG_ALBUM);
+    return tags_.album();
 }
 
 std::optional<std::string> AVMediaPlayer::artist() {
-    return tagText(GST_TAG_ARTIST);
+    return tags_.artist();
 }
 
 int AVMediaPlayer::track() {

@@ -11,11 +11,11 @@
 
 #include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
+#include "backends/stream_tags.h"
 #include "platform/operation_queue.h"
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
-typedef struct _GstTagList GstTagList;
 
 namespace lorvane {
 
@@ -102,7 +102,6 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     void hideSubtitle();
     void stopTicking();
     void redraw();
-    std::optional<std::string> tagText(const char* tag);
     int64_t positionNanoseconds();
     // Runs `work` on the pipeline's control thread, behind what was asked before.
     void control(std::function<void(GstElement*)> work);
@@ -117,7 +116,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     GstElement* pipeline_ = nullptr;
     // The pipeline's control thread; handed over on destruction to bring the pipeline down.
     std::unique_ptr<OperationQueue> control_ = std::make_unique<OperationQueue>();
-    GstTagList* tags_ = nullptr;
+    StreamTags tags_;  // main thread only
     int32_t mediaType_ = MediaTypeUnknown;
     // Written by the loading operation; read once it has reported back.
     std::mutex formatLock_;
