@@ -11,18 +11,11 @@
 #include "backends/media_location.h"
 #include "backends/player_outputs.h"
 #include "backends/tight_planes.h"
-#include "engine/format_context.h"
-#include "engine/media_tags.h"
 #include "engine/subtitle_render.h"
 #include "engine/video_render.h"
 #include "platform/dispatch.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_reader.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-}
 
 namespace lorvane {
 
@@ -274,20 +267,10 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     // The container as FFmpeg reads it, for track numbers, chapters and CUE tracks; a file it
     // cannot open still plays.
     loadingQueue_.addOperation([this, location, video, self = weak_from_this()] {
-        av_log_set_level(AV_LOG_QUIET);
-        auto context =
-            FormatContext::open(location, [closing = closing_] { return closing->load(); });
-        // Subtitles are shown over pictures only; the reader keeps a view of the file of its own.
-        std::shared_ptr<SubtitleReader> reader;
-        if (video && context && context->findStreams() && !context->videoStreams().empty()) {
-            reader = SubtitleReader::create(location, subtitleRender_,
-                                            [closing = closing_] { return closing->load(); });
-        }
-        {
-            std::lock_guard guard(formatLock_);
-            formatContext_ = std::move(context);
-        }
-        runOnMain([self, reader] {
+        auto opened = ContainerDetails::open(location, video, subtitleRender_,
+                                             [closing = closing_] { return closing->load(); });
+        container_.set(std::move(opened.context));
+        runOnMain([self, reader = std::move(opened.subtitles)] {
             if (const auto player = self.lock()) {
                 player->subtitleReader_ = reader;
                 player->containerRead_ = true;
@@ -677,26 +660,8 @@ std::vector<std::string> AVMediaPlayer::subtitleStreams() {
     return subtitleReader_ ? subtitleReader_->subtitleStreams() : std::vector<std::string>{};
 }
 
-// The container's own words on its audio tracks, as FFmpeg reads them, when it lists as many as
-// GStreamer plays.
 std::vector<StreamDescription> AVMediaPlayer::audioTrackDescriptions() {
-    const unsigned count = audioTrackCount();
-    std::vector<StreamDescription> descriptions;
-    std::lock_guard guard(formatLock_);
-    if (!formatContext_) {
-        return descriptions;
-    }
-    const AVFormatContext* container = formatContext_->context();
-    for (unsigned i = 0; i < container->nb_streams; ++i) {
-        const AVStream* stream = container->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            descriptions.push_back(describeStream(stream));
-        }
-    }
-    if (descriptions.size() != count) {
-        descriptions.clear();
-    }
-    return descriptions;
+    return container_.audioTrackDescriptions(audioTrackCount());
 }
 
 std::vector<StreamDescription> AVMediaPlayer::subtitleStreamDescriptions() {
@@ -705,29 +670,19 @@ std::vector<StreamDescription> AVMediaPlayer::subtitleStreamDescriptions() {
 }
 
 bool AVMediaPlayer::hasCueSheet() {
-    std::lock_guard guard(formatLock_);
-    return formatContext_ && lorvane::hasCueSheet(*formatContext_);
+    return container_.hasCueSheet();
 }
 
 std::vector<CueTrack> AVMediaPlayer::cueSheet() {
-    std::lock_guard guard(formatLock_);
-    std::vector<CueTrack> tracks;
-    if (formatContext_) {
-        for (const auto& entry : cueTracks(*formatContext_)) {
-            tracks.push_back({entry.title, entry.start});
-        }
-    }
-    return tracks;
+    return container_.cueSheet();
 }
 
 std::vector<Chapter> AVMediaPlayer::chapters() {
-    std::lock_guard guard(formatLock_);
-    return formatContext_ ? chapterList(*formatContext_) : std::vector<Chapter>{};
+    return container_.chapters();
 }
 
 bool AVMediaPlayer::hasChapters() {
-    std::lock_guard guard(formatLock_);
-    return formatContext_ && formatContext_->context()->nb_chapters > 0;
+    return container_.hasChapters();
 }
 
 // Kept for the pipeline made later when the file is not open yet.
@@ -759,13 +714,11 @@ std::optional<std::string> AVMediaPlayer::artist() {
 }
 
 int AVMediaPlayer::track() {
-    std::lock_guard guard(formatLock_);
-    return formatContext_ ? trackNumber(*formatContext_) : 0;
+    return container_.track();
 }
 
 int AVMediaPlayer::trackCount() {
-    std::lock_guard guard(formatLock_);
-    return formatContext_ ? lorvane::trackCount(*formatContext_) : 0;
+    return container_.trackCount();
 }
 
 }  // namespace lorvane

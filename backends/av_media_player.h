@@ -3,12 +3,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include <QTimer>
 
+#include "backends/container_details.h"
 #include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
 #include "backends/stream_tags.h"
@@ -19,7 +19,6 @@ typedef struct _GstMessage GstMessage;
 
 namespace lorvane {
 
-class FormatContext;
 class SubtitleReader;
 class PlayerOutputs;
 class SubtitleRender;
@@ -118,9 +117,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     std::unique_ptr<OperationQueue> control_ = std::make_unique<OperationQueue>();
     StreamTags tags_;  // main thread only
     int32_t mediaType_ = MediaTypeUnknown;
-    // Written by the loading operation; read once it has reported back.
-    std::mutex formatLock_;
-    std::shared_ptr<FormatContext> formatContext_;
+    // Written by the loading operation.
+    ContainerDetails container_;
     const std::shared_ptr<PictureClock> pictureClock_ = std::make_shared<PictureClock>(0);
     // Tripped on destruction: ends a network open that still blocks the loading operation.
     const std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
