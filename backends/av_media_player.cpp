@@ -3,14 +3,12 @@
 #include <cmath>
 #include <iostream>
 
-#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
-#include <gst/video/video.h>
 
+#include "backends/app_sink_bridge.h"
 #include "backends/gstreamer.h"
 #include "backends/media_location.h"
 #include "backends/player_outputs.h"
-#include "backends/tight_planes.h"
 #include "engine/subtitle_render.h"
 #include "engine/video_render.h"
 #include "platform/dispatch.h"
@@ -53,64 +51,6 @@ GstElement* makeAudioSink(bool heard) {
 
 }  // namespace
 
-// The app sink's end: pictures from GStreamer's streaming thread into our video output.
-struct AVMediaPlayer::VideoSink {
-    std::shared_ptr<VideoRender> render;
-    std::shared_ptr<PictureClock> clock;
-    TightPlanes planes;  // streaming thread only
-
-    void present(GstSample* sample) {
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        GstVideoInfo info;
-        if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) {
-            return;
-        }
-        GstVideoFrame frame;
-        if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
-            return;
-        }
-        const GstSegment* segment = gst_sample_get_segment(sample);
-        if (segment && GST_BUFFER_PTS_IS_VALID(buffer)) {
-            const guint64 stream =
-                gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-            if (stream != GST_CLOCK_TIME_NONE) {
-                *clock = static_cast<int64_t>(stream);
-            }
-        }
-        std::array<const uint8_t*, 3> data;
-        std::array<int, 3> strides;
-        for (guint i = 0; i < 3; ++i) {
-            data[i] = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
-            strides[i] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i);
-        }
-        const I420Picture picture =
-            planes.pack(data, strides, static_cast<uint32_t>(GST_VIDEO_FRAME_WIDTH(&frame)),
-                        static_cast<uint32_t>(GST_VIDEO_FRAME_HEIGHT(&frame)));
-        render->draw(picture.planes[0], picture.planes[1], picture.planes[2], picture.width,
-                     picture.height, picture.stride);
-        render->present();
-        gst_video_frame_unmap(&frame);
-    }
-
-    static GstFlowReturn onPreroll(GstAppSink* sink, gpointer data) {
-        if (GstSample* sample = gst_app_sink_pull_preroll(sink)) {
-            static_cast<VideoSink*>(data)->present(sample);
-            gst_sample_unref(sample);
-        }
-        return GST_FLOW_OK;
-    }
-
-    static GstFlowReturn onSample(GstAppSink* sink, gpointer data) {
-        GstSample* sample = gst_app_sink_pull_sample(sink);
-        if (!sample) {
-            return GST_FLOW_EOS;
-        }
-        static_cast<VideoSink*>(data)->present(sample);
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    }
-};
-
 std::shared_ptr<AVMediaPlayer> AVMediaPlayer::create(std::shared_ptr<PlayerOutputs> outputs) {
     return std::shared_ptr<AVMediaPlayer>(new AVMediaPlayer(std::move(outputs)));
 }
@@ -137,7 +77,7 @@ AVMediaPlayer::~AVMediaPlayer() {
     // goes. What the handler still posts finds this object gone.
     control_->cancelAllOperations();
     runInBackground([control = std::shared_ptr<OperationQueue>(std::move(control_)),
-                     sink = std::shared_ptr<VideoSink>(std::move(videoSink_)),
+                     sink = std::shared_ptr<AppSinkBridge>(std::move(videoSink_)),
                      pipeline = pipeline_]() mutable {
         control.reset();
         if (pipeline) {
@@ -157,35 +97,6 @@ void AVMediaPlayer::control(std::function<void(GstElement*)> work) {
     }
     // The pipeline outlives the queue: the teardown unrefs it after the queue is done.
     control_->addOperation([pipeline = pipeline_, work = std::move(work)] { work(pipeline); });
-}
-
-GstElement* AVMediaPlayer::makeVideoSink() {
-    GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (!sink) {
-        return nullptr;
-    }
-    GstCaps* caps = gst_caps_from_string("video/x-raw,format=I420");
-    g_object_set(sink, "caps", caps, "sync", TRUE, "enable-last-sample", FALSE, nullptr);
-    gst_caps_unref(caps);
-    GstAppSinkCallbacks callbacks = {};
-    callbacks.new_preroll = &VideoSink::onPreroll;
-    callbacks.new_sample = &VideoSink::onSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, videoSink_.get(), nullptr);
-    // Saying that we read planes at their own offsets and strides lets the decoder hand over
-    // its own pictures instead of copying each one into a packed buffer.
-    GstPad* pad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_add_probe(
-        pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
-        [](GstPad*, GstPadProbeInfo* info, gpointer) {
-            GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
-            if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION) {
-                gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
-            }
-            return GST_PAD_PROBE_OK;
-        },
-        nullptr, nullptr);
-    gst_object_unref(pad);
-    return sink;
 }
 
 void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
@@ -219,10 +130,8 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     // takes the display away from the desktop or crashes the process.
     GstElement* videoSink = nullptr;
     if (video) {
-        videoSink_ = std::make_unique<VideoSink>();
-        videoSink_->render = videoRender_;
-        videoSink_->clock = pictureClock_;
-        videoSink = makeVideoSink();
+        videoSink_ = std::make_unique<AppSinkBridge>(videoRender_, pictureClock_);
+        videoSink = videoSink_->makeSink();
     }
     g_object_set(pipeline_, "video-sink", videoSink ? videoSink : makeFakeSink(), "audio-sink",
                  makeAudioSink(outputs_->isSoundHeard()), "text-sink", makeFakeSink(), nullptr);

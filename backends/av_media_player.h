@@ -19,6 +19,7 @@ typedef struct _GstMessage GstMessage;
 
 namespace lorvane {
 
+class AppSinkBridge;
 class SubtitleReader;
 class PlayerOutputs;
 class SubtitleRender;
@@ -82,10 +83,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     std::shared_ptr<const PictureClock> pictureClock() const { return pictureClock_; }
 
   private:
-    struct VideoSink;
-
     explicit AVMediaPlayer(std::shared_ptr<PlayerOutputs> outputs);
-    GstElement* makeVideoSink();
     void handleMessage(GstMessage* message);
     void reportLoadOutcome(bool loaded);
     void prerolled();
@@ -111,7 +109,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     std::shared_ptr<SubtitleRender> subtitleRender_;
     // Set on the main thread once the loading operation made it; only for video with streams.
     std::shared_ptr<SubtitleReader> subtitleReader_;
-    std::unique_ptr<VideoSink> videoSink_;
+    std::unique_ptr<AppSinkBridge> videoSink_;
     GstElement* pipeline_ = nullptr;
     // The pipeline's control thread; handed over on destruction to bring the pipeline down.
     std::unique_ptr<OperationQueue> control_ = std::make_unique<OperationQueue>();

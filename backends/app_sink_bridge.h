@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "backends/tight_planes.h"
+
+typedef struct _GstElement GstElement;
+typedef struct _GstSample GstSample;
+
+namespace lorvane {
+
+class VideoRender;
+
+// Pictures from GStreamer's streaming thread into our video output, through an app sink.
+class AppSinkBridge {
+  public:
+    // `clock` receives the stream time of each picture presented, in ns.
+    AppSinkBridge(std::shared_ptr<VideoRender> render, std::shared_ptr<std::atomic<int64_t>> clock);
+    AppSinkBridge(const AppSinkBridge&) = delete;
+    AppSinkBridge& operator=(const AppSinkBridge&) = delete;
+
+    // A floating app sink that presents what reaches it here; this bridge must outlive its
+    // streaming (until its pipeline is set to NULL). Null when GStreamer has no app sink.
+    GstElement* makeSink();
+
+    // Draws and presents one picture of the sink; on the streaming thread.
+    void present(GstSample* sample);
+
+  private:
+    const std::shared_ptr<VideoRender> render_;
+    const std::shared_ptr<std::atomic<int64_t>> clock_;
+    TightPlanes planes_;  // streaming thread only
+};
+
+}  // namespace lorvane
