@@ -8,6 +8,7 @@
 #include "backends/app_sink_bridge.h"
 #include "backends/gstreamer.h"
 #include "backends/media_location.h"
+#include "backends/playbin_pipeline.h"
 #include "backends/player_outputs.h"
 #include "engine/subtitle_render.h"
 #include "engine/video_render.h"
@@ -19,35 +20,7 @@ namespace lorvane {
 
 namespace {
 
-// playbin's GstPlayFlags, which its headers do not export.
-constexpr unsigned kPlayVideo = 1u << 0;
-constexpr unsigned kPlayText = 1u << 2;
-constexpr unsigned kPlayVisualisation = 1u << 3;
-// Film pictures are progressive and our output has its own colour handling.
-constexpr unsigned kPlayDeinterlace = 1u << 9;
-constexpr unsigned kPlaySoftColourBalance = 1u << 10;
-
 constexpr int kTickMilliseconds = 33;  // 30 Hz
-
-// A sink that drops what it gets, at real-time pace.
-GstElement* makeFakeSink() {
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (!sink) {
-        throw std::runtime_error("P13AVMediaPlayer: no fakesink");
-    }
-    g_object_set(sink, "sync", TRUE, nullptr);
-    return sink;
-}
-
-// Sound made by the system player goes nowhere, at real-time pace, when nobody listens.
-GstElement* makeAudioSink(bool heard) {
-    if (heard) {
-        if (GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr)) {
-            return sink;
-        }
-    }
-    return makeFakeSink();
-}
 
 }  // namespace
 
@@ -110,48 +83,17 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     }
     const std::string location = mediaLocation(file->filename, resolver_);
 
-    pipeline_ = gst_element_factory_make("playbin", nullptr);
-    if (!pipeline_) {
-        throw std::runtime_error("P13AVMediaPlayer: no playbin");
-    }
-    gst_object_ref_sink(pipeline_);
-    unsigned flags = 0;
-    g_object_get(pipeline_, "flags", &flags, nullptr);
-    // Our subtitle view shows the text; sound-only items decode no pictures at all, nor a
-    // visualisation of the sound.
-    flags &= ~(kPlayText | kPlayVisualisation | kPlayDeinterlace | kPlaySoftColourBalance);
-    if (!video) {
-        flags &= ~kPlayVideo;
-    }
-    g_object_set(pipeline_, "flags", flags, "uri", gstreamerUri(location).c_str(), "volume",
-                 static_cast<gdouble>(volume_), nullptr);
-    // Every kind of stream ends in a sink of ours, whatever the file turns out to hold: left to
-    // itself, playbin plugs the highest-ranked real sink it finds (kmssink, DirectFB's), which
-    // takes the display away from the desktop or crashes the process.
-    GstElement* videoSink = nullptr;
+    PlaybinSettings settings;
+    settings.uri = gstreamerUri(location);
+    settings.video = video;
     if (video) {
         videoSink_ = std::make_unique<AppSinkBridge>(videoRender_, pictureClock_);
-        videoSink = videoSink_->makeSink();
+        settings.videoSink = videoSink_->makeSink();
     }
-    g_object_set(pipeline_, "video-sink", videoSink ? videoSink : makeFakeSink(), "audio-sink",
-                 makeAudioSink(outputs_->isSoundHeard()), "text-sink", makeFakeSink(), nullptr);
-
-    // The stored audio track is chosen while the streams appear, before anything flows: a switch
-    // after the preroll followed by the resume seek deadlocks playbin (a flushing seek against a
-    // selector pad blocked in an allocation query).
-    if (video && file->audioTrack > 0) {
-        g_signal_connect(
-            pipeline_, "audio-changed", G_CALLBACK(+[](GstElement* playbin, gpointer data) {
-                const gint wanted = GPOINTER_TO_INT(data);
-                gint count = 0;
-                gint current = -1;
-                g_object_get(playbin, "n-audio", &count, "current-audio", &current, nullptr);
-                if (wanted < count && current != wanted) {
-                    g_object_set(playbin, "current-audio", wanted, nullptr);
-                }
-            }),
-            GINT_TO_POINTER(file->audioTrack));
-    }
+    settings.soundHeard = outputs_->isSoundHeard();
+    settings.volume = volume_;
+    settings.audioTrack = video ? file->audioTrack : 0;
+    pipeline_ = makePlaybin(settings);
 
     // Bus messages come on streaming threads; each is handed to the main thread, where this
     // object may be gone by then.
