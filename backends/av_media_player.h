@@ -84,6 +84,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
 
   private:
     explicit AVMediaPlayer(std::shared_ptr<PlayerOutputs> outputs);
+    // Hands the bus messages to the main thread.
+    void watchBus();
     void handleMessage(GstMessage* message);
     void reportLoadOutcome(bool loaded);
     void prerolled();
