@@ -17,9 +17,12 @@ ContainerDetails::Opened ContainerDetails::open(
     av_log_set_level(AV_LOG_QUIET);
     Opened opened;
     opened.context = FormatContext::open(location, interrupt);
-    // Subtitles are shown over pictures only.
-    if (video && opened.context && opened.context->findStreams() &&
-        !opened.context->videoStreams().empty()) {
+    // Subtitles are shown over pictures only. The reader opens the file once more, so it is
+    // made only when there is something to read: a movie without subtitle streams or side files
+    // would get a reader that lists nothing and never reads.
+    const auto& context = opened.context;
+    if (video && context && context->findStreams() && !context->videoStreams().empty() &&
+        (!context->subtitleStreams().empty() || !context->externalSubtitleFiles().empty())) {
         opened.subtitles = SubtitleReader::create(location, subtitleRender, interrupt);
     }
     return opened;

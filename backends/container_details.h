@@ -19,9 +19,10 @@ class SubtitleRender;
 // the same form. Filled once from the loading thread, read from the main thread.
 class ContainerDetails {
   public:
-    // FFmpeg's view of `location`, and for a movie with pictures the reader of its subtitles
-    // (which keeps a view of the file of its own); each empty when it cannot be made. Blocks on
-    // the source; `interrupt` makes a network read give up.
+    // FFmpeg's view of `location`, and for a movie with pictures and subtitles (embedded or side
+    // files) the reader of those (which keeps a view of the file of its own); each empty when it
+    // cannot be made or there is nothing to read. Blocks on the source; `interrupt` makes a
+    // network read give up.
     struct Opened {
         std::shared_ptr<FormatContext> context;
         std::shared_ptr<SubtitleReader> subtitles;
