@@ -1,5 +1,6 @@
 #include "backends/playbin_pipeline.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include <gst/gst.h>
@@ -15,6 +16,9 @@ constexpr unsigned kPlayVisualisation = 1u << 3;
 // Film pictures are progressive and our output has its own colour handling.
 constexpr unsigned kPlayDeinterlace = 1u << 9;
 constexpr unsigned kPlaySoftColourBalance = 1u << 10;
+
+// Decoded on one thread up to this many pixels a picture (1920 x 1080, coded as 1088 rows).
+constexpr int64_t kOneThreadPixels = 1920 * 1088;
 
 // A sink that drops what it gets, at real-time pace.
 GstElement* makeFakeSink() {
@@ -34,6 +38,47 @@ GstElement* makeAudioSink(bool heard) {
         }
     }
     return makeFakeSink();
+}
+
+// FFmpeg's decoders left to choose start a frame thread per core. Up to full HD one thread keeps
+// up easily and costs less CPU than the hand-overs between threads, and holds fewer pictures in
+// flight, as our engine decodes; larger pictures keep FFmpeg's choice, which one core might not
+// keep pace with. Read from the caps before the decoder opens for them.
+GstPadProbeReturn chooseDecoderThreads(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) {
+        return GST_PAD_PROBE_OK;
+    }
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    gint width = 0;
+    gint height = 0;
+    const bool small = structure && gst_structure_get_int(structure, "width", &width) &&
+                       gst_structure_get_int(structure, "height", &height) &&
+                       static_cast<int64_t>(width) * height <= kOneThreadPixels;
+    GstElement* decoder = gst_pad_get_parent_element(pad);
+    if (decoder) {
+        g_object_set(decoder, "max-threads", small ? 1 : 0, nullptr);
+        gst_object_unref(decoder);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// Called for each element playbin makes, down into its decoding bins.
+void setUpElement(GstElement*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory ||
+        !gst_element_factory_list_is_type(
+            factory, GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO) ||
+        !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads")) {
+        return;
+    }
+    if (GstPad* pad = gst_element_get_static_pad(element, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &chooseDecoderThreads, nullptr,
+                          nullptr);
+        gst_object_unref(pad);
+    }
 }
 
 void chooseAudioTrack(GstElement* playbin, gpointer data) {
@@ -70,6 +115,8 @@ GstElement* makePlaybin(const PlaybinSettings& settings) {
     g_object_set(pipeline, "video-sink", settings.videoSink ? settings.videoSink : makeFakeSink(),
                  "audio-sink", makeAudioSink(settings.soundHeard), "text-sink", makeFakeSink(),
                  nullptr);
+
+    g_signal_connect(pipeline, "element-setup", G_CALLBACK(&setUpElement), nullptr);
 
     // The stored audio track is chosen while the streams appear, before anything flows: a switch
     // after the preroll followed by the resume seek deadlocks playbin (a flushing seek against a
