@@ -6,15 +6,17 @@ same file, and how close to their due time the pictures were presented.
 A picture is due when the audio being heard reaches its timestamp; the sync log has, for every
 present, the picture's timestamp and the timestamp of the audio heard at that moment.
 
-Then the same pictures and sound in MP4, played once by each back end (`--backend=engine` and
-`--backend=system`, the GStreamer path) with null outputs: the system player's CPU time against
-our engine's.
+Then the same pictures and sound in MP4, three alternating rounds of our engine
+(`--backend=engine`), the system player (`--backend=system`, the GStreamer path), mpv and
+`ffmpeg -f null`, with null outputs (bench/backend_comparison.py, which also runs alone): CPU time
+and peak memory of each against the engine's.
 
 Usage: python3 bench/video_playback.py [BUILD_DIR]   (default: build)
 """
 import os
 import statistics
 
+from backend_comparison import compare as compare_backends
 from bench_common import build_folder, cpu_seconds, ffmpeg_decode_seconds, lorvane, media
 
 encoding = [
@@ -50,8 +52,6 @@ print(f"offset to audio:     median {statistics.median(lateness):.1f} ms, "
 print(f"present gaps:        median {statistics.median(gaps):.1f} ms, "
       f"min {min(gaps):.1f} ms, max {max(gaps):.1f} ms")
 
-headless = ["--video-out=null", "--audio-out=null"]
-engine_mp4 = cpu_seconds([lorvane(), "play", clip_mp4, "--backend=engine", *headless])
-system_mp4 = cpu_seconds([lorvane(), "play", clip_mp4, "--backend=system", *headless])
-print(f"MP4, our engine:     {engine_mp4:.2f} s CPU")
-print(f"MP4, system player:  {system_mp4:.2f} s CPU  ratio to the engine {system_mp4 / engine_mp4:.2f}")
+# The same pictures and sound in MP4 (the system player takes MP4 only): our engine, the system
+# player, mpv and FFmpeg's decoding, alternating, with peak memory.
+compare_backends(clip_mp4, 3)
