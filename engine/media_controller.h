@@ -127,6 +127,7 @@ class MediaController {
     bool openAudioOutput();
     void failOutput(const std::string& report);
     bool fillAudioBuffer(const Frame& block);
+    bool handOverFirstAudio(std::vector<std::vector<uint8_t>>& planes);
     void joinAudioStartThread();
     void drawPicture(const Frame& frame);
     bool handOverPicture(std::shared_ptr<Frame> frame);
