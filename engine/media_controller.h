@@ -23,6 +23,7 @@ class Frame;
 class Packet;
 class MediaStream;
 class MediaSynchronizer;
+class SeekReader;
 class SubtitleRender;
 class SubtitleStream;
 class VideoRender;
@@ -135,6 +136,7 @@ class MediaController {
     void unlockedSeekFrame(double fraction);
     bool seekToTheStart();
     void primeAfterSeek();
+    void bringUpTheLaggingStream(SeekReader& reader, std::shared_ptr<Frame>& lastPicture);
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();
     bool audioPrerenderWorkerFunction();
