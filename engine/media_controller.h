@@ -144,7 +144,6 @@ class MediaController {
     bool subtitleDecoderWorkerFunction();
     bool videoSchedulerWorkerFunction();
     bool positionWatcherWorkerFunction();
-    bool positionWatcherStopping();
     void setPositionWatcherStopping(bool stopping);
 
     static void reportWorkerError(const std::thread::id& thread, const std::string& text);
@@ -194,7 +193,8 @@ class MediaController {
     // Set when the audio output could not be opened or started; cleared by play.
     std::atomic<bool> outputFailed_ = false;
     int32_t positionCounter_ = 0;
-    // Wakes the position watcher's sleep when a pause stops it.
+    // Wakes the position watcher's sleep when a pause stops it. A leaf lock: the watcher reads the
+    // position under it, and the end of the source leaves Playing under it.
     std::mutex positionLock_;
     std::condition_variable positionSignal_;
     bool positionWatcherStopping_ = false;  // guarded by positionLock_

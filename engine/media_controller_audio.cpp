@@ -149,10 +149,14 @@ void MediaController::finishSource() {
     subtitleDecoder_.join();
     videoScheduler_.join();
     drainAudioOutput();
-    // A pause that claimed the state meanwhile stops the output and reports instead.
+    // A pause that claimed the state meanwhile stops the output and reports instead. Claimed
+    // under the position lock: see positionWatcherWorkerFunction.
     State expected = Playing;
-    if (!state_.compare_exchange_strong(expected, Finished)) {
-        return;
+    {
+        std::lock_guard guard(positionLock_);
+        if (!state_.compare_exchange_strong(expected, Finished)) {
+            return;
+        }
     }
     joinAudioStartThread();
     if (audioRender_) {
@@ -388,24 +392,18 @@ std::optional<int64_t> MediaController::heardAudioLocked(int64_t held) const {
 }
 
 // Reports at once after play, then once a second. It sleeps on a condition that a pause wakes,
-// so a second's sleep never holds a pause up and playback costs one wake-up a second.
+// so a second's sleep never holds a pause up and playback costs one wake-up a second. It reads
+// the position under the position lock, not the controller lock, which a pause holds while it
+// stops this worker: the streams change only while not playing, and the end of the source leaves
+// Playing under the position lock, so the read never meets a change of stream.
 bool MediaController::positionWatcherWorkerFunction() {
+    std::unique_lock guard(positionLock_);
     if (positionCounter_++ > 0) {
-        std::unique_lock sleep(positionLock_);
-        if (positionSignal_.wait_for(sleep, std::chrono::seconds(1),
-                                     [this] { return positionWatcherStopping_; })) {
-            return false;
-        }
+        positionSignal_.wait_for(guard, std::chrono::seconds(1),
+                                 [this] { return positionWatcherStopping_; });
     }
-    // A pause that holds the lock may be stopping this worker and waiting for it: never block
-    // on the lock, give up once stopped.
-    std::unique_lock guard(lock_, std::try_to_lock);
-    while (!guard.owns_lock()) {
-        if (positionWatcher_.isStopped() || positionWatcherStopping()) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        guard.try_lock();
+    if (positionWatcherStopping_) {
+        return false;
     }
     const double fraction = unlockedPosition();
     guard.unlock();
@@ -413,11 +411,6 @@ bool MediaController::positionWatcherWorkerFunction() {
         positionCallback_(fraction);
     }
     return true;
-}
-
-bool MediaController::positionWatcherStopping() {
-    std::lock_guard guard(positionLock_);
-    return positionWatcherStopping_;
 }
 
 void MediaController::setPositionWatcherStopping(bool stopping) {
