@@ -4,7 +4,7 @@ with mpv playing it to its null output (both at real-time pace) and FFmpeg's com
 it (`ffmpeg -i FILE -f null -`): runs alternate, medians of RUNS (default 3).
 
 Usage: python3 bench/audio_playback.py [BUILD_DIR]   (default: build)
-Environment: RUNS=n; EQ=1 adds a run of ours with ten non-zero equalizer gains to each round.
+Environment: RUNS=n; LORVANE_BEFORE=path adds the `lorvane` of another build; EQ=1 adds a run of ours with ten non-zero equalizer gains to each round.
 """
 import os
 import statistics
@@ -20,6 +20,9 @@ runs = {
     "lorvane": [lorvane(), "play", clip, "--audio-out=null", "--eq=0,0,0,0,0,0,0,0,0,0"],
     "mpv": ["mpv", "--no-config", "--really-quiet", "--no-video", "--ao=null", clip],
 }
+# LORVANE_BEFORE=path adds another build of ours (an earlier commit's) to each round.
+if os.environ.get("LORVANE_BEFORE"):
+    runs["lorvane before"] = [os.environ["LORVANE_BEFORE"], *runs["lorvane"][1:]]
 if os.environ.get("EQ"):
     runs["lorvane, ten gains"] = [lorvane(), "play", clip, "--audio-out=null",
                                   "--eq=-1.2,1.2,2.4,3.6,-1.2,-1.2,0.6,0.6,4.8,4.8"]
