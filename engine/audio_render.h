@@ -32,9 +32,6 @@ class AudioRender {
     virtual void start() = 0;
     // Stops the output and discards staged audio.
     virtual void stop() = 0;
-    // Stops the output and keeps what it holds and has not played, to be played first at the
-    // next start; a stop or an open drops it.
-    virtual void pause() { stop(); }
     // One gain in dB per band; exactly 0.0 bypasses the band.
     virtual void setEqualizerGains(const std::vector<float>& gains) = 0;
     // Output gain applied after the equalizer, 0.0 (silence) to 1.0 (unchanged). Any thread.

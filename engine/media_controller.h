@@ -127,8 +127,7 @@ class MediaController {
     void limitChannels();
     bool openAudioOutput();
     void failOutput(const std::string& report);
-    void gatherAudio(const Frame& block);
-    bool handOverGatheredAudio();
+    bool fillAudioBuffer(const Frame& block);
     bool handOverFirstAudio(std::vector<std::vector<uint8_t>>& planes);
     void joinAudioStartThread();
     void drawPicture(const Frame& frame);
@@ -170,14 +169,10 @@ class MediaController {
     // The packet a pause refused on its way into a queue: routed first at the next play, dropped
     // by a seek or a change of track. Used by the reader while it runs, under lock_ otherwise.
     std::shared_ptr<Packet> refusedPacket_;
-    // The audio packet in decoding that a pause interrupted: decoded on first at the next play,
-    // dropped by a seek. Used by the audio pre-render while it runs.
+    // The audio packet in decoding and its block that a pause refused: handed over first at the
+    // next play, dropped by a seek. Used by the audio pre-render while it runs.
     std::shared_ptr<Packet> decodingAudio_;
-    // Sound converted for the output and not yet handed over (kept across a pause, dropped by a
-    // seek), the time of its first block and its length. Used by the audio pre-render.
-    std::vector<std::vector<uint8_t>> gatheredAudio_;
-    int64_t gatheredStart_ = 0;
-    int gatheredFrames_ = 0;
+    std::shared_ptr<Frame> refusedBlock_;
     // The decoded picture a pause refused: handed over first at the next play, dropped by a seek.
     // Used by the video pre-render while it runs.
     std::shared_ptr<Frame> refusedPicture_;

@@ -48,10 +48,6 @@ int planeBytes(int channels, int samples, AVSampleFormat format, int align) {
     return av_sample_fmt_is_planar(format) ? bytes / channels : bytes;
 }
 
-// Sound is handed to the output in steps of at least this many frames (four AAC blocks), not
-// block by block: each step wakes the pre-render and the output once.
-constexpr int kHandOverFrames = 4096;
-
 // Audio further ahead of the pictures than this waits for them with silence.
 constexpr int64_t kLeadForSilence = 200'000'000;
 
@@ -183,42 +179,37 @@ bool MediaController::audioPrerenderWorkerFunction() {
     if (!audioStream_) {
         return false;
     }
-    // A pause leaves the packet in decoding and the sound gathered from it for the next play.
+    // A pause leaves the packet in decoding and the block it refused for the next play.
     std::shared_ptr<Packet> packet = std::move(decodingAudio_);
-    if (!packet) {
-        // The output must not starve while the reader catches up: what is gathered goes first.
-        if (gatheredFrames_ > 0 && audioQueue_.size() == 0 && !handOverGatheredAudio()) {
+    std::shared_ptr<Frame> block = std::move(refusedBlock_);
+    if (!packet && !audioQueue_.pop(packet)) {
+        // Wait until the output has taken the last block, then end the hand-over: from now on
+        // the output plays silence and the pictures no longer wait for the sound. When a pause
+        // aborted the queue, the next play resets the clock anyway.
+        return audioHandOver_.first([this] {
+            synchronizer_->endAudio();
             return false;
-        }
-        if (!audioQueue_.pop(packet)) {
-            // Wait until the output has taken the last block, then end the hand-over: from now
-            // on the output plays silence and the pictures no longer wait for the sound. When a
-            // pause aborted the queue, the next play resets the clock anyway.
-            if (gatheredFrames_ > 0 && !handOverGatheredAudio()) {
-                return false;
-            }
-            return audioHandOver_.first([this] {
-                synchronizer_->endAudio();
-                return false;
-            });
-        }
+        });
     }
     for (;;) {
-        bool error = false;
-        const auto block = audioStream_->decodeAudio(*packet, error);
         if (!block) {
-            return true;
+            bool error = false;
+            block = audioStream_->decodeAudio(*packet, error);
+            if (!block) {
+                return true;
+            }
         }
         if (!audioOutputOpened_ && !openAudioOutput()) {
             return false;
         }
-        gatherAudio(*block);
-        if (gatheredFrames_ >= kHandOverFrames && !handOverGatheredAudio()) {
+        if (!audioHandOver_.first([&] { return fillAudioBuffer(*block); })) {
             if (!outputFailed_) {
                 decodingAudio_ = std::move(packet);
+                refusedBlock_ = std::move(block);
             }
             return false;
         }
+        block.reset();
     }
 }
 
@@ -255,12 +246,12 @@ void MediaController::failOutput(const std::string& report) {
     wakeWorkers();
 }
 
-// Converts a decoded block for the output and adds it to the sound gathered for the next
-// hand-over.
-void MediaController::gatherAudio(const Frame& block) {
+// Runs on the pre-render thread while it holds the audio hand-over.
+bool MediaController::fillAudioBuffer(const Frame& block) {
     const AVFrame* frame = block.get();
     const AVSampleFormat format = audioStream_->outputSampleFormat();
     const int planes = audioStream_->planeCount();
+    audioBuffer_.resize(planes);
     std::vector<const uint8_t*> sources(planes);
     int blockBytes = 0;
     const auto& resampler = audioStream_->resampler();
@@ -293,34 +284,15 @@ void MediaController::gatherAudio(const Frame& block) {
             sources[i] = buffers[i].data();
         }
     }
-    if (gatheredFrames_ == 0) {
-        gatheredStart_ = audioStream_->position();
-        gatheredAudio_.resize(planes);
-        for (auto& plane : gatheredAudio_) {
-            plane.clear();
-        }
-    }
     for (int i = 0; i < planes; ++i) {
-        gatheredAudio_[i].insert(gatheredAudio_[i].end(), sources[i], sources[i] + blockBytes);
+        audioBuffer_[i].assign(sources[i], sources[i] + blockBytes);
     }
-    const int frameBytes = planeBytes(audioStream_->outputChannels(), 1, format, 1);
-    gatheredFrames_ += frameBytes > 0 ? blockBytes / frameBytes : 0;
-}
-
-// Hands the gathered sound to the output callback in one step, which several blocks share: one
-// wake-up of each side for all of them. False when a pause or a failed output stopped the
-// hand-over; the sound stays gathered then.
-bool MediaController::handOverGatheredAudio() {
-    return audioHandOver_.first([this] {
-        audioBuffer_.swap(gatheredAudio_);
-        gatheredFrames_ = 0;
-        // A device plays what it takes only after its own delay: the clock takes that off.
-        const int64_t latency = audioRender_->outputLatencyNanoseconds();
-        std::lock_guard guard(synchronizer_->lock);
-        synchronizer_->stagedAudio = gatheredStart_;
-        synchronizer_->audioClock = synchronizer_->stagedAudio - latency;
-        return true;
-    });
+    // A device plays what it takes only after its own delay: the clock takes that off.
+    const int64_t latency = audioRender_->outputLatencyNanoseconds();
+    std::lock_guard guard(synchronizer_->lock);
+    synchronizer_->stagedAudio = audioStream_->position();
+    synchronizer_->audioClock = synchronizer_->stagedAudio - latency;
+    return true;
 }
 
 bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& planes) {
@@ -401,7 +373,6 @@ bool MediaController::handOverFirstAudio(std::vector<std::vector<uint8_t>>& plan
         return true;
     });
 }
-
 int64_t MediaController::audioPlayingNanoseconds() {
     return heardAudio().value_or(0);
 }

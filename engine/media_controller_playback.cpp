@@ -41,13 +41,6 @@ void MediaController::play() {
     }
     videoQueue_.reset();
     audioQueue_.reset();
-    // With one stream the reader refills its queue in batches, from half empty. With two it
-    // refills each at once, as the other may be waiting for a packet further on in the file.
-    const auto refillLevel = [](bool alone) {
-        return static_cast<std::size_t>(alone ? kQueueCapacity / 2 : kQueueCapacity - 1);
-    };
-    audioQueue_.setRefillLevel(refillLevel(!videoStream_));
-    videoQueue_.setRefillLevel(refillLevel(!audioStream_));
     if (subtitleStream_) {
         subtitleStream_->resetQueue();
     }
@@ -86,9 +79,8 @@ void MediaController::stopPlayback() {
     subtitleDecoder_.join();
     videoScheduler_.join();
     joinAudioStartThread();
-    // What the output holds and has not played yet is played first at the next play.
     if (audioRender_) {
-        audioRender_->pause();
+        audioRender_->stop();
     }
     if (stateCallback_) {
         stateCallback_(Paused);

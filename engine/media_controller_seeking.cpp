@@ -1,8 +1,6 @@
 // Seeking and stream switching of MediaController.
 #include <cmath>
-#include <stdexcept>
 
-#include "engine/audio_render.h"
 #include "engine/diagnostics.h"
 #include "engine/format_context.h"
 #include "engine/frame.h"
@@ -88,14 +86,6 @@ void MediaController::unlockedSeekFrame(double fraction) {
     if (subtitleRender_) {
         subtitleRender_->hide();
     }
-    // The sound a pause left in the output belongs to the old place.
-    if (audioRender_ && audioOutputOpened_) {
-        try {
-            audioRender_->stop();
-        } catch (const std::exception& error) {
-            writeDiagnostic(error.what());
-        }
-    }
     if (synchronizer_) {
         synchronizer_->forgetSubtitle();
     }
@@ -103,8 +93,7 @@ void MediaController::unlockedSeekFrame(double fraction) {
     pendingSubtitle_.reset();
     refusedPacket_.reset();
     decodingAudio_.reset();
-    gatheredFrames_ = 0;
-    gatheredAudio_.clear();
+    refusedBlock_.reset();
     refusedPicture_.reset();
     videoHandOver_.reset();
     audioHandOver_.reset();

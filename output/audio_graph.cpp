@@ -37,7 +37,7 @@ void AudioGraph::open(uint32_t sampleRate, uint32_t channels, uint32_t layout,
     channels_ = channels;
     heldFrames_ = 0;
     dataCallback_ = std::move(dataCallback);
-    planes_.assign(channels, {});
+    planes_.resize(channels);
     converter_.configure(layout, static_cast<int>(channels));
     staging_.assign(converter_.planeCount(), {});
     equalizer_.configure(sampleRate, static_cast<int>(channels));
@@ -63,24 +63,13 @@ void AudioGraph::stop() {
     if (!opened_) {
         return;
     }
-    stopSink();
-    // Audio staged before a seek must never be played.
-    planes_.clear();
-    heldFrames_ = 0;
-}
-
-void AudioGraph::pause() {
-    std::lock_guard guard(lock_);
-    if (opened_) {
-        stopSink();
-    }
-}
-
-void AudioGraph::stopSink() {
     const int status = sink_->stop();
     if (status != 0) {
         fail(": stop failed (", status);
     }
+    // Audio staged before a pause or a seek must never be played.
+    planes_.clear();
+    heldFrames_ = 0;
 }
 
 void AudioGraph::setEqualizerGains(const std::vector<float>& gains) {

@@ -27,7 +27,6 @@ class AudioGraph final : public AudioRender {
     }
     void start() override;
     void stop() override;
-    void pause() override;
     void setEqualizerGains(const std::vector<float>& gains) override;
     void setVolume(float volume) override;
     void drain() override;
@@ -40,7 +39,6 @@ class AudioGraph final : public AudioRender {
 
   private:
     [[noreturn]] void fail(const char* step, int status) const;
-    void stopSink();
 
     // Serialises open, start, stop and setEqualizerGains; render does not take it.
     std::mutex lock_;

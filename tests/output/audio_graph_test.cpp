@@ -91,27 +91,6 @@ TEST_F(AudioGraphTest, StopDiscardsStagedAudio) {
     EXPECT_EQ(out, (std::vector<float>{0.0f, 0.0f}));
 }
 
-// A pause keeps what the output holds and plays it first at the next start; a stop drops it.
-TEST_F(AudioGraphTest, PauseKeepsStagedAudioAndStopDropsIt) {
-    graph_.open(48000, 1, AudioRender::Float32Interleaved, [&](auto& planes) {
-        if (++calls_ > 1) {
-            return false;
-        }
-        planes.assign(1, floatBytes({0.5f, 0.25f, 0.125f, 0.0625f}));
-        return true;
-    });
-    std::vector<float> out(2);
-    graph_.render(out.data(), 1);
-    graph_.pause();
-    EXPECT_EQ(graph_.heldNanoseconds(), 3 * 1'000'000'000LL / 48000);
-    graph_.render(out.data(), 2);
-    EXPECT_EQ(out, (std::vector<float>{0.25f, 0.125f}));
-    graph_.stop();
-    EXPECT_EQ(graph_.heldNanoseconds(), 0);
-    graph_.render(out.data(), 2);
-    EXPECT_EQ(out, (std::vector<float>{0.0f, 0.0f}));
-}
-
 TEST_F(AudioGraphTest, GainsSetBeforeOpeningApplyAtOpening) {
     graph_.setEqualizerGains({0, 0, 0, 0, 0, 12, 0, 0, 0, 0});
     // One period of a 1 kHz sine at a quarter of full scale per call.
