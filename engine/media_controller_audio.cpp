@@ -373,7 +373,6 @@ bool MediaController::handOverFirstAudio(std::vector<std::vector<uint8_t>>& plan
         return true;
     });
 }
-
 int64_t MediaController::audioPlayingNanoseconds() {
     return heardAudio().value_or(0);
 }

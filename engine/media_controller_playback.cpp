@@ -41,13 +41,6 @@ void MediaController::play() {
     }
     videoQueue_.reset();
     audioQueue_.reset();
-    // With one stream the reader refills its queue in batches, from half empty. With two it
-    // refills each at once, as the other may be waiting for a packet further on in the file.
-    const auto refillLevel = [](bool alone) {
-        return static_cast<std::size_t>(alone ? kQueueCapacity / 2 : kQueueCapacity - 1);
-    };
-    audioQueue_.setRefillLevel(refillLevel(!videoStream_));
-    videoQueue_.setRefillLevel(refillLevel(!audioStream_));
     if (subtitleStream_) {
         subtitleStream_->resetQueue();
     }
