@@ -2,12 +2,9 @@
 
 #include "engine/packet.h"
 
-#include <algorithm>
-
 namespace lorvane {
 
-PacketQueue::PacketQueue(int capacity)
-    : capacity_(capacity), refillLevel_(static_cast<std::size_t>(std::max(capacity - 1, 0))) {}
+PacketQueue::PacketQueue(int capacity) : capacity_(capacity) {}
 
 PacketQueue::~PacketQueue() {
     abort();
@@ -16,13 +13,10 @@ PacketQueue::~PacketQueue() {
 bool PacketQueue::push(std::shared_ptr<Packet> packet, bool force) {
     std::unique_lock guard(lock_);
     // Equality, not "at least": after a forced overflow unforced pushes go through too.
-    if (packets_.size() == static_cast<std::size_t>(capacity_)) {
-        ++waitingWriters_;
-        notFull_.wait(guard, [&] {
-            return aborted_ || force || overflow_ || packets_.size() <= refillLevel_;
-        });
-        --waitingWriters_;
-    }
+    notFull_.wait(guard, [&] {
+        return aborted_ || force || overflow_ ||
+               packets_.size() != static_cast<std::size_t>(capacity_);
+    });
     if (aborted_) {
         return false;
     }
@@ -46,9 +40,7 @@ bool PacketQueue::pop(std::shared_ptr<Packet>& packet) {
     }
     packet = std::move(packets_.front());
     packets_.pop_front();
-    if (waitingWriters_ > 0 && packets_.size() <= refillLevel_) {
-        notFull_.notify_one();
-    }
+    notFull_.notify_one();
     return true;
 }
 
@@ -57,12 +49,6 @@ void PacketQueue::finish() {
     finished_ = true;
     notFull_.notify_all();
     notEmpty_.notify_all();
-}
-
-void PacketQueue::setRefillLevel(std::size_t level) {
-    std::lock_guard guard(lock_);
-    refillLevel_ = std::min(level, static_cast<std::size_t>(std::max(capacity_ - 1, 0)));
-    notFull_.notify_all();
 }
 
 void PacketQueue::setOverflow(bool overflow) {
@@ -93,11 +79,6 @@ void PacketQueue::reset() {
     finished_ = false;
     overflow_ = false;
     ended_ = false;
-}
-
-bool PacketQueue::writerWaiting() {
-    std::lock_guard guard(lock_);
-    return waitingWriters_ > 0;
 }
 
 std::size_t PacketQueue::size() {

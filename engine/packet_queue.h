@@ -22,10 +22,6 @@ class PacketQueue {
     bool push(std::shared_ptr<Packet> packet, bool force);
     // Waits for a packet; false when aborted, or when finished and drained (which aborts it).
     bool pop(std::shared_ptr<Packet>& packet);
-    // A writer that found the queue full waits until it holds at most `level` packets (at most
-    // one less than the capacity, the default). A low level wakes the writer once for many
-    // packets instead of once for each.
-    void setRefillLevel(std::size_t level);
     // While set, pushes ignore the capacity, those already waiting for room too.
     void setOverflow(bool overflow);
     // No more packets will come: readers drain what is left.
@@ -41,8 +37,6 @@ class PacketQueue {
 
     std::mutex& lock() { return lock_; }
     std::size_t size();
-    // Whether a push waits for room.
-    bool writerWaiting();
 
   private:
     const int capacity_;
@@ -55,8 +49,6 @@ class PacketQueue {
     bool finished_ = false;
     bool overflow_ = false;
     bool ended_ = false;
-    std::size_t refillLevel_;
-    int waitingWriters_ = 0;  // pushes waiting for room
 };
 
 }  // namespace lorvane

@@ -77,33 +77,6 @@ TEST(PacketQueueTest, OverflowReleasesAWaitingWriter) {
     EXPECT_EQ(packet->get()->pts, 1);
 }
 
-// With a refill level, a writer that found the queue full sleeps on through the first pops and
-// goes on only once the queue has drained to that level; the packets keep their order.
-TEST(PacketQueueTest, WriterRefillsFromItsLevel) {
-    PacketQueue queue(4);
-    queue.setRefillLevel(2);
-    for (int64_t number = 0; number < 4; ++number) {
-        queue.push(packetNumbered(number), false);
-    }
-    std::thread writer([&] {
-        EXPECT_TRUE(queue.push(packetNumbered(4), false));
-        EXPECT_TRUE(queue.push(packetNumbered(5), false));
-    });
-    ASSERT_TRUE(test::eventually([&] { return queue.writerWaiting(); }));
-    std::shared_ptr<Packet> packet;
-    ASSERT_TRUE(queue.pop(packet));
-    EXPECT_TRUE(queue.writerWaiting());
-    EXPECT_EQ(queue.size(), 3u);
-    ASSERT_TRUE(queue.pop(packet));
-    writer.join();
-    EXPECT_FALSE(queue.writerWaiting());
-    EXPECT_EQ(queue.size(), 4u);
-    for (int64_t expected = 2; expected < 6; ++expected) {
-        ASSERT_TRUE(queue.pop(packet));
-        EXPECT_EQ(packet->get()->pts, expected);
-    }
-}
-
 // Only a queue read to its finish has ended; one aborted first (a pause after the reader
 // reached the end) has not, and a reset starts over.
 TEST(PacketQueueTest, EndedOnlyWhenDrainedAfterFinish) {
