@@ -40,6 +40,8 @@ MediaController::MediaController(const std::string& path, PositionCallback posit
 MediaController::~MediaController() {
     // Members go in reverse order afterwards: the workers first, each joining its thread.
     stopPlayback();
+    // After the end of the source the watcher still sleeps out its second: wake it.
+    setPositionWatcherStopping(true);
     joinAudioStartThread();
 }
 

@@ -23,6 +23,7 @@ class Frame;
 class Packet;
 class MediaStream;
 class MediaSynchronizer;
+class SeekReader;
 class SubtitleRender;
 class SubtitleStream;
 class VideoRender;
@@ -127,6 +128,7 @@ class MediaController {
     bool openAudioOutput();
     void failOutput(const std::string& report);
     bool fillAudioBuffer(const Frame& block);
+    bool handOverFirstAudio(std::vector<std::vector<uint8_t>>& planes);
     void joinAudioStartThread();
     void drawPicture(const Frame& frame);
     bool handOverPicture(std::shared_ptr<Frame> frame);
@@ -134,6 +136,7 @@ class MediaController {
     void unlockedSeekFrame(double fraction);
     bool seekToTheStart();
     void primeAfterSeek();
+    void bringUpTheLaggingStream(SeekReader& reader, std::shared_ptr<Frame>& lastPicture);
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();
     bool audioPrerenderWorkerFunction();
@@ -141,7 +144,6 @@ class MediaController {
     bool subtitleDecoderWorkerFunction();
     bool videoSchedulerWorkerFunction();
     bool positionWatcherWorkerFunction();
-    bool positionWatcherStopping();
     void setPositionWatcherStopping(bool stopping);
 
     static void reportWorkerError(const std::thread::id& thread, const std::string& text);
@@ -191,7 +193,8 @@ class MediaController {
     // Set when the audio output could not be opened or started; cleared by play.
     std::atomic<bool> outputFailed_ = false;
     int32_t positionCounter_ = 0;
-    // Wakes the position watcher's sleep when a pause stops it.
+    // Wakes the position watcher's sleep when a pause stops it. A leaf lock: the watcher reads the
+    // position under it, and the end of the source leaves Playing under it.
     std::mutex positionLock_;
     std::condition_variable positionSignal_;
     bool positionWatcherStopping_ = false;  // guarded by positionLock_

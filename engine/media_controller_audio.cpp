@@ -48,6 +48,29 @@ int planeBytes(int channels, int samples, AVSampleFormat format, int align) {
     return av_sample_fmt_is_planar(format) ? bytes / channels : bytes;
 }
 
+// Audio further ahead of the pictures than this waits for them with silence.
+constexpr int64_t kLeadForSilence = 200'000'000;
+
+// The playing time (ns) of the plane list of `stream`'s output format.
+int64_t planesDuration(const MediaStream& stream, const std::vector<std::vector<uint8_t>>& planes) {
+    const int frameBytes = planeBytes(stream.outputChannels(), 1, stream.outputSampleFormat(), 1);
+    const auto frames = planes.empty() || frameBytes == 0 ? 0 : planes[0].size() / frameBytes;
+    return static_cast<int64_t>(frames * 1'000'000'000 / stream.codecContext()->sample_rate);
+}
+
+// Puts `nanoseconds` of silence in front of what the plane list holds.
+void prependSilence(const MediaStream& stream, int64_t nanoseconds,
+                    std::vector<std::vector<uint8_t>>& planes) {
+    const auto samples =
+        static_cast<std::size_t>(stream.codecContext()->sample_rate * (nanoseconds / 1e9));
+    const std::size_t bytes =
+        samples * planeBytes(stream.outputChannels(), 1, stream.outputSampleFormat(), 1);
+    planes.resize(stream.planeCount());
+    for (auto& plane : planes) {
+        plane.insert(plane.begin(), bytes, 0);
+    }
+}
+
 }  // namespace
 
 bool MediaController::packetizerWorkerFunction() {
@@ -126,10 +149,14 @@ void MediaController::finishSource() {
     subtitleDecoder_.join();
     videoScheduler_.join();
     drainAudioOutput();
-    // A pause that claimed the state meanwhile stops the output and reports instead.
+    // A pause that claimed the state meanwhile stops the output and reports instead. Claimed
+    // under the position lock: see positionWatcherWorkerFunction.
     State expected = Playing;
-    if (!state_.compare_exchange_strong(expected, Finished)) {
-        return;
+    {
+        std::lock_guard guard(positionLock_);
+        if (!state_.compare_exchange_strong(expected, Finished)) {
+            return;
+        }
     }
     joinAudioStartThread();
     if (audioRender_) {
@@ -277,14 +304,14 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
     const bool pictureStarved =
         noPictureQueued && audioQueue_.size() >= static_cast<std::size_t>(kQueueCapacity);
     int64_t lead = 0;
-    bool firstHandOver = false;
+    bool first = false;
     {
         std::lock_guard guard(synchronizer_->lock);
         if (!synchronizer_->videoReady && !pictureStarved) {
             return false;
         }
-        firstHandOver = !synchronizer_->handedOut;
-        synchronizer_->audioReady = true;
+        first = !synchronizer_->handedOut;
+        // The scheduler may wait for the sound to catch up with its picture.
         synchronizer_->signal.notify_one();
         // Once the audio has ended, or without pictures, there is nothing to hold back (and
         // the difference to the maximum would overflow for an audio clock below zero).
@@ -293,43 +320,59 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
             lead = synchronizer_->audioClock - synchronizer_->videoClock;
         }
     }
-    // At the start the pictures have just begun, so more follow even when the pre-render has
-    // momentarily emptied the queue: sound that starts later waits for them from its first block.
-    if (lead >= 200'000'000 && (!noPictureQueued || firstHandOver)) {
-        // Audio is ahead of the picture: play silence until the picture catches up.
-        const AVCodecContext* decoder = audioStream_->codecContext();
-        const AVSampleFormat format = audioStream_->outputSampleFormat();
-        const auto samples = static_cast<std::size_t>(decoder->sample_rate * (lead / 1e9));
-        const int planeCount = audioStream_->planeCount();
-        std::size_t bytes = samples * av_get_bytes_per_sample(format);
-        if (!av_sample_fmt_is_planar(format)) {
-            bytes *= audioStream_->outputChannels();
-        }
-        planes.resize(planeCount);
+    if (first) {
+        return handOverFirstAudio(planes);
+    }
+    if (lead >= kLeadForSilence && !noPictureQueued) {
+        // Audio is ahead of the picture: play silence until the picture catches up. The silence
+        // stands for the stretch of the time line the pictures still have to cover before the
+        // sound that waits in the hand-over.
+        planes.resize(audioStream_->planeCount());
         for (auto& plane : planes) {
-            plane.assign(bytes, 0);
+            plane.clear();
         }
-        // The silence stands for the stretch of the time line the pictures still have to cover
-        // before the sound that waits in the hand-over.
+        prependSilence(*audioStream_, lead, planes);
         std::lock_guard guard(synchronizer_->lock);
         synchronizer_->handedOutEnd = synchronizer_->stagedAudio;
-        synchronizer_->handedOut = true;
         return true;
     }
     return audioHandOver_.second([&] {
         planes.swap(audioBuffer_);
-        const AVCodecContext* decoder = audioStream_->codecContext();
-        const int frameBytes =
-            planeBytes(audioStream_->outputChannels(), 1, audioStream_->outputSampleFormat(), 1);
-        const auto frames = planes.empty() || frameBytes == 0 ? 0 : planes[0].size() / frameBytes;
-        const auto duration = static_cast<int64_t>(frames * 1'000'000'000 / decoder->sample_rate);
         std::lock_guard guard(synchronizer_->lock);
-        synchronizer_->handedOutEnd = synchronizer_->stagedAudio + duration;
-        synchronizer_->handedOut = true;
+        synchronizer_->handedOutEnd =
+            synchronizer_->stagedAudio + planesDuration(*audioStream_, planes);
         return true;
     });
 }
 
+// The first block after play, judged by its own time once it is staged: until then the clock
+// still holds the reset's zero. The scheduler holds its first picture until this hand-over is
+// done, so the pictures' clock is where they start, and sound that starts later is preceded by
+// the silence that covers the difference.
+bool MediaController::handOverFirstAudio(std::vector<std::vector<uint8_t>>& planes) {
+    return audioHandOver_.second([&] {
+        planes.swap(audioBuffer_);
+        const int64_t duration = planesDuration(*audioStream_, planes);
+        int64_t lead = 0;
+        {
+            std::lock_guard guard(synchronizer_->lock);
+            if (synchronizer_->videoReady &&
+                synchronizer_->audioClock != MediaSynchronizer::kMaximum &&
+                synchronizer_->videoClock != MediaSynchronizer::kMaximum) {
+                lead = synchronizer_->audioClock - synchronizer_->videoClock;
+            }
+        }
+        if (lead >= kLeadForSilence) {
+            prependSilence(*audioStream_, lead, planes);
+        }
+        std::lock_guard guard(synchronizer_->lock);
+        synchronizer_->handedOutEnd = synchronizer_->stagedAudio + duration;
+        synchronizer_->handedOut = true;
+        synchronizer_->audioReady = true;
+        synchronizer_->signal.notify_all();
+        return true;
+    });
+}
 int64_t MediaController::audioPlayingNanoseconds() {
     return heardAudio().value_or(0);
 }
@@ -349,24 +392,18 @@ std::optional<int64_t> MediaController::heardAudioLocked(int64_t held) const {
 }
 
 // Reports at once after play, then once a second. It sleeps on a condition that a pause wakes,
-// so a second's sleep never holds a pause up and playback costs one wake-up a second.
+// so a second's sleep never holds a pause up and playback costs one wake-up a second. It reads
+// the position under the position lock, not the controller lock, which a pause holds while it
+// stops this worker: the streams change only while not playing, and the end of the source leaves
+// Playing under the position lock, so the read never meets a change of stream.
 bool MediaController::positionWatcherWorkerFunction() {
+    std::unique_lock guard(positionLock_);
     if (positionCounter_++ > 0) {
-        std::unique_lock sleep(positionLock_);
-        if (positionSignal_.wait_for(sleep, std::chrono::seconds(1),
-                                     [this] { return positionWatcherStopping_; })) {
-            return false;
-        }
+        positionSignal_.wait_for(guard, std::chrono::seconds(1),
+                                 [this] { return positionWatcherStopping_; });
     }
-    // A pause that holds the lock may be stopping this worker and waiting for it: never block
-    // on the lock, give up once stopped.
-    std::unique_lock guard(lock_, std::try_to_lock);
-    while (!guard.owns_lock()) {
-        if (positionWatcher_.isStopped() || positionWatcherStopping()) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        guard.try_lock();
+    if (positionWatcherStopping_) {
+        return false;
     }
     const double fraction = unlockedPosition();
     guard.unlock();
@@ -374,11 +411,6 @@ bool MediaController::positionWatcherWorkerFunction() {
         positionCallback_(fraction);
     }
     return true;
-}
-
-bool MediaController::positionWatcherStopping() {
-    std::lock_guard guard(positionLock_);
-    return positionWatcherStopping_;
 }
 
 void MediaController::setPositionWatcherStopping(bool stopping) {

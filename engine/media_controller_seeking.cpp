@@ -1,6 +1,5 @@
 // Seeking and stream switching of MediaController.
 #include <cmath>
-#include <deque>
 
 #include "engine/diagnostics.h"
 #include "engine/format_context.h"
@@ -9,6 +8,7 @@
 #include "engine/media_stream.h"
 #include "engine/media_synchronizer.h"
 #include "engine/packet.h"
+#include "engine/seek_reader.h"
 #include "engine/subtitle_render.h"
 #include "engine/subtitle_stream.h"
 #include "engine/video_render.h"
@@ -33,6 +33,26 @@ int64_t streamStart(const MediaStream& stream) {
     return info->start_time == AV_NOPTS_VALUE
                ? 0
                : timestampToNanoseconds(info->start_time, info->time_base);
+}
+
+// Learns from a packet of the sound where it starts: from the packet's time, or else by decoding
+// a copy. The decoder stays untouched by the first (a flush after a trial decode costs Opus its
+// first block) and starts over after the second, so playback decodes the packets whole. False
+// while still unknown.
+bool learnSoundStart(MediaStream& sound, const Packet& packet) {
+    const AVPacket* input = packet.get();
+    const int64_t stamp = input->dts != AV_NOPTS_VALUE ? input->dts : input->pts;
+    if (stamp != AV_NOPTS_VALUE) {
+        sound.setPosition(timestampToNanoseconds(stamp, sound.stream()->time_base));
+        return true;
+    }
+    auto probe = Packet::copy(packet);
+    bool error = false;
+    if (!sound.decodeAudio(*probe, error)) {
+        return false;
+    }
+    avcodec_flush_buffers(sound.codecContext());
+    return true;
 }
 
 }  // namespace
@@ -131,122 +151,29 @@ bool MediaController::seekToTheStart() {
 // Reads from the new place until both streams have something decoded, brings the one that lags
 // up to the other, shows the picture and queues what was read ahead for the next play.
 void MediaController::primeAfterSeek() {
-    std::deque<std::shared_ptr<Packet>> pendingVideo;
-    std::deque<std::shared_ptr<Packet>> pendingAudio;
-    // Queued only after the subtitle stream has been moved to the new place, which empties its
-    // queue: a line that starts just after the key picture is read here.
-    std::deque<std::shared_ptr<Packet>> pendingSubtitles;
+    SeekReader reader(*formatContext_, videoStream_.get(), audioStream_.get(),
+                      subtitleStream_.get());
     std::shared_ptr<Frame> lastPicture;
     bool videoDone = !videoStream_;
     bool audioDone = !audioStream_;
-    bool error = false;
-    const auto isSubtitle = [&](const Packet& packet) {
-        return subtitleStream_ && packet.get()->stream_index == subtitleStream_->streamIndex();
-    };
-    const auto isVideo = [&](const Packet& packet) {
-        return videoStream_ && packet.get()->stream_index == videoStream_->index();
-    };
-    const auto isAudio = [&](const Packet& packet) {
-        return audioStream_ && packet.get()->stream_index == audioStream_->index();
-    };
-    int readError = 0;
-    while (!(videoDone && audioDone)) {
-        auto packet = formatContext_->readPacket(readError);
-        if (!packet) {
-            break;
-        }
-        if (isVideo(*packet)) {
-            if (!videoDone) {
-                if (auto picture = videoStream_->decodeVideo(*packet, error)) {
-                    lastPicture = picture;
-                    videoDone = true;
-                }
-            } else {
-                pendingVideo.push_back(packet);
-            }
-        } else if (isAudio(*packet)) {
-            pendingAudio.push_back(packet);
-            const AVPacket* input = packet->get();
-            const int64_t stamp = input->dts != AV_NOPTS_VALUE ? input->dts : input->pts;
-            if (!audioDone && stamp != AV_NOPTS_VALUE) {
-                // The sound starts at the first packet's time. The decoder stays untouched: a
-                // flush after a trial decode costs Opus its first block.
-                audioStream_->setPosition(
-                    timestampToNanoseconds(stamp, audioStream_->stream()->time_base));
-                audioDone = true;
-            } else if (!audioDone) {
-                // Decode a copy to learn where the sound starts; the decoder then starts over,
-                // so playback decodes the packets whole.
-                auto probe = Packet::copy(*packet);
-                audioDone = audioStream_->decodeAudio(*probe, error) != nullptr;
-                if (audioDone) {
-                    avcodec_flush_buffers(audioStream_->codecContext());
-                }
-            }
-        } else if (isSubtitle(*packet)) {
-            pendingSubtitles.push_back(packet);
-        }
-    }
-
-    // Where one stream starts later than the other, what the earlier one holds before that is
-    // part of the file, not an overshoot of the seek: pictures before the sound are shown on the
-    // steady clock with silence, sound before the pictures is heard.
-    const auto atItsStart = [](const MediaStream& stream) {
-        return stream.position() <= streamStart(stream) + kStartTolerance;
-    };
+    reader.readWhile([&] { return !(videoDone && audioDone); },
+                     [&](const std::shared_ptr<Packet>& packet) {
+                         if (videoDone) {
+                             return false;
+                         }
+                         bool error = false;
+                         if (auto picture = videoStream_->decodeVideo(*packet, error)) {
+                             lastPicture = std::move(picture);
+                             videoDone = true;
+                         }
+                         return true;
+                     },
+                     [&](const std::shared_ptr<Packet>& packet) {
+                         audioDone = audioDone || learnSoundStart(*audioStream_, *packet);
+                         return false;
+                     });
     if (videoStream_ && audioStream_ && audioDone && videoDone) {
-        const bool picturesJustBegun = atItsStart(*videoStream_);
-        const bool soundJustBegun = atItsStart(*audioStream_);
-        const auto audioBehind = [&] {
-            return !picturesJustBegun && audioStream_->position() < videoStream_->position();
-        };
-        const auto videoBehind = [&] {
-            return !soundJustBegun && videoStream_->position() < audioStream_->position();
-        };
-        if (audioBehind()) {
-            while (!pendingAudio.empty() && audioBehind()) {
-                if (!audioStream_->decodeAudio(*pendingAudio.front(), error)) {
-                    pendingAudio.pop_front();
-                }
-            }
-            while (audioBehind()) {
-                auto packet = formatContext_->readPacket(readError);
-                if (!packet) {
-                    break;
-                }
-                if (isVideo(*packet)) {
-                    pendingVideo.push_back(packet);
-                } else if (isSubtitle(*packet)) {
-                    pendingSubtitles.push_back(packet);
-                } else if (isAudio(*packet)) {
-                    while (audioBehind() && audioStream_->decodeAudio(*packet, error)) {
-                    }
-                }
-            }
-        } else if (videoBehind()) {
-            while (!pendingVideo.empty() && videoBehind()) {
-                auto packet = pendingVideo.front();
-                pendingVideo.pop_front();
-                if (auto picture = videoStream_->decodeVideo(*packet, error)) {
-                    lastPicture = picture;
-                }
-            }
-            while (videoBehind()) {
-                auto packet = formatContext_->readPacket(readError);
-                if (!packet) {
-                    break;
-                }
-                if (isAudio(*packet)) {
-                    pendingAudio.push_back(packet);
-                } else if (isSubtitle(*packet)) {
-                    pendingSubtitles.push_back(packet);
-                } else if (isVideo(*packet)) {
-                    if (auto picture = videoStream_->decodeVideo(*packet, error)) {
-                        lastPicture = picture;
-                    }
-                }
-            }
-        }
+        bringUpTheLaggingStream(reader, lastPicture);
     }
 
     if (videoStream_ && lastPicture) {
@@ -260,14 +187,59 @@ void MediaController::primeAfterSeek() {
     }
     videoQueue_.reset();
     audioQueue_.reset();
-    for (auto& packet : pendingVideo) {
+    for (auto& packet : reader.video) {
         videoQueue_.push(std::move(packet), true);
     }
-    for (auto& packet : pendingAudio) {
+    for (auto& packet : reader.audio) {
         audioQueue_.push(std::move(packet), true);
     }
-    for (auto& packet : pendingSubtitles) {
+    for (auto& packet : reader.subtitles) {
         subtitleStream_->pushPacket(std::move(packet), true);
+    }
+}
+
+// Where one stream starts later than the other, what the earlier one holds before that is part
+// of the file, not an overshoot of the seek: pictures before the sound are shown on the steady
+// clock with silence, sound before the pictures is heard. Otherwise the stream behind decodes up
+// to the other's position.
+void MediaController::bringUpTheLaggingStream(SeekReader& reader,
+                                              std::shared_ptr<Frame>& lastPicture) {
+    const auto atItsStart = [](const MediaStream& stream) {
+        return stream.position() <= streamStart(stream) + kStartTolerance;
+    };
+    const bool picturesJustBegun = atItsStart(*videoStream_);
+    const bool soundJustBegun = atItsStart(*audioStream_);
+    MediaStream& video = *videoStream_;
+    MediaStream& audio = *audioStream_;
+    const auto audioBehind = [&] {
+        return !picturesJustBegun && audio.position() < video.position();
+    };
+    const auto videoBehind = [&] { return !soundJustBegun && video.position() < audio.position(); };
+    bool error = false;
+    if (audioBehind()) {
+        while (!reader.audio.empty() && audioBehind()) {
+            if (!audio.decodeAudio(*reader.audio.front(), error)) {
+                reader.audio.pop_front();
+            }
+        }
+        reader.readWhile(audioBehind, nullptr, [&](const std::shared_ptr<Packet>& packet) {
+            while (audioBehind() && audio.decodeAudio(*packet, error)) {
+            }
+            return true;
+        });
+    } else if (videoBehind()) {
+        const auto decode = [&](const std::shared_ptr<Packet>& packet) {
+            if (auto picture = video.decodeVideo(*packet, error)) {
+                lastPicture = std::move(picture);
+            }
+            return true;
+        };
+        while (!reader.video.empty() && videoBehind()) {
+            auto packet = std::move(reader.video.front());
+            reader.video.pop_front();
+            decode(packet);
+        }
+        reader.readWhile(videoBehind, decode, nullptr);
     }
 }
 
