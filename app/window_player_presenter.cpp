@@ -18,8 +18,8 @@
 #include "output/gl_video_render.h"
 #include "output/sdl_audio_sink.h"
 #include "platform/defaults.h"
-#include "player/media_player_controller.h"
 #include "player/play_list.h"
+#include "player/screens/media_player_controller.h"
 
 namespace lorvane {
 
