@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "library/device_library.h"
 #include "platform/alert_width.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
@@ -202,7 +203,7 @@ void MediaPlayerController::loadingStarted(const MediaFile& file) {
     controlView_->reset(displayTitle(file), file.duration);
     controlView_->setControlsEnabled(false);
     // Items of the device's library play through the system player, which has no equalizer.
-    controlView_->setEqualizerButtonEnabled(file.filename.rfind("ipod-library://", 0) != 0);
+    controlView_->setEqualizerButtonEnabled(!isDeviceLibraryKey(file.filename));
     controlView_->show();
     if (file.mediaType == MediaTypeVideo && !videoView_ && environment_.createVideoView) {
         videoView_ = environment_.createVideoView(this);
