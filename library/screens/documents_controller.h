@@ -1,24 +1,15 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QPointer>
-
-#include "library/directory_watcher.h"
 #include "library/file_item.h"
 #include "library/screens/file_item_list_view.h"
-#include "library/screens/password_controller.h"
-#include "library/screens/select_folder_controller.h"
 #include "library/screens/stream_controller.h"
 #include "platform/view_controller.h"
 
 class QAction;
-class QDialog;
 class QLineEdit;
 class QListView;
 class QSortFilterProxyModel;
@@ -26,11 +17,11 @@ class QSortFilterProxyModel;
 namespace lorvane {
 
 class Database;
+class DocumentsActions;
 class DocumentsController;
+class DocumentsFolder;
 class FileItemModel;
-class OperationQueue;
-class PasswordOverlay;
-class ProgressOverlay;
+class FolderLockGuard;
 class PlayerPresenter;
 
 // What every folder list of one file manager shares.
@@ -58,12 +49,10 @@ class DocumentsControllerDelegate {
 // The list of one folder of Documents: folders first, then files with their pictures, details,
 // positions and sizes; kept current by a directory watcher, each file analysed once in the
 // background. Editing mode creates, moves, renames, deletes and locks; a search field filters.
-class DocumentsController : public ViewController,
-                            private DirectoryWatcherDelegate,
-                            private PasswordControllerDelegate,
-                            private SelectFolderControllerDelegate,
-                            private DocumentsControllerDelegate,
-                            private StreamControllerDelegate {
+// The screen composes its parts: the folder's rows (DocumentsFolder), the file actions and stream
+// form (DocumentsActions) and the lock flow (FolderLockGuard); it keeps the bar, the keys, opening
+// items and presenting the player.
+class DocumentsController : public ViewController, private DocumentsControllerDelegate {
     Q_OBJECT
 
   public:
@@ -96,7 +85,7 @@ class DocumentsController : public ViewController,
 
     bool isEditing() const { return editing_; }
     void setEditing(bool editing);
-    bool isLocked() const { return locked_; }
+    bool isLocked() const;
 
     FileItemModel* model() const { return model_; }
     QListView* listView() const { return list_; }
@@ -107,7 +96,7 @@ class DocumentsController : public ViewController,
     void openRow(int row);
     // The stream form, to add a stream (empty title) or change one; shown as a sheet.
     StreamController* presentStreamController(const std::string& streamTitle = {});
-    StreamController* streamController() const { return streamController_; }
+    StreamController* streamController() const;
 
     void viewWillAppear() override;
     void viewDidDisappear() override;
@@ -123,52 +112,21 @@ class DocumentsController : public ViewController,
     void buildActions();
     void updateBarActions();
     void updateButtons();
-    void analyze(const std::string& path);
-    void deliver(const std::string& path, MediaFile record);
+    void delivered(const std::string& path, int row);
     void presentPlayer(const std::shared_ptr<MediaFile>& mediaFile);
     void openWithSystem(const FileItem& item);
-    void presentPassword(int tag, bool cancelButton);
-    void dismissPassword();
     void showContextMenu(const QPoint& position);
-
-    // Runs `action` at once, or once the password is given when one of `paths` is a locked
-    // folder or holds one: deleting, moving or renaming it would take the locked folder along.
-    void afterPasswordFor(const std::vector<std::string>& paths, std::function<void()> action);
-    std::vector<std::string> selectedPaths() const;
-
-    void createFolder();
-    void renameSelected();
-    void moveSelected();
-    void deleteRows(const std::vector<int>& rows);
-    void confirmDelete(const std::vector<int>& rows);
-    void askDelete(const std::vector<std::string>& paths);
-    // A move of the background queue has ended: its row goes, or a message says why not.
-    void finishMove(const FileItem& item, int error);
-    void showMoveProgress(uint64_t done, uint64_t total);
-    void toggleLock();
+    void lockChanged(bool locked);
     void selectAll();
     bool isSearching() const;
     int sourceRow(int viewRow) const;
     void setLockedState(bool locked);
-    bool listsName(const std::string& name) const;
 
-    void directoryWatcherItemAdded(DirectoryWatcher& watcher, const std::string& path) override;
-    void directoryWatcherItemRemoved(DirectoryWatcher& watcher, const std::string& path) override;
-    void dismissPasswordController(PasswordController& controller) override;
-    void passwordAcceptedForPasswordController(PasswordController& controller) override;
-    void passwordControllerSetPassword(PasswordController& controller,
-                                       const std::string& password) override;
-    void selectFolderControllerSelectFolder(SelectFolderController& controller,
-                                            const std::string& folder) override;
-    void dismissSelectFolderController(SelectFolderController& controller) override;
     bool documentsControllerOpenMediaFile(DocumentsController& controller,
                                           const std::shared_ptr<MediaFile>& mediaFile) override;
     void revealMenuTappedInDocumentController(DocumentsController& controller) override;
     void documentsControllerFolderSetLocked(DocumentsController& controller,
                                             const std::string& path, bool locked) override;
-    void streamControllerAddStream(StreamController& controller,
-                                   const std::shared_ptr<MediaFile>& mediaFile) override;
-    void dismissStreamController(StreamController& controller) override;
 
     const DocumentsEnvironment environment_;
     const std::string path_;
@@ -176,7 +134,6 @@ class DocumentsController : public ViewController,
     bool streams_ = false;
     bool checkPassword_ = false;
     bool editing_ = false;
-    bool locked_ = false;
     DocumentsControllerDelegate* delegate_ = nullptr;
 
     FileItemModel* model_;
@@ -195,30 +152,13 @@ class DocumentsController : public ViewController,
     QAction* lock_;
     QAction* addStream_;
 
-    // One analysis at a time; handed to a releasing thread when the list goes, so that leaving
-    // a folder never waits for a slow (network) analysis.
-    std::shared_ptr<OperationQueue> analysisQueue_;
-    // Tripped when the list goes: the analysis of a stream waiting on its server gives up.
-    const std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<DirectoryWatcher> watcher_;
+    // Destroyed in reverse: the actions ask through the guard, which the folder outlives.
+    std::unique_ptr<DocumentsFolder> folder_;
+    std::unique_ptr<FolderLockGuard> lockGuard_;
+    std::unique_ptr<DocumentsActions> actions_;
     int refreshObserver_ = 0;
-
-    QPointer<PasswordOverlay> passwordOverlay_;
-    // 0 lock or unlock this folder, 1 open a subfolder, 2 check on appearing, 3 run
-    // actionAfterPassword_
-    int passwordTag_ = 0;
-    std::function<void()> actionAfterPassword_;
-    std::string lockedFolderToOpen_;
     // A file chosen before its analysis arrived: it opens when it does, as what it turns out to be.
     std::string fileToOpenWhenAnalysed_;
-    QPointer<QDialog> folderPicker_;
-    std::vector<std::string> pathsToMove_;
-    // Moves run here, one after another: across file systems a move copies, which takes time.
-    std::shared_ptr<OperationQueue> moveQueue_;
-    int movesRunning_ = 0;
-    QPointer<ProgressOverlay> moveProgress_;
-    QPointer<QDialog> streamSheet_;
-    QPointer<StreamController> streamController_;
 };
 
 }  // namespace lorvane
