@@ -149,6 +149,10 @@ class MediaPlayerControlView : public QWidget {
     QToolButton* button(const char* objectName, const char* image, const char* hint);
     void setHint(QToolButton* button, const QString& hint);
     void setImage(QToolButton* button, const char* image);
+    // In media_player_control_panes.cpp: repeat, shuffle, lyrics and the audio pane's flips.
+    void loadRepeatAndShuffle();
+    void cycleRepeatMode();
+    void toggleShuffle();
     void refreshRepeat();
     void refreshShuffle();
     void togglePlayPause();
