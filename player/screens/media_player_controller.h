@@ -145,6 +145,8 @@ class MediaPlayerController : public QWidget,
     // Pauses for a list and remembers to play on once it closes.
     void presentList(SelectionList* list, bool pauseWhileOpen);
     bool pressButton(const char* objectName);
+    // Rewind, forward, the volume and mute: a PlayerKey action.
+    void playbackKeyPressed(int action);
     void toggleHelp();
 
     Environment environment_;
