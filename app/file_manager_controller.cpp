@@ -10,10 +10,10 @@
 #include <QVariant>
 
 #include "app/folder_lock_prompt.h"
-#include "library/alert.h"
 #include "library/database.h"
 #include "library/media_analysis.h"
-#include "library/player_presenter.h"
+#include "library/screens/alert.h"
+#include "library/screens/player_presenter.h"
 #include "platform/dispatch.h"
 #include "platform/images.h"
 

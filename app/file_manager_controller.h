@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/play_request.h"
-#include "library/documents_controller.h"
+#include "library/screens/documents_controller.h"
 #include "platform/navigation_controller.h"
 
 namespace lorvane {

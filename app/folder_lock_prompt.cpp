@@ -3,8 +3,8 @@
 #include <QPointer>
 
 #include "library/database.h"
-#include "library/password_controller.h"
-#include "library/password_overlay.h"
+#include "library/screens/password_controller.h"
+#include "library/screens/password_overlay.h"
 
 namespace lorvane {
 namespace {

@@ -44,9 +44,9 @@
 #include "platform/dispatch.h"
 #include "platform/paths.h"
 #include "platform/theme.h"
-#include "player/media_player_controller.h"
 #include "player/mpris_service.h"
 #include "player/player_session.h"
+#include "player/screens/media_player_controller.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_log.h"
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include <QEvent>
-#include <QFile>
 
 #include "app/command_outputs.h"
 #include "app/forwarding_subtitle_render.h"
@@ -18,8 +17,9 @@
 #include "output/gl_video_render.h"
 #include "output/sdl_audio_sink.h"
 #include "platform/defaults.h"
-#include "player/media_player_controller.h"
+#include "player/display_title.h"
 #include "player/play_list.h"
+#include "player/screens/media_player_controller.h"
 
 namespace lorvane {
 
@@ -108,10 +108,7 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
     }
 
     void fileLoaded(const MediaFile& file, int, double) override {
-        const QString name = file.title
-                                 ? QString::fromStdString(*file.title)
-                                 : QFile::decodeName(QByteArray::fromStdString(
-                                       std::filesystem::path(file.filename).filename().string()));
+        const QString name = displayTitle(file);
         QWidget* window = host_ ? host_.data() : screen_;
         window->setWindowTitle(hostTitle_.isEmpty() ? name : name + " — " + hostTitle_);
     }

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "library/player_presenter.h"
+#include "library/screens/player_presenter.h"
 
 class QWidget;
 

@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kKeyPrefix = "ipod-library://item/";
-
 const std::set<std::string> kVideoExtensions = {".mp4",  ".m4v", ".mov",  ".mkv", ".avi",
                                                 ".webm", ".mpg", ".mpeg", ".ts",  ".wmv",
                                                 ".flv",  ".3gp", ".ogv"};
@@ -96,11 +94,11 @@ uint64_t deviceLibraryItemId(const std::string& absolutePath) {
 }
 
 std::string deviceLibraryKey(uint64_t id) {
-    return kKeyPrefix + std::to_string(id);
+    return std::string(kDeviceLibraryKeyPrefix) + std::to_string(id);
 }
 
 bool isDeviceLibraryKey(const std::string& text) {
-    return text.rfind(kKeyPrefix, 0) == 0;
+    return text.starts_with(kDeviceLibraryKeyPrefix);
 }
 
 std::string fourCharacterCode(int codecId, uint32_t codecTag) {

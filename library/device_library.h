@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/media_file.h"
@@ -57,6 +58,8 @@ class DeviceLibrary {
 // The ID of the item at `absolutePath`: the first 8 bytes of the SHA-256 of the path, read
 // big-endian.
 uint64_t deviceLibraryItemId(const std::string& absolutePath);
+// What every item key starts with; the decimal ID follows.
+inline constexpr std::string_view kDeviceLibraryKeyPrefix = "ipod-library://item/";
 std::string deviceLibraryKey(uint64_t id);
 bool isDeviceLibraryKey(const std::string& text);
 

@@ -8,12 +8,6 @@
 
 namespace lorvane {
 
-namespace {
-
-constexpr const char* kPrefix = "ipod-library://item/";
-
-}  // namespace
-
 DeviceLibraryIndex::DeviceLibraryIndex(std::string path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -83,7 +77,7 @@ std::optional<std::string> resolveDeviceLibraryKey(const std::string& key,
         return std::nullopt;
     }
     uint64_t id = 0;
-    const char* first = key.data() + std::char_traits<char>::length(kPrefix);
+    const char* first = key.data() + kDeviceLibraryKeyPrefix.size();
     const char* last = key.data() + key.size();
     const auto [end, error] = std::from_chars(first, last, id);
     if (error != std::errc() || end != last) {

@@ -1,8 +1,8 @@
 #include "player/display_title.h"
 
-#include <filesystem>
-
 #include <QFile>
+
+#include "library/file_item_text.h"
 
 namespace lorvane {
 
@@ -10,11 +10,14 @@ QString displayTitle(const MediaFile& file) {
     if (file.title && !file.title->empty()) {
         return QString::fromStdString(*file.title);
     }
-    const std::filesystem::path path(file.filename);
+    return fileDisplayName(file.filename);
+}
+
+QString fileDisplayName(const std::string& filename) {
+    const auto slash = filename.rfind('/');
+    const std::string name = slash == std::string::npos ? filename : filename.substr(slash + 1);
     // File names are bytes in the system's encoding, titles are UTF-8.
-    const std::string name =
-        path.extension() == ".stream" ? path.stem().string() : path.filename().string();
-    return QFile::decodeName(QByteArray::fromStdString(name));
+    return QFile::decodeName(QByteArray::fromStdString(rowName(name)));
 }
 
 }  // namespace lorvane

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -10,6 +9,7 @@
 #include "library/database.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
+#include "player/display_title.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -48,9 +48,8 @@ bool isSpecialFile(const std::string& filename) {
 }  // namespace
 
 std::string PlayerSession::loadFailureText(const std::string& filename) {
-    const QString name = QString::fromStdString(std::filesystem::path(filename).filename());
     return QCoreApplication::translate("Lorvane", "Unable to load media file \"%1\"")
-        .arg(name)
+        .arg(fileDisplayName(filename))
         .toStdString();
 }
 

@@ -1,0 +1,109 @@
+#include "player/screens/media_player_controller.h"
+
+#include "player/screens/equalizer_view.h"
+#include "player/screens/screen_text.h"
+#include "player/screens/selection_list.h"
+#include "player/screens/selection_rows.h"
+
+namespace lorvane {
+
+// The selection lists: audio tracks, subtitles, chapters or CUE tracks, equalizer presets.
+
+void MediaPlayerController::presentList(SelectionList* list, bool pauseWhileOpen) {
+    list_ = list;
+    playAfterList_ = false;
+    if (pauseWhileOpen) {
+        const auto& player = session_->mediaPlayer();
+        playAfterList_ = player && player->isPlaying();
+        if (playAfterList_) {
+            pause();
+        }
+    }
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    connect(list, &QDialog::finished, this, [this, pauseWhileOpen] {
+        if (pauseWhileOpen && playAfterList_ && session_ && !session_->isDismissed()) {
+            play();
+        }
+        playAfterList_ = false;
+        controlView_->scheduleAutoHideTimer();
+        setFocus();
+    });
+    list->open();
+}
+
+void MediaPlayerController::changeAudioTrack() {
+    const auto& player = session_->mediaPlayer();
+    if (!player) {
+        return;
+    }
+    auto* list = new SelectionList(
+        screenText("Select Track"),
+        audioTrackRows(player->audioTrackCount(), player->audioTrackDescriptions()),
+        static_cast<int>(player->currentAudioTrack()), screenText("Cancel"), this);
+    list->onSelect = [this](int row) {
+        session_->setCurrentAudioTrack(static_cast<unsigned>(row));
+    };
+    presentList(list, true);
+}
+
+void MediaPlayerController::selectSubtitles() {
+    const auto& player = session_->mediaPlayer();
+    if (!player) {
+        return;
+    }
+    auto* list = new SelectionList(
+        screenText("Select Subtitles"),
+        subtitleRows(player->subtitleStreams(), player->subtitleStreamDescriptions()),
+        player->currentSubtitleStream() + 1, screenText("Cancel"), this);
+    list->onSelect = [this](int row) { session_->setCurrentSubtitleStream(row - 1); };
+    presentList(list, true);
+}
+
+void MediaPlayerController::changeTrack() {
+    const auto& player = session_->mediaPlayer();
+    if (!player) {
+        return;
+    }
+    const double duration = player->duration();
+    SelectionList* list = nullptr;
+    if (isVideo()) {
+        const auto chapters = player->chapters();
+        list = new SelectionList(screenText("Select Chapter"), chapterRows(chapters),
+                                 playingRow(chapters, player->position() * duration),
+                                 screenText("Cancel"), this);
+        list->onSelect = [this, chapters, duration](int row) {
+            if (duration > 0) {
+                session_->setPosition(chapters[static_cast<std::size_t>(row)].start / duration);
+            }
+        };
+    } else {
+        const auto tracks = player->cueSheet();
+        list = new SelectionList(screenText("Select Track"), cueTrackRows(tracks),
+                                 playingRow(tracks, player->position() * duration),
+                                 screenText("Close"), this);
+        list->onSelect = [this, tracks, duration](int row) {
+            if (duration > 0) {
+                session_->setPosition(tracks[static_cast<std::size_t>(row)].position / duration);
+            }
+        };
+    }
+    presentList(list, true);
+}
+
+void MediaPlayerController::showEqualizerPresets() {
+    const auto presets = sortedPresets();
+    std::vector<SelectionRow> rows;
+    for (const auto& preset : presets) {
+        rows.push_back({presetTitle(preset), {}});
+    }
+    const int active = matchingPreset(presets, controlView_->equalizerView()->gains());
+    auto* list = new SelectionList(screenText("Presets"), rows, active, screenText("Cancel"), this);
+    list->setObjectName("equalizerPresets");
+    list->onSelect = [this, presets](int row) {
+        const auto& gains = presets[static_cast<std::size_t>(row)].gains;
+        controlView_->updateEqualizerGains(std::vector<float>(gains.begin(), gains.end()));
+    };
+    presentList(list, false);
+}
+
+}  // namespace lorvane
