@@ -16,6 +16,7 @@ import os
 import statistics
 
 from bench_common import build_folder, cpu_seconds, ffmpeg_decode_seconds, lorvane, media
+from video_peers import report_engine_against_peers
 
 encoding = [
     "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=30",
@@ -49,6 +50,8 @@ print(f"offset to audio:     median {statistics.median(lateness):.1f} ms, "
       f"95th percentile {sorted(lateness)[int(0.95 * (len(lateness) - 1))]:.1f} ms")
 print(f"present gaps:        median {statistics.median(gaps):.1f} ms, "
       f"min {min(gaps):.1f} ms, max {max(gaps):.1f} ms")
+
+report_engine_against_peers(clip)
 
 headless = ["--video-out=null", "--audio-out=null"]
 engine_mp4 = cpu_seconds([lorvane(), "play", clip_mp4, "--backend=engine", *headless])
