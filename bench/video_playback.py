@@ -18,6 +18,7 @@ import statistics
 
 from backend_comparison import compare as compare_backends
 from bench_common import build_folder, cpu_seconds, ffmpeg_decode_seconds, lorvane, media
+from video_peers import report_engine_against_peers
 
 encoding = [
     "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=30",
@@ -51,6 +52,8 @@ print(f"offset to audio:     median {statistics.median(lateness):.1f} ms, "
       f"95th percentile {sorted(lateness)[int(0.95 * (len(lateness) - 1))]:.1f} ms")
 print(f"present gaps:        median {statistics.median(gaps):.1f} ms, "
       f"min {min(gaps):.1f} ms, max {max(gaps):.1f} ms")
+
+report_engine_against_peers(clip)
 
 # The same pictures and sound in MP4 (the system player takes MP4 only): our engine, the system
 # player, mpv and FFmpeg's decoding, alternating, with peak memory.

@@ -203,6 +203,9 @@ class MediaController {
     // The picture in the video hand-over: written by the pre-render's step, read by the
     // scheduler's step, both under the hand-over's lock.
     int64_t drawnPicture_ = 0;
+    // Set by the scheduler when a pause stopped its wait for the drawn picture's moment; the
+    // pre-render then hands the same picture over first at the next play. Dropped by a seek.
+    std::atomic<bool> interruptedPresent_ = false;
     std::atomic<int64_t> presentedPicture_ = 0;
     // Declared last so that they are destroyed, and their threads joined, first.
     BackgroundWorkerWrapper<Packetizer> packetizer_;

@@ -95,6 +95,7 @@ void MediaController::unlockedSeekFrame(double fraction) {
     decodingAudio_.reset();
     refusedBlock_.reset();
     refusedPicture_.reset();
+    interruptedPresent_ = false;
     videoHandOver_.reset();
     audioHandOver_.reset();
     if (videoStream_) {

@@ -2,7 +2,6 @@
 // subtitle decoder and redraw of MediaController.
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "engine/audio_render.h"
 #include "engine/frame.h"
@@ -31,6 +30,14 @@ constexpr int64_t kLongestHold = 100'000'000;
 
 bool MediaController::videoPrerenderWorkerFunction() {
     if (!videoStream_) {
+        return false;
+    }
+    // A pause cut the wait for the drawn picture's moment short: hand it over again, unchanged,
+    // so that it is shown at its moment after all.
+    if (interruptedPresent_ && !videoHandOver_.first([this] {
+            interruptedPresent_ = false;
+            return true;
+        })) {
         return false;
     }
     if (refusedPicture_ && !handOverPicture(std::move(refusedPicture_))) {
@@ -111,9 +118,9 @@ bool MediaController::presentPicture() {
     const int64_t picture = drawnPicture_;
     const int64_t held = audioRender_ ? audioRender_->heldNanoseconds() : 0;
     const int64_t now = steadyNanoseconds();
-    int64_t delay = 0;
     {
         std::unique_lock guard(clock.lock);
+        int64_t delay = 0;
         if (clock.lastPresentation == 0) {
             clock.lastPresentation = now;
         } else {
@@ -132,9 +139,13 @@ bool MediaController::presentPicture() {
             delay = std::max<int64_t>(delay, 0);
             clock.lastPresentation = now + delay;
         }
-    }
-    if (delay > 0) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(delay));
+        // A pause or stop ends the wait at once, and the picture is not shown while paused: the
+        // pre-render hands it over again at the next play.
+        const std::chrono::steady_clock::time_point due{std::chrono::nanoseconds(now + delay)};
+        if (clock.releaseSignal.wait_until(guard, due, [&] { return clock.released; })) {
+            interruptedPresent_ = true;
+            return false;
+        }
     }
     // Never more than 100 ms ahead of the sound.
     const auto soundIsBehind = [&] {

@@ -76,6 +76,7 @@ class MediaSynchronizer {
         audioClock = videoClock;
         released = true;
         signal.notify_all();
+        releaseSignal.notify_all();
     }
 
     // Guarded by lock.
@@ -99,6 +100,9 @@ class MediaSynchronizer {
     // must not start waiting for audio that will never come.
     bool released = false;
     std::condition_variable signal;
+    // Wakes the scheduler's wait for a picture's moment when a pause or stop releases the clock;
+    // kept apart from `signal`, whose single wake-ups are meant for the sound's side.
+    std::condition_variable releaseSignal;
     std::mutex lock;
 
     const Action presentVideo;

@@ -136,6 +136,42 @@ TEST(VideoControlTest, PlayPausePlayThenTheEnd) {
     EXPECT_EQ(player.states.states().size(), 4u);
 }
 
+// A picture every two seconds: once the first is shown, the next one is drawn and waits for its
+// moment. A pause or a stop ends that wait at once, without showing the picture.
+struct SlowPictures : VideoPlayer {
+    SlowPictures() : VideoPlayer("slow_pictures.mkv", pacedNullAudio()) {
+        controller->play();
+        EXPECT_TRUE(test::eventually([&] { return log->rows().size() == 1; }));
+        EXPECT_TRUE(test::eventually([&] { return controller->positionNanoseconds() >= 2e9; }));
+    }
+    std::vector<int64_t> shown() {
+        std::vector<int64_t> pictures;
+        for (const auto& row : log->rows()) {
+            pictures.push_back(row.picture);
+        }
+        return pictures;
+    }
+};
+
+TEST(VideoControlTest, PauseInALongPictureGapShowsNothingUntilPlay) {
+    SlowPictures player;
+    player.controller->pause();
+    EXPECT_EQ(player.shown(), (std::vector<int64_t>{0}));
+    // The picture the pause held back is shown after the next play, in its turn.
+    player.controller->play();
+    ASSERT_TRUE(player.states.waitFor(MediaController::Finished));
+    EXPECT_EQ(player.shown(), (std::vector<int64_t>{0, 2'000'000'000, 4'000'000'000}));
+}
+
+TEST(VideoControlTest, StopInALongPictureGapShowsNothingMore) {
+    std::shared_ptr<PresentLog> log;
+    {
+        SlowPictures player;
+        log = player.log;
+    }
+    EXPECT_EQ(log->rows().size(), 1u);
+}
+
 TEST(VideoControlTest, SeekFlagsFollowTheDirection) {
     EXPECT_EQ(seekFlags(2'000, 1'000), 8);
     EXPECT_EQ(seekFlags(1'000, 1'000), 8);
