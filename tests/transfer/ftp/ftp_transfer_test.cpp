@@ -117,6 +117,15 @@ TEST_F(FtpTransferTest, UploadDownloadListRenameDeleteInBothModes) {
                   root + "/Active/big.bin uploaded  (",
                   "File successfully renamed or moved: [Active/big.bin]->[Active/renamed ].bin]",
                   "Deleted " + root + "/Active/renamed ].bin", "Deleted " + root + "/Active"}));
+    // The listener hears the same changes with whole paths.
+    std::vector<std::string> expected;
+    for (const std::string folder : {"/Passive", "/Active"}) {
+        const std::string renamed = root + folder + "/renamed ].bin";
+        expected.insert(expected.end(), {"uploaded " + root + folder + "/big.bin",
+                                         "moved " + root + folder + "/big.bin -> " + renamed,
+                                         "deleted " + renamed, "deleted " + root + folder});
+    }
+    EXPECT_EQ(changes_.changes(), expected);
 }
 
 TEST_F(FtpTransferTest, ListingsFollowLsAndShowNothingOutside) {
