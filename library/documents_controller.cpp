@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <QAction>
@@ -332,10 +333,21 @@ bool DocumentsController::loadFiles() {
         return false;
     }
     analysisQueue_->cancelAllOperations();
+    std::vector<std::string> files;
     for (const FileItem& item : model_->items()) {
         if (!item.isDir) {
-            analyze(item.path);
+            files.push_back(item.path);
         }
+    }
+    // The records of files seen for the first time are made in one write, before the analyses
+    // look them up one by one.
+    analysisQueue_->addOperation([database = environment_.database, files] {
+        std::vector<std::string> regular;
+        std::copy_if(files.begin(), files.end(), std::back_inserter(regular), isRegularFile);
+        database->mediaFilesWithFilenames(regular);
+    });
+    for (const std::string& path : files) {
+        analyze(path);
     }
     updateButtons();
     return true;
