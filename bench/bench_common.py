@@ -101,10 +101,15 @@ def wait_listening(port, process=None):
 
 
 def timed_curl(*arguments):
-    """Seconds curl takes for the transfer its arguments describe (its output discarded)."""
-    start = time.perf_counter()
-    subprocess.run(["curl", "-s", "-S", "-f", "-o", "/dev/null", *arguments], check=True)
-    return time.perf_counter() - start
+    """Seconds curl takes to move the data its arguments describe (its output discarded), from
+    the moment the transfer could begin: connecting and the FTP commands before it are left
+    out. curl 7.88 sometimes waits for its 200 ms timer before it opens a passive FTP data
+    connection when the server's EPSV reply came very fast, which says nothing about the server."""
+    done = subprocess.run(["curl", "-s", "-S", "-f", "-o", "/dev/null",
+                           "-w", "%{time_pretransfer} %{time_total}", *arguments],
+                          check=True, capture_output=True, text=True)
+    pretransfer, total = (float(value) for value in done.stdout.split())
+    return total - pretransfer
 
 
 def alternating_medians(runs, contenders):
