@@ -17,6 +17,9 @@ constexpr size_t kBlock = 256 * 1024;  // ASCII conversion
 constexpr size_t kSendChunk = 64u << 20;
 constexpr size_t kReceiveBlock = 1u << 20;
 constexpr uint64_t kCheckEvery = 16u << 20;
+// A binary upload's data socket is ready only with this much to read (or at its end), so that a
+// fast client does not wake the session for every segment.
+constexpr int kReceiveLowMark = 256 * 1024;
 
 }  // namespace
 
@@ -140,14 +143,45 @@ DataTransfer::Outcome DataTransfer::sendText(const std::string& text) {
     return Outcome::Complete;
 }
 
+DataTransfer::Outcome DataTransfer::drainInto(int file) {
+    while (true) {
+        const ssize_t got = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return Outcome::Complete;
+        }
+        if (const auto written = write(file, buffer_.data(), static_cast<size_t>(got));
+            written != Outcome::Complete) {
+            return written;
+        }
+    }
+}
+
 DataTransfer::Outcome DataTransfer::receiveFile(int file, bool ascii) {
     buffer_.resize(ascii ? kBlock : kReceiveBlock);
     bool carriageReturn = false;  // ASCII: the last block ended in CR, which may start a CRLF
     std::string converted;
+    if (!ascii) {
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVLOWAT, &kReceiveLowMark, sizeof kReceiveLowMark);
+    }
     uint64_t unchecked = kCheckEvery;  // the first read waits for the connection
     while (true) {
         if (unchecked >= kCheckEvery) {
             if (const auto waited = wait(POLLIN); waited != Outcome::Complete) {
+                if (ascii) {
+                    return waited;
+                }
+                // What arrived below the low mark stays written too, and a client that sent
+                // less than the mark in the stall time is slow, not stalled.
+                const uint64_t before = bytes_;
+                if (const auto drained = drainInto(file); drained != Outcome::Complete) {
+                    return drained;
+                }
+                if (waited == Outcome::Stalled && bytes_ > before) {
+                    continue;
+                }
                 return waited;
             }
             unchecked = 0;

@@ -378,6 +378,22 @@ TEST_F(FtpTransferTest, StatAndAbortAreHeardDuringATransfer) {
     EXPECT_EQ(raw.command("NOOP").code, 200);
 }
 
+// Less than a binary upload's read mark arrives, then ABOR while the data connection stays
+// open: what arrived is written all the same.
+TEST_F(FtpTransferTest, AnAbortedUploadKeepsWhatArrived) {
+    FtpControlClient raw(port_);
+    raw.login();
+    EXPECT_EQ(raw.command("TYPE I").code, 200);
+    auto data = raw.passiveData();
+    EXPECT_EQ(raw.command("STOR part.bin").code, 150);
+    const std::string sent = randomBytes(1000, 6);
+    EXPECT_EQ(data.sendBytes(sent.data(), static_cast<int>(sent.size())), 1000);
+    raw.sendRaw("ABOR\r\n");
+    EXPECT_EQ(raw.read().code, 426);
+    EXPECT_EQ(raw.read().code, 226);
+    EXPECT_EQ(read(root_ / "part.bin"), sent);
+}
+
 TEST_F(FtpTransferTest, TwoClientsAtOnce) {
     const std::string first = randomBytes(2 << 20, 4), second = randomBytes(2 << 20, 5);
     std::thread other([&] {
