@@ -3,10 +3,12 @@ import os
 import re
 import resource
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 
 def build_folder():
@@ -84,3 +86,46 @@ def memory_growth_during(pid, action):
         done.set()
         sampler.join()
     return result, peak[0] - baseline
+
+
+def wait_listening(port, process=None):
+    """Until something accepts on 127.0.0.1:port (or the process ended)."""
+    for _ in range(3000):
+        if process is not None and process.poll() is not None:
+            raise RuntimeError(f"the server ended with status {process.returncode}")
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", port)) == 0:
+                return
+        time.sleep(0.01)
+    raise RuntimeError(f"nothing listens on {port}")
+
+
+def timed_curl(*arguments):
+    """Seconds curl takes to move the data its arguments describe (its output discarded), from
+    the moment the transfer could begin: connecting and the FTP commands before it are left
+    out. curl 7.88 sometimes waits for its 200 ms timer before it opens a passive FTP data
+    connection when the server's EPSV reply came very fast, which says nothing about the server."""
+    done = subprocess.run(["curl", "-s", "-S", "-f", "-o", "/dev/null",
+                           "-w", "%{time_pretransfer} %{time_total}", *arguments],
+                          check=True, capture_output=True, text=True)
+    pretransfer, total = (float(value) for value in done.stdout.split())
+    return total - pretransfer
+
+
+def alternating_medians(runs, contenders):
+    """Runs every contender `runs` times, taking turns (the first one goes first in even runs,
+    last in odd ones); returns each one's median time by name. `contenders` maps a name to a
+    function that does one run and returns its seconds."""
+    times = {name: [] for name in contenders}
+    names = list(contenders)
+    for run in range(runs):
+        for name in names if run % 2 == 0 else reversed(names):
+            times[name].append(contenders[name]())
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
+def throughput_line(work, size, ours, peer_name, peer, goal):
+    """One printed row: MiB/s of both and our throughput as a share of the peer's."""
+    mib = size / (1 << 20)
+    return (f"{work}: lorvane {mib / ours:.0f} MiB/s, {peer_name} {mib / peer:.0f} MiB/s, "
+            f"ratio {peer / ours:.2f}  (goal at least {goal})")

@@ -1,5 +1,7 @@
 // Lookups per second of the media database with the fingerprint check on, over 10,000 records of
-// real files. Usage: database_lookups [FOLDER]   (default: a folder under /tmp)
+// real files: the first lookups in a new database one by one and as a folder's batch (as the
+// folder screen makes them), then lookups of existing records.
+// Usage: database_lookups [FOLDER]   (default: a folder under /tmp)
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +9,14 @@
 #include <string>
 
 #include "library/database.h"
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -21,22 +31,25 @@ int main(int argc, char** argv) {
         content[0] = static_cast<char>(i);
         std::ofstream(paths.back(), std::ios::binary) << content;
     }
+    {
+        lorvane::Database db((folder / "Single.sqlite").string());
+        db.hasPassword();  // opened
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& path : paths) {
+            db.mediaFileWithFilename(path);
+        }
+        std::printf("first lookups one by one: %.0f per second\n", kRecords / seconds(start));
+    }
     lorvane::Database db((folder / "Database.sqlite").string());
-    const auto created = std::chrono::steady_clock::now();
+    db.hasPassword();
+    auto start = std::chrono::steady_clock::now();
+    db.mediaFilesWithFilenames(paths);
+    std::printf("first lookups of a folder's files: %.0f per second\n", kRecords / seconds(start));
+    start = std::chrono::steady_clock::now();
     for (const auto& path : paths) {
         db.mediaFileWithFilename(path);
     }
-    const auto looked = std::chrono::steady_clock::now();
-    for (const auto& path : paths) {
-        db.mediaFileWithFilename(path);
-    }
-    const auto done = std::chrono::steady_clock::now();
-    const auto seconds = [](auto from, auto to) {
-        return std::chrono::duration<double>(to - from).count();
-    };
-    std::printf("first lookups (records made): %.0f per second\n",
-                kRecords / seconds(created, looked));
     std::printf("lookups of existing records, check on: %.0f per second\n",
-                kRecords / seconds(looked, done));
+                kRecords / seconds(start));
     fs::remove_all(folder);
 }

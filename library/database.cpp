@@ -1,5 +1,6 @@
 #include "library/database.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -190,36 +191,59 @@ std::vector<uint8_t> Database::passwordDigest(const std::string& password) {
 }
 
 MediaFile Database::mediaFileWithFilename(const std::string& filename, bool checkHash) {
-    return queue_.sync([&] {
-        {
-            SqliteStatement lookup(db_, kSelectMediaFile);
-            lookup.bind(1, filename);
-            if (lookup.step()) {
-                const auto stored = lookup.blob(19);
-                if (!checkHash || (stored && stored == fileFingerprint(filename))) {
-                    return mediaFileFrom(lookup);
-                }
-                // Another file now stands under this name: it starts afresh.
-                SqliteStatement(db_, "DELETE FROM MediaFile WHERE id = ?")
-                    .bind(1, lookup.integer(0))
-                    .run();
+    return queue_.sync([&] { return lookUp(filename, checkHash); });
+}
+
+std::vector<MediaFile> Database::mediaFilesWithFilenames(const std::vector<std::string>& filenames,
+                                                         bool checkHash) {
+    // Bounded batches, so that another process waiting for the store is not held for long.
+    constexpr std::size_t kBatch = 512;
+    std::vector<MediaFile> files;
+    files.reserve(filenames.size());
+    for (std::size_t start = 0; start < filenames.size(); start += kBatch) {
+        queue_.sync([&] {
+            // Without a store there is nothing to batch; lookUp then makes unsaved records.
+            const bool batched = db_ != nullptr && runSql(db_, "BEGIN IMMEDIATE");
+            for (std::size_t i = start; i < std::min(filenames.size(), start + kBatch); ++i) {
+                files.push_back(lookUp(filenames[i], checkHash));
             }
+            if (batched && !runSql(db_, "COMMIT")) {
+                runSql(db_, "ROLLBACK");
+            }
+        });
+    }
+    return files;
+}
+
+MediaFile Database::lookUp(const std::string& filename, bool checkHash) {
+    {
+        SqliteStatement lookup(db_, kSelectMediaFile);
+        lookup.bind(1, filename);
+        if (lookup.step()) {
+            const auto stored = lookup.blob(19);
+            if (!checkHash || (stored && stored == fileFingerprint(filename))) {
+                return mediaFileFrom(lookup);
+            }
+            // Another file now stands under this name: it starts afresh.
+            SqliteStatement(db_, "DELETE FROM MediaFile WHERE id = ?")
+                .bind(1, lookup.integer(0))
+                .run();
         }
-        SqliteStatement(db_,
-                        "INSERT INTO MediaFile (filename, position, duration, fileHash)"
-                        " VALUES (?, 0, 0, ?)")
-            .bind(1, filename)
-            .bind(2, fileFingerprint(filename))
-            .run();
-        SqliteStatement created(db_, kSelectMediaFile);
-        created.bind(1, filename);
-        if (created.step()) {
-            return mediaFileFrom(created);
-        }
-        MediaFile unsaved;  // the store is not there: a record that saves nowhere
-        unsaved.filename = filename;
-        return unsaved;
-    });
+    }
+    SqliteStatement(db_,
+                    "INSERT INTO MediaFile (filename, position, duration, fileHash)"
+                    " VALUES (?, 0, 0, ?)")
+        .bind(1, filename)
+        .bind(2, fileFingerprint(filename))
+        .run();
+    SqliteStatement created(db_, kSelectMediaFile);
+    created.bind(1, filename);
+    if (created.step()) {
+        return mediaFileFrom(created);
+    }
+    MediaFile unsaved;  // the store is not there: a record that saves nowhere
+    unsaved.filename = filename;
+    return unsaved;
 }
 
 void Database::updateMediaFile(const MediaFile& file) {

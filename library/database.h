@@ -35,6 +35,10 @@ class Database {
     // The record of `filename`, made on first lookup. With the check on, a file whose content
     // fingerprint no longer matches gets a fresh record.
     MediaFile mediaFileWithFilename(const std::string& filename, bool checkHash = true);
+    // The records of many files at once (a folder's), in their order: the records made for
+    // them are written together instead of one write to the disk each.
+    std::vector<MediaFile> mediaFilesWithFilenames(const std::vector<std::string>& filenames,
+                                                   bool checkHash = true);
     void updateMediaFile(const MediaFile& file);
     void removeMediaFileWithFilename(const std::string& filename);
     // Items and locks inside a folder: the folder itself and everything below "folder/".
@@ -65,6 +69,8 @@ class Database {
     bool openStore();
     bool migrate();
     void closeStore();
+    // mediaFileWithFilename's work, on the queue.
+    MediaFile lookUp(const std::string& filename, bool checkHash);
 
     const std::string path_;
     const Notifier notifier_;

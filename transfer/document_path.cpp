@@ -35,6 +35,82 @@ bool fits(const std::string& folder, const std::string& name) {
     return name.size() <= NAME_MAX && folder.size() + 1 + name.size() < PATH_MAX;
 }
 
+// Steps from `place.folder` into its folder `name`, a shown name standing for its stored name
+// (then `name` becomes that and `renamed` is set). A link must lead to a folder inside Documents.
+PathProblem enterFolder(DocumentPath& place, std::string& name, bool& renamed) {
+    if (!fits(place.folder, name)) {
+        return PathProblem::invalid;
+    }
+    struct stat status;
+    if (lstat((place.folder + "/" + name).c_str(), &status) != 0) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) {
+            return PathProblem::invalid;
+        }
+        const auto stored = error == ENOENT ? storedNameShownAs(place.folder, name) : std::nullopt;
+        if (!stored) {
+            return PathProblem::folderMissing;
+        }
+        name = *stored;
+        renamed = true;
+        if (lstat((place.folder + "/" + name).c_str(), &status) != 0) {
+            return PathProblem::folderMissing;
+        }
+    }
+    if (S_ISDIR(status.st_mode)) {
+        // A folder that is no link: its real path is the real folder plus its name. Asking
+        // realpath would walk the whole path again at every level.
+        place.folder += (place.folder == "/" ? "" : "/") + name;
+        return PathProblem::none;
+    }
+    const auto real = realPath(place.folder + "/" + name);
+    if (!real) {
+        // A link that leads nowhere or round in a circle leads to no place that can be checked.
+        const bool missing = (errno == ENOENT || errno == ENOTDIR) && !S_ISLNK(status.st_mode);
+        return missing ? PathProblem::folderMissing : PathProblem::invalid;
+    }
+    if (!isInside(place.documents, *real)) {
+        return PathProblem::invalid;
+    }
+    if (stat(real->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return PathProblem::folderMissing;
+    }
+    place.folder = *real;
+    return PathProblem::none;
+}
+
+// Names the item `name` in `place.folder`; a name that does not exist is looked for among the
+// shown names with `findShownItem` (then `name` becomes the stored one and `renamed` is set).
+PathProblem nameItem(DocumentPath& place, std::string& name, bool findShownItem, bool& renamed) {
+    place.name = name;
+    if (!fits(place.folder, place.name)) {
+        return PathProblem::invalid;
+    }
+    struct stat status;
+    if (lstat(place.path().c_str(), &status) != 0) {
+        if (errno != ENOENT) {
+            return PathProblem::invalid;
+        }
+        if (findShownItem) {
+            if (const auto stored = storedNameShownAs(place.folder, place.name)) {
+                place.name = name = *stored;
+                renamed = true;
+            }
+        }
+    }
+    return PathProblem::none;
+}
+
+// root + "/" + the client path rebuilt from its stored names (a leading "/" kept).
+std::string reportedWithStoredNames(const std::string& root, const std::string& clientPath,
+                                    const std::vector<std::string>& parts) {
+    std::string reported = root + "/" + (clientPath.rfind('/', 0) == 0 ? "/" : "");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        reported += (i > 0 ? "/" : "") + parts[i];
+    }
+    return reported;
+}
+
 }  // namespace
 
 PathResolution resolveDocumentPath(const std::string& root, const std::string& clientPath,
@@ -57,70 +133,19 @@ PathResolution resolveDocumentPath(const std::string& root, const std::string& c
     auto parts = components(clientPath);
     bool renamed = false;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (!fits(place.folder, parts[i])) {
-            return fail(PathProblem::invalid);
+        if (const auto problem = enterFolder(place, parts[i], renamed);
+            problem != PathProblem::none) {
+            return fail(problem);
         }
-        struct stat status;
-        if (lstat((place.folder + "/" + parts[i]).c_str(), &status) != 0) {
-            const int error = errno;
-            if (error != ENOENT && error != ENOTDIR) {
-                return fail(PathProblem::invalid);
-            }
-            const auto stored =
-                error == ENOENT ? storedNameShownAs(place.folder, parts[i]) : std::nullopt;
-            if (!stored) {
-                return fail(PathProblem::folderMissing);
-            }
-            parts[i] = *stored;
-            renamed = true;
-            if (lstat((place.folder + "/" + parts[i]).c_str(), &status) != 0) {
-                return fail(PathProblem::folderMissing);
-            }
-        }
-        if (S_ISDIR(status.st_mode)) {
-            // A folder that is no link: its real path is the real folder plus its name. Asking
-            // realpath would walk the whole path again at every level.
-            place.folder += (place.folder == "/" ? "" : "/") + parts[i];
-            continue;
-        }
-        const auto real = realPath(place.folder + "/" + parts[i]);
-        if (!real) {
-            // A link that leads nowhere or round in a circle leads to no place that can be
-            // checked.
-            const bool missing = (errno == ENOENT || errno == ENOTDIR) && !S_ISLNK(status.st_mode);
-            return fail(missing ? PathProblem::folderMissing : PathProblem::invalid);
-        }
-        if (!isInside(*documents, *real)) {
-            return fail(PathProblem::invalid);
-        }
-        if (stat(real->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-            return fail(PathProblem::folderMissing);
-        }
-        place.folder = *real;
     }
     if (!parts.empty()) {
-        place.name = parts.back();
-        if (!fits(place.folder, place.name)) {
-            return fail(PathProblem::invalid);
-        }
-        struct stat status;
-        if (lstat(place.path().c_str(), &status) != 0) {
-            if (errno != ENOENT) {
-                return fail(PathProblem::invalid);
-            }
-            if (findShownItem) {
-                if (const auto stored = storedNameShownAs(place.folder, place.name)) {
-                    place.name = parts.back() = *stored;
-                    renamed = true;
-                }
-            }
+        if (const auto problem = nameItem(place, parts.back(), findShownItem, renamed);
+            problem != PathProblem::none) {
+            return fail(problem);
         }
     }
     if (renamed) {
-        place.reported = root + "/" + (clientPath.rfind('/', 0) == 0 ? "/" : "");
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            place.reported += (i > 0 ? "/" : "") + parts[i];
-        }
+        place.reported = reportedWithStoredNames(root, clientPath, parts);
     }
     return result;
 }

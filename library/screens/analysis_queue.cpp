@@ -1,5 +1,8 @@
 #include "library/screens/analysis_queue.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "library/database.h"
 #include "library/file_operations.h"
 #include "library/media_analysis.h"
@@ -27,6 +30,14 @@ AnalysisQueue::~AnalysisQueue() {
 
 void AnalysisQueue::cancelAll() {
     queue_->cancelAllOperations();
+}
+
+void AnalysisQueue::prepare(std::vector<std::string> paths) {
+    queue_->addOperation([database = database_, paths = std::move(paths)] {
+        std::vector<std::string> regular;
+        std::copy_if(paths.begin(), paths.end(), std::back_inserter(regular), isRegularFile);
+        database->mediaFilesWithFilenames(regular);
+    });
 }
 
 void AnalysisQueue::analyze(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "library/media_file.h"
 
@@ -26,6 +27,9 @@ class AnalysisQueue {
     AnalysisQueue(const AnalysisQueue&) = delete;
     AnalysisQueue& operator=(const AnalysisQueue&) = delete;
 
+    // Makes the records of files seen for the first time in one write, ahead of the analyses
+    // that look them up one by one.
+    void prepare(std::vector<std::string> paths);
     void analyze(const std::string& path);
     // Drops what has not started; the running analysis is asked to stop.
     void cancelAll();

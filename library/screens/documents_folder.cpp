@@ -65,10 +65,15 @@ bool DocumentsFolder::load() {
         return false;
     }
     analysis_.cancelAll();
+    std::vector<std::string> files;
     for (const FileItem& item : model_->items()) {
         if (!item.isDir) {
-            analysis_.analyze(item.path);
+            files.push_back(item.path);
         }
+    }
+    analysis_.prepare(files);
+    for (const std::string& path : files) {
+        analysis_.analyze(path);
     }
     return true;
 }

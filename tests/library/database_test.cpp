@@ -143,6 +143,48 @@ TEST_F(DatabaseTest, AnEmptyFileIsRecreatedAtEveryCheckedLookup) {
     EXPECT_NE(db->mediaFileWithFilename((folder_ / "empty.mp3").string()).objectID, first.objectID);
 }
 
+// SQLite counts the transactions that changed the file in its header.
+uint32_t fileChangeCounter(const std::string& store) {
+    std::ifstream in(store, std::ios::binary);
+    unsigned char header[28] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return uint32_t{header[24]} << 24 | uint32_t{header[25]} << 16 | uint32_t{header[26]} << 8 |
+           header[27];
+}
+
+TEST_F(DatabaseTest, AFoldersRecordsAreMadeInOneWrite) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back((folder_ / "Folder" / ("song" + std::to_string(i) + ".mp3")).string());
+        writeFile(paths.back(), bytes(5000, static_cast<char>(i)));
+    }
+    auto db = open();
+    // A record that exists keeps what it holds; a replaced file starts afresh.
+    MediaFile kept = db->mediaFileWithFilename(paths[3]);
+    kept.position = 0.75;
+    db->updateMediaFile(kept);
+    const MediaFile replaced = db->mediaFileWithFilename(paths[5]);
+    writeFile(paths[5], bytes(5000, 100));
+    db->hasPassword();  // the writes above are done
+    const uint32_t before = fileChangeCounter(store_);
+
+    const auto files = db->mediaFilesWithFilenames(paths);
+    EXPECT_EQ(fileChangeCounter(store_), before + 1);
+    ASSERT_EQ(files.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(files[i].filename, paths[i]);
+        // The same records single lookups find.
+        EXPECT_EQ(db->mediaFileWithFilename(paths[i]).objectID, files[i].objectID) << i;
+    }
+    EXPECT_EQ(files[3].objectID, kept.objectID);
+    EXPECT_EQ(files[3].position, 0.75);
+    EXPECT_NE(files[5].objectID, replaced.objectID);
+    // Found again, they are not written again.
+    const uint32_t after = fileChangeCounter(store_);
+    db->mediaFilesWithFilenames(paths);
+    EXPECT_EQ(fileChangeCounter(store_), after);
+}
+
 TEST_F(DatabaseTest, FolderRemovalAndMoveKeepToTheFolder) {
     auto db = open();
     const std::vector<std::string> keys = {"/A/B/x.avi",    "/A/B/C/y.mp3",  "/A/BC/z.avi",

@@ -11,7 +11,15 @@ namespace lorvane::ftp {
 
 namespace {
 
-constexpr size_t kBlock = 256 * 1024;
+constexpr size_t kBlock = 256 * 1024;  // ASCII conversion
+// Binary transfers move as much as the socket takes per call, and look at the control
+// connection (ABOR, STAT) whenever the socket is full, or after this much without a pause.
+constexpr size_t kSendChunk = 64u << 20;
+constexpr size_t kReceiveBlock = 1u << 20;
+constexpr uint64_t kCheckEvery = 16u << 20;
+// A binary upload's data socket is ready only with this much to read (or at its end), so that a
+// fast client does not wake the session for every segment.
+constexpr int kReceiveLowMark = 256 * 1024;
 
 }  // namespace
 
@@ -41,16 +49,23 @@ DataTransfer::Outcome DataTransfer::sendFile(int file, uint64_t offset, bool asc
         return sendAsciiFile(file, offset);
     }
     off_t position = static_cast<off_t>(offset);
+    uint64_t unchecked = kCheckEvery;  // the first send waits for the connection
     while (true) {
-        if (const auto waited = wait(POLLOUT); waited != Outcome::Complete) {
-            return waited;
+        if (unchecked >= kCheckEvery) {
+            if (const auto waited = wait(POLLOUT); waited != Outcome::Complete) {
+                return waited;
+            }
+            unchecked = 0;
         }
-        const ssize_t sent = ::sendfile(fd_, file, &position, kBlock);
+        const ssize_t sent = ::sendfile(fd_, file, &position, kSendChunk);
         if (sent > 0) {
             bytes_ += static_cast<uint64_t>(sent);
+            unchecked += static_cast<uint64_t>(sent);
         } else if (sent == 0) {
             return Outcome::Complete;
-        } else if (errno == EAGAIN || errno == EINTR) {
+        } else if (errno == EAGAIN) {
+            unchecked = kCheckEvery;
+        } else if (errno == EINTR) {
             continue;
         } else if (errno == EPIPE || errno == ECONNRESET) {
             return Outcome::ConnectionLost;
@@ -128,24 +143,64 @@ DataTransfer::Outcome DataTransfer::sendText(const std::string& text) {
     return Outcome::Complete;
 }
 
+DataTransfer::Outcome DataTransfer::drainInto(int file) {
+    while (true) {
+        const ssize_t got = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return Outcome::Complete;
+        }
+        if (const auto written = write(file, buffer_.data(), static_cast<size_t>(got));
+            written != Outcome::Complete) {
+            return written;
+        }
+    }
+}
+
 DataTransfer::Outcome DataTransfer::receiveFile(int file, bool ascii) {
-    buffer_.resize(kBlock);
+    buffer_.resize(ascii ? kBlock : kReceiveBlock);
     bool carriageReturn = false;  // ASCII: the last block ended in CR, which may start a CRLF
     std::string converted;
+    if (!ascii) {
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVLOWAT, &kReceiveLowMark, sizeof kReceiveLowMark);
+    }
+    uint64_t unchecked = kCheckEvery;  // the first read waits for the connection
     while (true) {
-        if (const auto waited = wait(POLLIN); waited != Outcome::Complete) {
-            return waited;
+        if (unchecked >= kCheckEvery) {
+            if (const auto waited = wait(POLLIN); waited != Outcome::Complete) {
+                if (ascii) {
+                    return waited;
+                }
+                // What arrived below the low mark stays written too, and a client that sent
+                // less than the mark in the stall time is slow, not stalled.
+                const uint64_t before = bytes_;
+                if (const auto drained = drainInto(file); drained != Outcome::Complete) {
+                    return drained;
+                }
+                if (waited == Outcome::Stalled && bytes_ > before) {
+                    continue;
+                }
+                return waited;
+            }
+            unchecked = 0;
         }
         const ssize_t got = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
         if (got == 0) {
             return carriageReturn ? write(file, "\r", 1) : Outcome::Complete;
         }
         if (got < 0) {
-            if (errno == EAGAIN || errno == EINTR) {
+            if (errno == EAGAIN) {
+                unchecked = kCheckEvery;
+                continue;
+            }
+            if (errno == EINTR) {
                 continue;
             }
             return Outcome::ConnectionLost;
         }
+        unchecked += static_cast<uint64_t>(got);
         if (!ascii) {
             if (const auto written = write(file, buffer_.data(), static_cast<size_t>(got));
                 written != Outcome::Complete) {

@@ -42,6 +42,8 @@ class DataTransfer {
     // Waits until the data socket is ready for `events`; Complete means it is.
     Outcome wait(short events);
     Outcome sendAsciiFile(int file, uint64_t offset);
+    // Writes what can be read without waiting.
+    Outcome drainInto(int file);
     // Writes all of `size` bytes.
     Outcome write(int file, const char* bytes, size_t size);
 

@@ -72,10 +72,6 @@ void Engine::log(int level, const std::string& message) {
     }
 }
 
-const std::string& Engine::currentConnectionRoot() {
-    return Session::currentRoot();
-}
-
 bool Engine::fail(const std::string& message) {
     log(kLogError, message);
     std::lock_guard guard(lock_);
@@ -86,13 +82,7 @@ bool Engine::fail(const std::string& message) {
     return false;
 }
 
-bool Engine::run(const std::vector<std::string>& arguments, const std::string& root) {
-    Options options;
-    try {
-        options = parseOptions(arguments);
-    } catch (const std::invalid_argument& error) {
-        return fail(error.what());
-    }
+bool Engine::run(const Options& options, const std::string& root) {
     char real[PATH_MAX];
     if (::realpath(root.c_str(), real) == nullptr) {
         return fail("Cannot serve " + root + ": " + std::strerror(errno));
@@ -137,7 +127,7 @@ bool Engine::run(const std::vector<std::string>& arguments, const std::string& r
     log(kLogInfo, "Listening on port " + std::to_string(port_));
     const SessionConfig config{
         options, root, PathResolver(real, options.allowDotFiles, locks_),
-        [this](int level, const std::string& message) { log(level, message); }};
+        [this](int level, const std::string& message) { log(level, message); }, changes_};
     serve(config);
     reap(true);
     std::lock_guard guard(lock_);

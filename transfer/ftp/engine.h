@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/files/folder_locks.h"
+#include "transfer/ftp/change_listener.h"
+#include "transfer/ftp/options.h"
 
 namespace Poco::Net {
 class ServerSocket;
@@ -24,8 +26,8 @@ struct SessionConfig;
 
 // The FTP engine: serves a folder to anonymous clients on one port (IPv4, and IPv6 where the
 // system has it), one thread per client up to a limit in all and a smaller one per client
-// address, and logs what clients change. `run` blocks its caller's thread until `stop` is
-// called from another; that closes the listening socket at once and ends every session.
+// address, and tells a listener what clients change. `run` blocks its caller's thread until `stop`
+// is called from another; that closes the listening socket at once and ends every session.
 class Engine {
   public:
     using LogCallback = std::function<void(int level, const std::string& message)>;
@@ -40,19 +42,18 @@ class Engine {
     void setLogCallback(LogCallback callback);
     // The folders no client reaches; set before `run`.
     void setFolderLocks(FolderLocks locks) { locks_ = std::move(locks); }
+    // Told of every change a client makes, until `run` returns; set before `run`. Not owned.
+    void setChangeListener(ChangeListener* listener) { changes_ = listener; }
 
-    // Parses the options ("ftpd", then the options), then serves `root` until stopped. False
-    // when the options, the folder or the port could not be used (see failure()).
-    bool run(const std::vector<std::string>& arguments, const std::string& root);
+    // Serves `root` until stopped. False when the folder or the port could not be used (see
+    // failure()).
+    bool run(const Options& options, const std::string& root);
     // From any thread, also before `run` started: that run then ends at once.
     void stop();
 
     // The port once listening; 0 when the run failed or was stopped before it listened.
     uint16_t waitUntilListening();
     std::string failure() const;
-
-    // The root of the client connection served on the calling thread.
-    static const std::string& currentConnectionRoot();
 
   private:
     struct Slot {
@@ -77,6 +78,7 @@ class Engine {
     mutable std::mutex lock_;  // guards everything below
     std::condition_variable stateChanged_;
     FolderLocks locks_;
+    ChangeListener* changes_ = nullptr;
     enum class State { Idle, Listening, Failed, Ended } state_ = State::Idle;
     bool stopRequested_ = false;
     uint16_t port_ = 0;

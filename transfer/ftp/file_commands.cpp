@@ -32,7 +32,7 @@ void deleCommand(Session& session, const std::string& argument) {
         session.reply(550, "Delete operation failed.");
         return;
     }
-    session.log(kLogNotice, "Deleted " + session.reportedPath(path->virtualPath));
+    session.reportDeleted(path->virtualPath);
     session.reply(250, "Delete operation successful.");
 }
 
@@ -63,7 +63,7 @@ void rmdCommand(Session& session, const std::string& argument) {
         session.reply(550, "Remove directory operation failed.");
         return;
     }
-    session.log(kLogNotice, "Deleted " + session.reportedPath(path->virtualPath));
+    session.reportDeleted(path->virtualPath);
     session.reply(250, "Remove directory operation successful.");
 }
 
@@ -112,8 +112,7 @@ void rntoCommand(Session& session, const std::string& argument) {
                                            : "Rename failed.");
         return;
     }
-    session.log(kLogNotice, "File successfully renamed or moved: [" + from->substr(1) + "]->[" +
-                                to->virtualPath.substr(1) + "]");
+    session.reportMoved(*from, to->virtualPath);
     session.reply(250, "Rename successful.");
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "transfer/ftp/engine.h"
 
@@ -24,17 +24,17 @@ class FTPServerDelegate {
 };
 
 // Serves a folder over FTP while it exists: runs the engine on a thread of its own with the
-// fixed options below and turns the engine's messages about deletions, moves and uploads into
-// delegate calls. Reported paths start with `root` exactly as given here, so they match the
-// keys the library stores.
-class FTPServer {
+// fixed options below and passes the deletions, moves and uploads it reports on to the
+// delegate. Reported paths start with `root` exactly as given here, so they match the keys
+// the library stores.
+class FTPServer : private ftp::ChangeListener {
   public:
     // No client reaches the folders `locks` names.
     FTPServer(std::string root, uint16_t port, std::weak_ptr<FTPServerDelegate> delegate,
               FolderLocks locks = {});
     // Closes the listening socket at once, ends every client connection and waits for the
     // engine's threads (no delegate call comes after this).
-    ~FTPServer();
+    ~FTPServer() override;
     FTPServer(const FTPServer&) = delete;
     FTPServer& operator=(const FTPServer&) = delete;
 
@@ -42,14 +42,18 @@ class FTPServer {
     uint16_t port();
     std::string failure() const { return engine_.failure(); }
 
-    // The engine's argument vector for `port`.
-    static std::vector<std::string> arguments(uint16_t port);
+    // The engine's options for `port`: anonymous clients may make folders and see dot files,
+    // addresses are not resolved, and no one locks the owner out with SITE CHMOD.
+    static ftp::Options options(uint16_t port);
 
   private:
-    void engineLogged(int level, const std::string& message);
+    void itemDeleted(const std::string& path) override;
+    void itemMoved(const std::string& path, const std::string& toPath) override;
+    void itemUploaded(const std::string& path) override;
 
     const std::string root_;
     const std::weak_ptr<FTPServerDelegate> delegate_;
+    std::atomic<bool> closing_ = false;  // the delegate hears nothing once destruction began
     ftp::Engine engine_;
     std::thread thread_;  // runs the engine; last, so it starts after the members above
 };

@@ -11,20 +11,9 @@
 
 namespace lorvane::ftp {
 
-namespace {
-
-thread_local const std::string* runningRoot = nullptr;
-
-}  // namespace
-
 Session::Session(const SessionConfig& config, Poco::Net::StreamSocket socket)
     : config_(config), control_(std::move(socket)) {
     state_.idleTimeout = config.options.idleTimeout;
-}
-
-const std::string& Session::currentRoot() {
-    static const std::string none;
-    return runningRoot ? *runningRoot : none;
 }
 
 void Session::log(int level, const std::string& message) const {
@@ -34,7 +23,6 @@ void Session::log(int level, const std::string& message) const {
 }
 
 void Session::run() {
-    runningRoot = &config_.root;
     reply(220, "Lorvane FTP server ready.");
     const auto loginDeadline = ControlChannel::Clock::now() + config_.options.loginTimeout;
     std::string line;
@@ -62,7 +50,6 @@ void Session::run() {
         execute(line);
     }
     control_.interrupt();
-    runningRoot = nullptr;
 }
 
 void Session::execute(const std::string& line) {
@@ -141,7 +128,36 @@ std::optional<PathResolver::Result> Session::resolve(std::string_view name,
 }
 
 std::string Session::reportedPath(const std::string& virtualPath) const {
-    return virtualPath == "/" ? config_.root : config_.root + virtualPath;
+    if (virtualPath == "/") {
+        return config_.root;
+    }
+    // A root given with a trailing slash keeps it, without a second one after it.
+    const bool slashed = !config_.root.empty() && config_.root.back() == '/';
+    return config_.root + (slashed ? virtualPath.substr(1) : virtualPath);
+}
+
+void Session::reportDeleted(const std::string& virtualPath) const {
+    const std::string path = reportedPath(virtualPath);
+    log(kLogNotice, "Deleted " + path);
+    if (config_.changes) {
+        config_.changes->itemDeleted(path);
+    }
+}
+
+void Session::reportMoved(const std::string& virtualPath, const std::string& toVirtualPath) const {
+    log(kLogNotice, "File successfully renamed or moved: [" + virtualPath.substr(1) + "]->[" +
+                        toVirtualPath.substr(1) + "]");
+    if (config_.changes) {
+        config_.changes->itemMoved(reportedPath(virtualPath), reportedPath(toVirtualPath));
+    }
+}
+
+void Session::reportUploaded(const std::string& virtualPath, const std::string& statistics) const {
+    const std::string path = reportedPath(virtualPath);
+    log(kLogNotice, path + " uploaded  (" + statistics);
+    if (config_.changes) {
+        config_.changes->itemUploaded(path);
+    }
 }
 
 std::optional<Poco::Net::StreamSocket> Session::openData(std::string_view preliminary) {

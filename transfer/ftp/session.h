@@ -9,6 +9,7 @@
 
 #include <Poco/Net/StreamSocket.h>
 
+#include "transfer/ftp/change_listener.h"
 #include "transfer/ftp/control_channel.h"
 #include "transfer/ftp/data_channel.h"
 #include "transfer/ftp/data_transfer.h"
@@ -27,6 +28,7 @@ struct SessionConfig {
     std::string root;  // the served folder as the owner named it: reported paths start with it
     PathResolver resolver;
     std::function<void(int level, const std::string& message)> log;
+    ChangeListener* changes = nullptr;  // may be none
 };
 
 // What one client has set up so far.
@@ -60,8 +62,10 @@ class Session {
     void log(int level, const std::string& message) const;
     // The client's name resolved inside the root, or nothing after the refusal was replied.
     std::optional<PathResolver::Result> resolve(std::string_view name, PathResolver::Links links);
-    // The path reports name an item by: the root as the owner gave it, then the client's path.
-    std::string reportedPath(const std::string& virtualPath) const;
+    // Log a change a client made (as a notice) and tell the listener; paths are virtual ones.
+    void reportDeleted(const std::string& virtualPath) const;
+    void reportMoved(const std::string& virtualPath, const std::string& toVirtualPath) const;
+    void reportUploaded(const std::string& virtualPath, const std::string& statistics) const;
     // Makes the prepared data connection after sending the preliminary reply; replies 425 (or
     // ends the session) and returns nothing when it cannot be made.
     std::optional<Poco::Net::StreamSocket> openData(std::string_view preliminary);
@@ -74,11 +78,10 @@ class Session {
     ControlChannel& control() { return control_; }
     DataChannel& data() { return data_; }
 
-    // The connection root of the session running on the calling thread (empty elsewhere).
-    static const std::string& currentRoot();
-
   private:
     void execute(const std::string& line);
+    // The path reports name an item by: the root as the owner gave it, then the client's path.
+    std::string reportedPath(const std::string& virtualPath) const;
     // `result` with the names it holds that the listings show in another form (see
     // display_name.h) replaced by their stored names, and resolved again.
     PathResolver::Result withStoredNames(PathResolver::Result result,

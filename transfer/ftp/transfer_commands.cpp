@@ -67,8 +67,7 @@ void receive(Session& session, int file, const PathResolver::Result& path,
         std::snprintf(statistics, sizeof statistics, "%llu bytes, %.2fKB/sec)",
                       static_cast<unsigned long long>(transfer.bytes()),
                       static_cast<double>(transfer.bytes()) / 1024.0 / seconds);
-        session.log(kLogNotice,
-                    session.reportedPath(path.virtualPath) + " uploaded  (" + statistics);
+        session.reportUploaded(path.virtualPath, statistics);
     }
     session.finishTransfer(transfer, outcome);
 }

@@ -18,6 +18,29 @@
 
 namespace lorvane::test {
 
+// Keeps every change the engine reports, as "deleted PATH", "moved PATH -> PATH" or
+// "uploaded PATH".
+class RecordingChangeListener : public ftp::ChangeListener {
+  public:
+    void itemDeleted(const std::string& path) override { record("deleted " + path); }
+    void itemMoved(const std::string& path, const std::string& toPath) override {
+        record("moved " + path + " -> " + toPath);
+    }
+    void itemUploaded(const std::string& path) override { record("uploaded " + path); }
+    std::vector<std::string> changes() {
+        std::lock_guard guard(lock_);
+        return changes_;
+    }
+
+  private:
+    void record(const std::string& change) {
+        std::lock_guard guard(lock_);
+        changes_.push_back(change);
+    }
+    std::mutex lock_;
+    std::vector<std::string> changes_;
+};
+
 // The engine in this process on a free port, serving "Documents" in a scratch folder that
 // also holds things outside it, with every logged message kept.
 class FtpEngineFixture : public testing::Test {
@@ -31,23 +54,22 @@ class FtpEngineFixture : public testing::Test {
             log_.push_back(std::to_string(level) + " " + message);
             logged_.notify_all();
         });
+        engine_.setChangeListener(&changes_);
     }
     void TearDown() override { stop(); }
 
-    void start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> arguments = {"ftpd",
-                                              "--anonymouscancreatedirs",
-                                              "--dontresolve",
-                                              "--allowdotfiles",
-                                              "--customerproof",
-                                              "-S",
-                                              "0"};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        startWith(arguments);
+    // The options the FTP server runs the engine with, on any free port.
+    static ftp::Options serverOptions() {
+        ftp::Options options;
+        options.port = 0;
+        options.anonymousCanCreateDirs = true;
+        options.dontResolve = true;
+        options.allowDotFiles = true;
+        options.customerProof = true;
+        return options;
     }
-    // Only the options given.
-    void startWith(const std::vector<std::string>& arguments) {
-        runner_ = std::thread([this, arguments] { engine_.run(arguments, root_.string()); });
+    void start(const ftp::Options& options = serverOptions()) {
+        runner_ = std::thread([this, options] { engine_.run(options, root_.string()); });
         port_ = engine_.waitUntilListening();
         ASSERT_NE(port_, 0) << engine_.failure();
     }
@@ -91,6 +113,7 @@ class FtpEngineFixture : public testing::Test {
     }
 
     std::filesystem::path base_, root_;
+    RecordingChangeListener changes_;  // before the engine, which reports to it
     ftp::Engine engine_;
     std::thread runner_;
     uint16_t port_ = 0;

@@ -37,29 +37,28 @@ TEST_F(FtpEngineTest, StoppingClosesTheListeningSocketAtOnceAndEndsSessions) {
 
 TEST_F(FtpEngineTest, StopBeforeRunEndsTheRunAtOnce) {
     engine_.stop();
-    EXPECT_TRUE(engine_.run({"ftpd", "-S", "0"}, root_.string()));
+    EXPECT_TRUE(engine_.run(serverOptions(), root_.string()));
     EXPECT_EQ(engine_.waitUntilListening(), 0);
 }
 
-TEST_F(FtpEngineTest, ATakenPortOrBadOptionsFailTheRun) {
+TEST_F(FtpEngineTest, ATakenPortOrAMissingFolderFailTheRun) {
     Poco::Net::ServerSocket taken(Poco::Net::SocketAddress("0.0.0.0", 0));
-    const auto port = std::to_string(taken.address().port());
-    EXPECT_FALSE(engine_.run({"ftpd", "-S", port}, root_.string()));
+    auto options = serverOptions();
+    options.port = taken.address().port();
+    const auto port = std::to_string(options.port);
+    EXPECT_FALSE(engine_.run(options, root_.string()));
     EXPECT_EQ(engine_.waitUntilListening(), 0);
     EXPECT_NE(engine_.failure().find("Cannot listen on port " + port), std::string::npos);
     EXPECT_TRUE(logged("3 Cannot listen on port " + port));
 
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"ftpd", "--bogus"}, {"ftpd", "-S"}, {"ftpd", "-S", "70000"}, {"ftpd", "-S", "x"}}) {
-        ftp::Engine engine;
-        EXPECT_FALSE(engine.run(arguments, root_.string())) << arguments.back();
-    }
     ftp::Engine engine;
-    EXPECT_FALSE(engine.run({"ftpd", "-S", "0"}, (root_ / "missing").string()));
+    EXPECT_FALSE(engine.run(serverOptions(), (root_ / "missing").string()));
 }
 
 TEST_F(FtpEngineTest, ClientsPastTheLimitGet421) {
-    start({"--maxclients=2"});
+    auto options = serverOptions();
+    options.maxClients = 2;
+    start(options);
     auto first = std::make_unique<FtpControlClient>(port_);
     FtpControlClient second(port_);
     EXPECT_EQ(first->read().code, 220);
@@ -83,14 +82,18 @@ TEST_F(FtpEngineTest, IdleClientsGet421) {
 }
 
 TEST_F(FtpEngineTest, IdleTimeOutOption) {
-    start({"--idletimeout=1"});
+    auto options = serverOptions();
+    options.idleTimeout = std::chrono::seconds(1);
+    start(options);
     FtpControlClient client(port_);
     EXPECT_EQ(client.read().code, 220);
     EXPECT_EQ(client.read().code, 421);
 }
 
 TEST_F(FtpEngineTest, APassiveConnectionNeverMadeGets425) {
-    start({"--passivetimeout=1"});
+    auto options = serverOptions();
+    options.passiveTimeout = std::chrono::seconds(1);
+    start(options);
     write(root_ / "a.txt", "a");
     FtpControlClient client(port_);
     client.login();
@@ -150,7 +153,7 @@ TEST_F(FtpEngineTest, PassivePortsAcceptOnlyTheClientsAddress) {
 TEST_F(FtpEngineTest, WithoutTheOptionsClientsMayDoLess) {
     write(root_ / "a.txt", "a");
     write(root_ / ".hidden", "h");
-    startWith({"ftpd", "-S", "0"});
+    start(ftp::Options{.port = 0});
     FtpControlClient client(port_);
     client.login();
     EXPECT_EQ(client.command("MKD new").code, 550);
@@ -177,7 +180,11 @@ TEST_F(FtpEngineTest, OverlongLinesGet500AndTheConnectionCloses) {
 // its share, every address together the total, and a client that has not logged in within the
 // login time-out is closed. Logged-in clients keep their own, longer idle time-out.
 TEST_F(FtpEngineTest, SilentClientsLockNobodyOut) {
-    start({"--maxperaddress=3", "--maxclients=5", "--logintimeout=2"});
+    auto options = serverOptions();
+    options.maxClientsPerAddress = 3;
+    options.maxClients = 5;
+    options.loginTimeout = std::chrono::seconds(2);
+    start(options);
     FtpControlClient loggedIn(port_);
     ASSERT_EQ(loggedIn.login().code, 230);
     std::vector<std::unique_ptr<FtpControlClient>> silent;

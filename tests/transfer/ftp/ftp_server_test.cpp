@@ -42,12 +42,18 @@ class RecordingDelegate : public FTPServerDelegate {
     std::vector<std::string> reports_;
 };
 
-TEST(FTPServerTest, StartsTheEngineWithItsSevenArguments) {
-    EXPECT_EQ(FTPServer::arguments(2121),
-              (std::vector<std::string>{"ftpd", "--anonymouscancreatedirs", "--dontresolve",
-                                        "--allowdotfiles", "--customerproof", "-S", "2121"}));
-    EXPECT_EQ(FTPServer::arguments(65535).back(), "65535");
-    EXPECT_EQ(FTPServer::arguments(0).back(), "0");
+TEST(FTPServerTest, StartsTheEngineWithItsFixedOptions) {
+    for (const uint16_t port : {uint16_t{2121}, uint16_t{65535}, uint16_t{0}}) {
+        const auto options = FTPServer::options(port);
+        EXPECT_EQ(options.port, port);
+        EXPECT_TRUE(options.anonymousCanCreateDirs);
+        EXPECT_TRUE(options.dontResolve);
+        EXPECT_TRUE(options.allowDotFiles);
+        EXPECT_TRUE(options.customerProof);
+        // The limits and time-outs stay the engine's own.
+        EXPECT_EQ(options.maxClients, ftp::Options{}.maxClients);
+        EXPECT_EQ(options.idleTimeout, ftp::Options{}.idleTimeout);
+    }
 }
 
 TEST(FTPServerTest, ReportsChangesWithTheRootAsGiven) {

@@ -117,6 +117,15 @@ TEST_F(FtpTransferTest, UploadDownloadListRenameDeleteInBothModes) {
                   root + "/Active/big.bin uploaded  (",
                   "File successfully renamed or moved: [Active/big.bin]->[Active/renamed ].bin]",
                   "Deleted " + root + "/Active/renamed ].bin", "Deleted " + root + "/Active"}));
+    // The listener hears the same changes with whole paths.
+    std::vector<std::string> expected;
+    for (const std::string folder : {"/Passive", "/Active"}) {
+        const std::string renamed = root + folder + "/renamed ].bin";
+        expected.insert(expected.end(), {"uploaded " + root + folder + "/big.bin",
+                                         "moved " + root + folder + "/big.bin -> " + renamed,
+                                         "deleted " + renamed, "deleted " + root + folder});
+    }
+    EXPECT_EQ(changes_.changes(), expected);
 }
 
 TEST_F(FtpTransferTest, ListingsFollowLsAndShowNothingOutside) {
@@ -367,6 +376,22 @@ TEST_F(FtpTransferTest, StatAndAbortAreHeardDuringATransfer) {
     EXPECT_EQ(raw.read().code, 426);
     EXPECT_EQ(raw.read().code, 226);
     EXPECT_EQ(raw.command("NOOP").code, 200);
+}
+
+// Less than a binary upload's read mark arrives, then ABOR while the data connection stays
+// open: what arrived is written all the same.
+TEST_F(FtpTransferTest, AnAbortedUploadKeepsWhatArrived) {
+    FtpControlClient raw(port_);
+    raw.login();
+    EXPECT_EQ(raw.command("TYPE I").code, 200);
+    auto data = raw.passiveData();
+    EXPECT_EQ(raw.command("STOR part.bin").code, 150);
+    const std::string sent = randomBytes(1000, 6);
+    EXPECT_EQ(data.sendBytes(sent.data(), static_cast<int>(sent.size())), 1000);
+    raw.sendRaw("ABOR\r\n");
+    EXPECT_EQ(raw.read().code, 426);
+    EXPECT_EQ(raw.read().code, 226);
+    EXPECT_EQ(read(root_ / "part.bin"), sent);
 }
 
 TEST_F(FtpTransferTest, TwoClientsAtOnce) {
