@@ -43,6 +43,7 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
         return options;
     }
     const auto has = [&line](const char* name) { return line.isSet(name); };
+    options.home = line.home();
     if (has("audio-out")) {
         options.audioOut = line.value("audio-out");
         if (options.audioOut.empty()) {
@@ -87,7 +88,7 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
     if (!path("sync-log", "a file name", options.syncLog) ||
         !path("sub-log", "a file name", options.subtitleLog) ||
         !path("screenshot", "a PNG file name", options.screenshot) ||
-        !path("home", "a path", options.home) || !path("events", "a path", options.events)) {
+        !path("events", "a path", options.events)) {
         return std::nullopt;
     }
     if (has("sub")) {

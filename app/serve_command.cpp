@@ -94,11 +94,7 @@ std::optional<ServeOptions> parseServeOptions(const std::vector<std::string>& ar
         line.fail("no such folder: " + options.documents);
         return std::nullopt;
     }
-    options.home = line.value("home");
-    if (line.isSet("home") && options.home.empty()) {
-        line.fail("--home needs a folder");
-        return std::nullopt;
-    }
+    options.home = line.home();
     options.events = line.isSet("events");
     options.publish = line.isSet("publish");
     if (!options.http && !options.ftp) {
