@@ -6,6 +6,7 @@
 #include "app/preferences.h"
 #include "backends/av_media_player.h"
 #include "backends/backend_choice.h"
+#include "backends/chosen_media_player.h"
 #include "backends/media_player.h"
 #include "library/device_library_index.h"
 #include "platform/defaults.h"
@@ -16,12 +17,7 @@ PlayerSession::BackendFactory makePlayBackends(const PlayOptions& options,
                                                std::shared_ptr<CommandOutputs> outputs,
                                                bool writesWav, std::shared_ptr<PlayClocks> clocks,
                                                const std::string& libraryIndex) {
-    const std::string backend = options.backend;
-    return [=](const MediaFile& file) -> std::shared_ptr<MediaPlayerProtocol> {
-        const bool system =
-            backend == "system" ||
-            (backend == "auto" && !writesWav &&
-             chooseBackend(file, Defaults::boolean(kHardwareAccelerationPreference, true)).system);
+    auto make = [outputs, clocks, libraryIndex](bool system) {
         auto resolver = [libraryIndex](const std::string& key) {
             return resolveDeviceLibraryKey(key, libraryIndex);
         };
@@ -29,7 +25,7 @@ PlayerSession::BackendFactory makePlayBackends(const PlayOptions& options,
             auto player = AVMediaPlayer::create(outputs);
             player->setSourceResolver(resolver);
             clocks->setSystemClock(player->pictureClock());
-            return player;
+            return std::static_pointer_cast<MediaPlayerProtocol>(player);
         }
         clocks->setSystemClock(nullptr);
         auto player = MediaPlayer::create(outputs);
@@ -37,6 +33,18 @@ PlayerSession::BackendFactory makePlayBackends(const PlayOptions& options,
         player->setEngineObserver(
             [clocks](MediaController* controller) { clocks->setEngine(controller); });
         return std::static_pointer_cast<MediaPlayerProtocol>(player);
+    };
+    // Only the engine writes WAV files.
+    const std::string backend = writesWav ? std::string("engine") : options.backend;
+    return [backend, make](const MediaFile& file) -> std::shared_ptr<MediaPlayerProtocol> {
+        if (backend != "auto") {
+            return make(backend == "system");
+        }
+        // The choice may read the file (over the network, up to its time limit): it runs in the
+        // background while the main thread goes on, as in the player's window.
+        const bool acceleration = Defaults::boolean(kHardwareAccelerationPreference, true);
+        return ChosenMediaPlayer::create(
+            [file, acceleration] { return chooseBackend(file, acceleration).system; }, make);
     };
 }
 
