@@ -78,7 +78,7 @@ int analyzeCommand(const std::vector<std::string>& arguments, std::ostream& out)
     if (items.empty()) {
         return line.fail("nothing to analyze: give a FILE, URL or KEY");
     }
-    const std::string index = DeviceLibraryIndex::pathNextTo(Paths(line.value("home")).database());
+    const std::string index = DeviceLibraryIndex::pathNextTo(Paths(line.home()).database());
     for (const auto& key : items) {
         MediaFile file;
         file.filename = key;

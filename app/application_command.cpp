@@ -37,7 +37,7 @@ int applicationCommand(const std::vector<std::string>& arguments) {
     if (const auto status = line.parse(arguments, std::cout)) {
         return *status;
     }
-    const std::string home = line.value("home");
+    const std::string home = line.home();
     const std::string screenshot = line.value("screenshot");
     std::vector<std::string> files = line.positional();
     for (auto& file : files) {

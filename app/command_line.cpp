@@ -89,6 +89,11 @@ bool CommandLine::read(const std::vector<std::string>& arguments, std::string& e
     for (const QString& argument : parser.positionalArguments()) {
         positional_.push_back(toBytes(argument));
     }
+    // An empty home would silently mean the default one.
+    if (isSet("home") && value("home").empty()) {
+        error = "--home needs a folder";
+        return false;
+    }
     return true;
 }
 

@@ -21,7 +21,8 @@ class CommandLine {
     // An option with a value, named in --help as "--NAME VALUE".
     CommandLine& option(const std::string& name, const std::string& value, const std::string& help);
     CommandLine& flag(const std::string& name, const std::string& help);
-    // The folder that holds Documents and Library, which every command takes.
+    // The folder that holds Documents and Library, which every command takes; read() refuses it
+    // empty.
     CommandLine& homeOption();
 
     // Reads `arguments` (without the command word). False, with `error` set to one line, for an
@@ -36,6 +37,8 @@ class CommandLine {
     // The last value given, or `fallback` when the option is absent.
     std::string value(const std::string& name, const std::string& fallback = {}) const;
     const std::vector<std::string>& positional() const { return positional_; }
+    // The value of --home (never empty when given), or empty for the default home.
+    std::string home() const { return value("home"); }
 
     // Reports a bad argument in one line on standard error, with the usage, and returns the
     // status for it, 2.

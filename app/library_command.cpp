@@ -32,7 +32,7 @@ int libraryCommand(const std::vector<std::string>& arguments, std::ostream& out)
     if (const auto status = line.parse(arguments, out)) {
         return *status;
     }
-    const std::string home = line.value("home");
+    const std::string home = line.home();
     const std::string music = line.value("music", standardFolder(QStandardPaths::MusicLocation));
     const std::string videos = line.value("videos", standardFolder(QStandardPaths::MoviesLocation));
     const std::vector<std::string>& words = line.positional();

@@ -1,18 +1,12 @@
-#include <filesystem>
 #include <iostream>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/analyze_command.h"
-#include "app/application_command.h"
-#include "app/library_command.h"
-#include "app/play_command.h"
-#include "app/preview_command.h"
+#include "app/command_module.h"
+#include "app/command_usage.h"
 #include "app/probe_command.h"
-#include "app/serve_command.h"
-#include "app/streams_command.h"
-#include "app/upnp_command.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -20,61 +14,35 @@ extern "C" {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lorvane [--home DIR] [--screenshot PNG] [FILE...]\n"
-    "       lorvane COMMAND [OPTIONS] [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  play      play files, URLs or library keys as one list\n"
-    "  probe     print the engine's view of a source as JSON\n"
-    "  analyze   print the library's record of each item as JSON\n"
-    "  preview   write the preview picture of a movie at a place\n"
-    "  serve     serve Documents over HTTP and FTP\n"
-    "  streams   list, add, change or remove saved network streams\n"
-    "  library   list the desktop's movies and albums\n"
-    "  upnp      find media servers and browse them\n"
-    "  help      this text, or 'lorvane help COMMAND' for a command's options\n"
-    "\n"
-    "Every option is written --NAME VALUE or --NAME=VALUE; 'lorvane COMMAND --help' lists a\n"
-    "command's options.\n";
-
 using Arguments = std::vector<std::string>;
-using Command = int (*)(const Arguments&);
 
-// Each command's entry, with standard output where it prints its results.
-const std::map<std::string, Command>& commands() {
-    static const std::map<std::string, Command> table = {
-        {"probe",
-         [](const Arguments& arguments) { return lorvane::probeCommand(arguments, std::cout); }},
-        {"serve",
-         [](const Arguments& arguments) { return lorvane::serveCommand(arguments, std::cout); }},
-        {"analyze",
-         [](const Arguments& arguments) { return lorvane::analyzeCommand(arguments, std::cout); }},
-        {"play", [](const Arguments& arguments) { return lorvane::playCommand(arguments); }},
-        {"preview", [](const Arguments& arguments) { return lorvane::previewCommand(arguments); }},
-        {"upnp",
-         [](const Arguments& arguments) { return lorvane::upnpCommand(arguments, std::cout); }},
-        {"library",
-         [](const Arguments& arguments) { return lorvane::libraryCommand(arguments, std::cout); }},
-        {"streams",
-         [](const Arguments& arguments) { return lorvane::streamsCommand(arguments, std::cout); }},
-    };
-    return table;
+// `probe --backend` asks the system player, which lives in the module.
+int probeBackendInModule(const std::string& path, std::ostream&) {
+    std::cout << std::flush;
+    return lorvane::runInCommandModule({"probe", "--backend", "--", path});
 }
 
-int help(const std::vector<std::string>& arguments) {
+// The commands that need only the engine and the library run here; empty for the others.
+std::optional<int> runHere(const Arguments& arguments) {
     if (arguments.empty()) {
-        std::cout << kUsage << std::flush;
+        return std::nullopt;
+    }
+    const std::string& word = arguments.front();
+    const Arguments rest(arguments.begin() + 1, arguments.end());
+    if (word == "--help" || word == "-h" || (word == "help" && rest.empty())) {
+        std::cout << lorvane::kCommandUsage << std::flush;
         return 0;
     }
-    const auto found =
-        arguments.size() == 1 ? commands().find(arguments.front()) : commands().end();
-    if (found == commands().end()) {
-        std::cerr << "lorvane help: no command '" << arguments.front() << "' (see 'lorvane help')"
-                  << std::endl;
-        return 2;
+    if (word == "help" && rest.size() == 1 && (rest[0] == "probe" || rest[0] == "analyze")) {
+        return runHere({rest[0], "--help"});
     }
-    return found->second({"--help"});
+    if (word == "probe") {
+        return lorvane::probeCommand(rest, std::cout, probeBackendInModule);
+    }
+    if (word == "analyze") {
+        return lorvane::analyzeCommand(rest, std::cout);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -82,27 +50,9 @@ int help(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     // FFmpeg prints only what is fatal; the engine reports its own failures.
     av_log_set_level(AV_LOG_PANIC);
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h")) {
-        return help({});
+    const Arguments arguments(argv + 1, argv + argc);
+    if (const auto status = runHere(arguments)) {
+        return *status;
     }
-    // No command word: the application itself, with its options and files.
-    std::error_code error;
-    if (arguments.empty() || arguments.front().rfind("-", 0) == 0 ||
-        (!commands().count(arguments.front()) && arguments.front() != "help" &&
-         std::filesystem::exists(arguments.front(), error))) {
-        return lorvane::applicationCommand(arguments);
-    }
-    const std::string command = arguments.front();
-    arguments.erase(arguments.begin());
-    if (command == "help") {
-        return help(arguments);
-    }
-    const auto found = commands().find(command);
-    if (found == commands().end()) {
-        std::cerr << "lorvane: unknown command '" << command << "' (see 'lorvane help')"
-                  << std::endl;
-        return 2;
-    }
-    return found->second(arguments);
+    return lorvane::runInCommandModule(arguments);
 }

@@ -3,8 +3,9 @@
 #include "player/equalizer_presets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <iterator>
+#include <type_traits>
 
 namespace lorvane {
 
@@ -31,6 +32,152 @@ CommandLine PlayOptions::commandLine() {
     return line;
 }
 
+namespace {
+
+// The values of one command line, each checked as it is read: false, with `error` set, for one
+// that makes no sense.
+class OptionReader {
+  public:
+    OptionReader(const CommandLine& line, std::string& error) : line_(line), error_(error) {}
+
+    bool has(const char* name) const { return line_.isSet(name); }
+
+    bool fail(std::string message) {
+        error_ = std::move(message);
+        return false;
+    }
+
+    // A value that may not be empty.
+    bool text(const char* name, const char* needs, std::string& into) {
+        if (!has(name)) {
+            return true;
+        }
+        into = line_.value(name);
+        return !into.empty() || fail(std::string("--") + name + " needs " + needs);
+    }
+
+    template <typename Number>
+    bool number(const char* name, double lowest, double highest, const char* message,
+                std::optional<Number>& into) {
+        if (!has(name)) {
+            return true;
+        }
+        const std::string value = line_.value(name);
+        char* end = nullptr;
+        const double number = std::is_integral_v<Number>
+                                  ? static_cast<double>(std::strtol(value.c_str(), &end, 10))
+                                  : std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(number >= lowest && number <= highest)) {
+            return fail(message);
+        }
+        into = static_cast<Number>(number);
+        return true;
+    }
+
+    // The place of the value in `choices`.
+    bool choice(const char* name, const std::vector<std::string>& choices, const char* message,
+                std::optional<int>& into) {
+        if (!has(name)) {
+            return true;
+        }
+        const auto found = std::find(choices.begin(), choices.end(), line_.value(name));
+        if (found == choices.end()) {
+            return fail(message);
+        }
+        into = static_cast<int>(found - choices.begin());
+        return true;
+    }
+
+  private:
+    const CommandLine& line_;
+    std::string& error_;
+};
+
+bool readOutputs(OptionReader& read, const CommandLine& line, PlayOptions& options) {
+    if (!read.text("audio-out", "device, null or a WAV file", options.audioOut)) {
+        return false;
+    }
+    if (read.has("eq")) {
+        options.gains = parseEqualizerGains(line.value("eq"));
+        if (!options.gains) {
+            return read.fail(
+                "--eq needs a preset name or ten gains in dB, such as 0,0,3,0,0,0,0,0,0,0");
+        }
+    }
+    std::optional<int> videoOut;
+    if (!read.choice("video-out", {"window", "null"}, "--video-out needs window or null",
+                     videoOut)) {
+        return false;
+    }
+    if (videoOut) {
+        options.videoOut = line.value("video-out");
+    }
+    return read.number("start", 0, 1, "--start needs a fraction of the duration from 0 to 1",
+                       options.start) &&
+           read.text("sync-log", "a file name", options.syncLog) &&
+           read.text("sub-log", "a file name", options.subtitleLog) &&
+           read.text("screenshot", "a PNG file name", options.screenshot) &&
+           read.text("events", "a path", options.events);
+}
+
+bool readList(OptionReader& read, PlayOptions& options) {
+    if (!read.number("sub", -1, 9999, "--sub needs a subtitle stream number from --list-subs",
+                     options.subtitle) ||
+        !read.choice("repeat", {"none", "all", "one"}, "--repeat needs none, all or one",
+                     options.repeat)) {
+        return false;
+    }
+    options.listSubtitles = read.has("list-subs");
+    if (read.has("shuffle") && read.has("no-shuffle")) {
+        return read.fail("--shuffle and --no-shuffle contradict each other");
+    }
+    if (read.has("shuffle") || read.has("no-shuffle")) {
+        options.shuffle = read.has("shuffle");
+    }
+    std::optional<int> current;
+    if (!read.number("current", 0, 1'000'000, "--current needs the number of an item, from 0",
+                     current)) {
+        return false;
+    }
+    options.current = current.value_or(0);
+    return true;
+}
+
+bool readEnding(OptionReader& read, const CommandLine& line, PlayOptions& options) {
+    std::optional<int> backend;
+    if (!read.number("quit-after", 0, HUGE_VAL, "--quit-after needs a number of seconds",
+                     options.quitAfter) ||
+        !read.choice("backend", {"auto", "engine", "system"},
+                     "--backend needs auto, engine or system", backend)) {
+        return false;
+    }
+    if (backend) {
+        options.backend = line.value("backend");
+    }
+    return true;
+}
+
+// What the options say together.
+bool checkTogether(OptionReader& read, const PlayOptions& options) {
+    if (options.sources.empty()) {
+        return read.fail("nothing to play: give a FILE or URL");
+    }
+    if (!options.screenshot.empty() && !options.quitAfter) {
+        return read.fail("--screenshot needs --quit-after to say when");
+    }
+    // The system player brings its own sound output: a device, or nothing.
+    if (options.backend == "system" && options.audioOut != "device" && options.audioOut != "null") {
+        return read.fail("--backend=system plays to --audio-out=device or null");
+    }
+    if (static_cast<std::size_t>(options.current) >= options.sources.size()) {
+        return read.fail("--current names no item: there are " +
+                         std::to_string(options.sources.size()));
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& arguments,
                                               std::string& error) {
     PlayOptions options;
@@ -42,125 +189,11 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
         options.help = true;
         return options;
     }
-    const auto has = [&line](const char* name) { return line.isSet(name); };
-    if (has("audio-out")) {
-        options.audioOut = line.value("audio-out");
-        if (options.audioOut.empty()) {
-            error = "--audio-out needs device, null or a WAV file";
-            return std::nullopt;
-        }
-    }
-    if (has("eq")) {
-        options.gains = parseEqualizerGains(line.value("eq"));
-        if (!options.gains) {
-            error = "--eq needs a preset name or ten gains in dB, such as 0,0,3,0,0,0,0,0,0,0";
-            return std::nullopt;
-        }
-    }
-    if (has("video-out")) {
-        options.videoOut = line.value("video-out");
-        if (options.videoOut != "window" && options.videoOut != "null") {
-            error = "--video-out needs window or null";
-            return std::nullopt;
-        }
-    }
-    if (has("start")) {
-        const std::string value = line.value("start");
-        char* end = nullptr;
-        const double fraction = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end != '\0' || !(fraction >= 0 && fraction <= 1)) {
-            error = "--start needs a fraction of the duration from 0 to 1";
-            return std::nullopt;
-        }
-        options.start = fraction;
-    }
-    const auto path = [&](const char* name, const char* needs, std::string& into) {
-        if (!has(name)) {
-            return true;
-        }
-        into = line.value(name);
-        if (into.empty()) {
-            error = std::string("--") + name + " needs " + needs;
-        }
-        return !into.empty();
-    };
-    if (!path("sync-log", "a file name", options.syncLog) ||
-        !path("sub-log", "a file name", options.subtitleLog) ||
-        !path("screenshot", "a PNG file name", options.screenshot) ||
-        !path("home", "a path", options.home) || !path("events", "a path", options.events)) {
-        return std::nullopt;
-    }
-    if (has("sub")) {
-        const std::string value = line.value("sub");
-        char* end = nullptr;
-        const long index = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || index < -1 || index > 9999) {
-            error = "--sub needs a subtitle stream number from --list-subs";
-            return std::nullopt;
-        }
-        options.subtitle = static_cast<int>(index);
-    }
-    options.listSubtitles = has("list-subs");
-    if (has("repeat")) {
-        const char* modes[] = {"none", "all", "one"};
-        const auto found = std::find(std::begin(modes), std::end(modes), line.value("repeat"));
-        if (found == std::end(modes)) {
-            error = "--repeat needs none, all or one";
-            return std::nullopt;
-        }
-        options.repeat = static_cast<int>(found - std::begin(modes));
-    }
-    if (has("shuffle") && has("no-shuffle")) {
-        error = "--shuffle and --no-shuffle contradict each other";
-        return std::nullopt;
-    }
-    if (has("shuffle") || has("no-shuffle")) {
-        options.shuffle = has("shuffle");
-    }
-    if (has("current")) {
-        const std::string value = line.value("current");
-        char* end = nullptr;
-        const long index = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || index < 0 || index > 1'000'000) {
-            error = "--current needs the number of an item, from 0";
-            return std::nullopt;
-        }
-        options.current = static_cast<int>(index);
-    }
-    if (has("quit-after")) {
-        const std::string value = line.value("quit-after");
-        char* end = nullptr;
-        const double seconds = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end != '\0' || !(seconds >= 0)) {
-            error = "--quit-after needs a number of seconds";
-            return std::nullopt;
-        }
-        options.quitAfter = seconds;
-    }
-    if (has("backend")) {
-        options.backend = line.value("backend");
-        if (options.backend != "auto" && options.backend != "engine" &&
-            options.backend != "system") {
-            error = "--backend needs auto, engine or system";
-            return std::nullopt;
-        }
-    }
+    OptionReader read(line, error);
+    options.home = line.home();
     options.sources = line.positional();
-    if (options.sources.empty()) {
-        error = "nothing to play: give a FILE or URL";
-        return std::nullopt;
-    }
-    if (!options.screenshot.empty() && !options.quitAfter) {
-        error = "--screenshot needs --quit-after to say when";
-        return std::nullopt;
-    }
-    // The system player brings its own sound output: a device, or nothing.
-    if (options.backend == "system" && options.audioOut != "device" && options.audioOut != "null") {
-        error = "--backend=system plays to --audio-out=device or null";
-        return std::nullopt;
-    }
-    if (static_cast<std::size_t>(options.current) >= options.sources.size()) {
-        error = "--current names no item: there are " + std::to_string(options.sources.size());
+    if (!readOutputs(read, line, options) || !readList(read, options) ||
+        !readEnding(read, line, options) || !checkTogether(read, options)) {
         return std::nullopt;
     }
     return options;

@@ -4,13 +4,9 @@
 #include <memory>
 
 #include "app/command_line.h"
-#include "app/preferences.h"
-#include "backends/backend_choice.h"
 #include "engine/format_context.h"
 #include "engine/media_controller.h"
 #include "engine/media_stream.h"
-#include "library/media_analysis.h"
-#include "platform/defaults.h"
 #include "transfer/json_text.h"
 
 extern "C" {
@@ -44,20 +40,10 @@ int indexOf(const std::shared_ptr<MediaStream>& stream) {
     return stream ? stream->index() : -1;
 }
 
-// `--backend`: which back end the player would choose, as the player screen does.
-int probeBackend(const std::string& path, std::ostream& out) {
-    MediaFile file;
-    file.filename = path;
-    analyzeMediaFile(path, file);
-    const BackendChoice choice =
-        chooseBackend(file, Defaults::boolean(kHardwareAccelerationPreference, true));
-    out << (choice.system ? "system" : "engine") << ": " << choice.reason << std::endl;
-    return 0;
-}
-
 }  // namespace
 
-int probeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
+int probeCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                 const BackendProbe& backend) {
     CommandLine line("probe", "[--backend] FILE",
                      "Prints the engine's view of a source as one JSON object.");
     line.flag("backend", "print instead which back end the player would choose, and why");
@@ -69,7 +55,7 @@ int probeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     }
     const std::string& source = line.positional().front();
     if (line.isSet("backend")) {
-        return probeBackend(source, out);
+        return backend(source, out);
     }
     auto controller = std::make_shared<MediaController>(source, nullptr, nullptr, nullptr, nullptr,
                                                         nullptr, nullptr);

@@ -94,11 +94,7 @@ std::optional<ServeOptions> parseServeOptions(const std::vector<std::string>& ar
         line.fail("no such folder: " + options.documents);
         return std::nullopt;
     }
-    options.home = line.value("home");
-    if (line.isSet("home") && options.home.empty()) {
-        line.fail("--home needs a folder");
-        return std::nullopt;
-    }
+    options.home = line.home();
     options.events = line.isSet("events");
     options.publish = line.isSet("publish");
     if (!options.http && !options.ftp) {
@@ -117,42 +113,36 @@ std::shared_ptr<Database> openDatabase(const ServeOptions& options, const Paths&
     return std::make_shared<Database>(paths.database());
 }
 
-}  // namespace
-
-int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
-    int status = 0;
-    const auto options = parseServeOptions(arguments, out, status);
-    if (!options) {
-        return status;
-    }
-    const Paths paths(options->home);
-    const std::string& home = paths.home();
-    std::string documents = options->documents;
+// The folder served: --documents, else the home's Documents (made when missing); absolute, without
+// a trailing slash.
+std::string servedFolder(const ServeOptions& options, const Paths& paths) {
+    std::string documents = options.documents;
     if (documents.empty()) {
-        documents = (fs::path(home) / "Documents").string();
+        documents = (fs::path(paths.home()) / "Documents").string();
         fs::create_directories(documents);
     }
     documents = fs::absolute(documents).lexically_normal().string();
     if (documents.size() > 1 && documents.back() == '/') {
         documents.pop_back();
     }
+    return documents;
+}
 
-    // The servers' threads inherit this mask, so the signals reach only the wait below.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-    const auto database = openDatabase(*options, paths);
-    const auto events =
-        std::make_shared<TransferEvents>(options->events ? &out : nullptr, database);
-    const FolderLocks locks = folderLocks(database, documents);
+// The servers of one `lorvane serve`, each present when asked for.
+struct Servers {
     std::unique_ptr<HTTPFileManagerServer> http;
-    if (options->http) {
+    std::unique_ptr<FTPServer> ftp;
+};
+
+// Empty, with the failure reported, when a server cannot listen.
+std::optional<Servers> startServers(const ServeOptions& options, const std::string& documents,
+                                    const std::shared_ptr<TransferEvents>& events,
+                                    const FolderLocks& locks) {
+    Servers servers;
+    if (options.http) {
         ServerContext context;
         context.root = documents;
-        context.port = static_cast<uint16_t>(*options->http);
+        context.port = static_cast<uint16_t>(*options.http);
         context.resourceDirectory = networkFileManagerResources();
         context.locks = locks;
         context.onDeleted = [events](const std::string& path) {
@@ -165,38 +155,52 @@ int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
             events->moved(singleSlashes(path), singleSlashes(toPath));
         };
         try {
-            http = std::make_unique<HTTPFileManagerServer>(context);
+            servers.http = std::make_unique<HTTPFileManagerServer>(context);
         } catch (const std::exception& error) {
-            std::cerr << "lorvane serve: cannot listen on port " << *options->http << ": "
+            std::cerr << "lorvane serve: cannot listen on port " << *options.http << ": "
                       << error.what() << std::endl;
-            return 1;
+            return std::nullopt;
         }
     }
-    std::unique_ptr<FTPServer> ftp;
-    if (options->ftp) {
-        ftp = std::make_unique<FTPServer>(documents, static_cast<uint16_t>(*options->ftp), events,
-                                          locks);
-        if (ftp->port() == 0) {
-            std::cerr << "lorvane serve: FTP server: " << ftp->failure() << std::endl;
-            return 1;
+    if (options.ftp) {
+        servers.ftp = std::make_unique<FTPServer>(documents, static_cast<uint16_t>(*options.ftp),
+                                                  events, locks);
+        if (servers.ftp->port() == 0) {
+            std::cerr << "lorvane serve: FTP server: " << servers.ftp->failure() << std::endl;
+            return std::nullopt;
         }
     }
+    return servers;
+}
+
+// The DNS-SD announcements of --publish, one per server.
+struct Announcements {
+    std::unique_ptr<ServicePublisher> http;
+    std::unique_ptr<ServicePublisher> ftp;
+};
+
+Announcements announce(const ServeOptions& options, const Servers& servers) {
+    Announcements announced;
+    if (!options.publish) {
+        return announced;
+    }
+    if (servers.http) {
+        announced.http = std::make_unique<ServicePublisher>(ServicePublisher::kServiceType,
+                                                            servers.http->port());
+    }
+    if (servers.ftp) {
+        announced.ftp =
+            std::make_unique<ServicePublisher>(ServicePublisher::kServiceType, servers.ftp->port());
+    }
+    return announced;
+}
+
+// The servers' addresses, one line each; a text names the host only once its service is
+// published, as the screens do.
+void printAddresses(const Servers& servers, const Announcements& announced, std::ostream& out) {
     std::string address = wifiAddress();
     if (address.empty()) {
         address = "127.0.0.1";
-    }
-    // Both services are announced before either text is printed: the texts name the host only
-    // once its service is published, as the screens do.
-    std::unique_ptr<ServicePublisher> httpService, ftpService;
-    if (options->publish) {
-        if (http) {
-            httpService =
-                std::make_unique<ServicePublisher>(ServicePublisher::kServiceType, http->port());
-        }
-        if (ftp) {
-            ftpService =
-                std::make_unique<ServicePublisher>(ServicePublisher::kServiceType, ftp->port());
-        }
     }
     const auto publishedHost = [](const std::unique_ptr<ServicePublisher>& service) {
         if (!service) {
@@ -205,18 +209,50 @@ int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
         const auto status = service->waitUntilSettled(kPublishingTimeout);
         return status.state == ServicePublisher::State::published ? status.hostName : std::string();
     };
-    if (http) {
-        out << addressText("http", address, http->port(), publishedHost(httpService)) << std::endl;
+    if (servers.http) {
+        out << addressText("http", address, servers.http->port(), publishedHost(announced.http))
+            << std::endl;
     }
-    if (ftp) {
-        out << addressText("ftp", address, ftp->port(), publishedHost(ftpService)) << std::endl;
+    if (servers.ftp) {
+        out << addressText("ftp", address, servers.ftp->port(), publishedHost(announced.ftp))
+            << std::endl;
     }
+}
+
+}  // namespace
+
+int serveCommand(const std::vector<std::string>& arguments, std::ostream& out) {
+    int status = 0;
+    const auto options = parseServeOptions(arguments, out, status);
+    if (!options) {
+        return status;
+    }
+    const Paths paths(options->home);
+    const std::string documents = servedFolder(*options, paths);
+
+    // The servers' threads inherit this mask, so the signals reach only the wait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const auto database = openDatabase(*options, paths);
+    const auto events =
+        std::make_shared<TransferEvents>(options->events ? &out : nullptr, database);
+    auto servers = startServers(*options, documents, events, folderLocks(database, documents));
+    if (!servers) {
+        return 1;
+    }
+    // Both services are announced before either text is printed.
+    auto announced = announce(*options, *servers);
+    printAddresses(*servers, announced, out);
     int received = 0;
     sigwait(&stopSignals, &received);
-    ftpService.reset();
-    httpService.reset();
-    ftp.reset();
-    http.reset();
+    announced.ftp.reset();
+    announced.http.reset();
+    servers->ftp.reset();
+    servers->http.reset();
     return 0;
 }
 

@@ -31,7 +31,7 @@ int streamsCommand(const std::vector<std::string>& arguments, std::ostream& out)
     if (const auto status = line.parse(arguments, out)) {
         return *status;
     }
-    const std::string home = line.value("home");
+    const std::string home = line.home();
     const std::vector<std::string>& words = line.positional();
     const std::size_t expected = words.empty()               ? 0
                                  : words.front() == "list"   ? 1

@@ -114,7 +114,7 @@ int upnpCommand(const std::vector<std::string>& arguments, std::ostream& out) {
         return *status;
     }
     Options options;
-    options.home = line.value("home");
+    options.home = line.home();
     options.words = line.positional();
     if (line.isSet("wait")) {
         const std::string wait = line.value("wait");

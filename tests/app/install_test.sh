@@ -37,9 +37,9 @@ else
     prefix=$work/root/usr
 fi
 
-for file in bin/lorvane share/lorvane/NetworkFileManager/index.html \
-    share/lorvane/NetworkFileManager/Localizable.strings share/applications/lorvane.desktop \
-    share/icons/hicolor/scalable/apps/lorvane.svg share/metainfo/org.lorvane.Lorvane.metainfo.xml; do
+for file in bin/lorvane lib/lorvane/liblorvane-commands.so \
+    share/lorvane/NetworkFileManager/index.html share/lorvane/NetworkFileManager/Localizable.strings \
+    share/applications/lorvane.desktop share/icons/hicolor/scalable/apps/lorvane.svg share/metainfo/org.lorvane.Lorvane.metainfo.xml; do
     [ -s "$prefix/$file" ] || fail "not installed: $file"
 done
 grep -q '^MimeType=.*video/x-matroska;.*audio/mpeg;' "$prefix/share/applications/lorvane.desktop" ||
