@@ -49,6 +49,7 @@
 #include "player/player_session.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_log.h"
+#include "subtitles/subtitle_tracks.h"
 
 namespace lorvane {
 
@@ -246,7 +247,8 @@ class CommandListener : public PlayerSessionListener {
 // `--list-subs`: the subtitle streams of the item to start with.
 int listSubtitles(const std::string& source) {
     MediaController controller(source, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (!controller.isOpened() || !controller.load()) {
+    const SubtitleTracks subtitles;
+    if (!controller.isOpened() || !controller.load(&subtitles)) {
         return 1;
     }
     for (const auto& stream : controller.subtitleStreams()) {

@@ -11,6 +11,7 @@
 #include "engine/media_stream.h"
 #include "library/media_analysis.h"
 #include "platform/defaults.h"
+#include "subtitles/subtitle_tracks.h"
 #include "transfer/json_text.h"
 
 extern "C" {
@@ -76,7 +77,8 @@ int probeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
     if (!controller->isOpened()) {
         return 1;
     }
-    const bool loaded = controller->load();
+    const SubtitleTracks subtitles;
+    const bool loaded = controller->load(&subtitles);
     const auto format = controller->formatContext();
     JsonWriter sideFiles = JsonWriter::array();
     for (const auto& path : format->externalSubtitleFiles()) {

@@ -18,9 +18,9 @@
 #include "engine/subtitle_render.h"
 #include "engine/video_render.h"
 #include "platform/dispatch.h"
-#include "subtitles/charset.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_reader.h"
+#include "text/charset.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -18,8 +18,9 @@
 #include "output/null_video_render.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
-#include "subtitles/charset.h"
 #include "subtitles/null_subtitle_render.h"
+#include "subtitles/subtitle_tracks.h"
+#include "text/charset.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -149,7 +150,8 @@ void MediaPlayer::load(const std::string& path) {
         notify([](MediaPlayerDelegate& delegate) { delegate.mediaPlayerLoadingFailed(); });
         return;
     }
-    const bool loaded = controller->load();
+    const SubtitleTracks subtitles;
+    const bool loaded = controller->load(&subtitles);
     {
         std::lock_guard guard(controllerLock_);
         mediaController_ = controller;

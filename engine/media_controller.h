@@ -25,6 +25,7 @@ class MediaStream;
 class MediaSynchronizer;
 class SubtitleRender;
 class SubtitleStream;
+class SubtitleStreamSource;
 class VideoRender;
 struct SubtitleMessage;
 
@@ -60,9 +61,10 @@ class MediaController {
 
     bool isOpened() const { return formatContext_ != nullptr; }
 
-    // Lists the streams, chooses the first video and audio stream and makes the clock. False
-    // when stream information cannot be read or there is nothing to play.
-    bool load();
+    // Lists the streams, chooses the first video and audio stream and makes the clock. A video
+    // gets the subtitle tracks `subtitles` finds (none without it). False when stream information
+    // cannot be read or there is nothing to play.
+    bool load(const SubtitleStreamSource* subtitles = nullptr);
 
     // Accessors for the bridge; each takes the controller lock around its read.
     std::shared_ptr<FormatContext> formatContext();
@@ -115,7 +117,6 @@ class MediaController {
 
   private:
     std::optional<int64_t> heardAudioLocked(int64_t held) const;
-    void loadSubtitleStreams();
     void stopPlayback();
     void wakeWorkers();
     int64_t unlockedPositionNanoseconds() const;
