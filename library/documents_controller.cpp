@@ -37,9 +37,9 @@
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
 #include "platform/notification_center.h"
-#include "platform/operation_queue.h"
 #include "platform/progress_overlay.h"
 #include "platform/theme.h"
+#include "platform/work/operation_queue.h"
 
 namespace lorvane {
 namespace {

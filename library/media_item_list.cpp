@@ -18,8 +18,8 @@
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/notification_center.h"
-#include "platform/operation_queue.h"
 #include "platform/theme.h"
+#include "platform/work/operation_queue.h"
 
 namespace lorvane {
 namespace {
