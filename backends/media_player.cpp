@@ -18,6 +18,7 @@
 #include "output/null_video_render.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
+#include "platform/preference_keys.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_tracks.h"
 #include "text/charset.h"
@@ -38,7 +39,7 @@ std::mutex& logLock() {
 }
 
 std::vector<float> equalizerGains() {
-    return Defaults::floatList("EqualizerGainsPreference").value_or(std::vector<float>(10, 0.0f));
+    return Defaults::floatList(kEqualizerGainsPreference).value_or(std::vector<float>(10, 0.0f));
 }
 
 std::optional<std::string> nonEmpty(std::string text) {

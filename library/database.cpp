@@ -9,6 +9,7 @@
 #include "engine/diagnostics.h"
 #include "library/png_codec.h"
 #include "library/sqlite_statement.h"
+#include "platform/preference_keys.h"
 
 namespace lorvane {
 
@@ -349,7 +350,7 @@ void Database::clearResumePoints() {
                "UPDATE MediaFile SET position = 0;"
                "UPDATE MediaFile SET previewImage = defaultPreviewImage WHERE mediaType = 3;");
         if (notifier_) {
-            notifier_("RefreshMediaFilesNotification");
+            notifier_(kRefreshMediaFilesNotification);
         }
     });
 }

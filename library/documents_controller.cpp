@@ -37,6 +37,7 @@
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
 #include "platform/notification_center.h"
+#include "platform/preference_keys.h"
 #include "platform/progress_overlay.h"
 #include "platform/theme.h"
 #include "platform/work/operation_queue.h"
@@ -62,7 +63,7 @@ std::string lastComponent(const std::string& path) {
 }
 
 bool rememberAudioPosition() {
-    return Defaults::boolean("RememberPositionForAudioFilesPreference", false);
+    return Defaults::boolean(kRememberPositionPreference, false);
 }
 
 // Lets an analysis queue finish its running operation away from the main thread: the thread
@@ -134,7 +135,7 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
         [](std::function<void()> work) { runOnMain(std::move(work)); });
     watcher_->setDelegate(this);
     refreshObserver_ = NotificationCenter::defaultCenter().addObserver(
-        "RefreshMediaFilesNotification", [guard = QPointer(this)] {
+        kRefreshMediaFilesNotification, [guard = QPointer(this)] {
             if (guard) {
                 guard->refreshMediaFiles();
             }
@@ -459,8 +460,8 @@ void DocumentsController::presentPlayer(const std::shared_ptr<MediaFile>& mediaF
     const bool audio = mediaFile->mediaType == MediaTypeAudio;
     environment_.player->presentMediaPlayer(
         mediaFile, currentFolderMediaFilesWithMediaType(mediaFile->mediaType),
-        audio ? Defaults::integer("RepeatModePreference", 0) : 0,
-        audio && Defaults::boolean("RandomShufflePreference", false));
+        audio ? Defaults::integer(kRepeatModePreference, 0) : 0,
+        audio && Defaults::boolean(kRandomShufflePreference, false));
 }
 
 void DocumentsController::openWithSystem(const FileItem& item) {
@@ -920,7 +921,7 @@ void DocumentsController::viewDidDisappear() {
 
 void DocumentsController::directoryWatcherItemAdded(DirectoryWatcher&, const std::string& path) {
     if (path_ == environment_.documents) {
-        NotificationCenter::defaultCenter().post("UpdateBackupAttributeNotification");
+        NotificationCenter::defaultCenter().post(kUpdateBackupAttributeNotification);
     }
     if (model_->rowOfPath(path) >= 0 || !listsName(lastComponent(path))) {
         return;

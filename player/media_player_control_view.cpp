@@ -19,6 +19,7 @@
 #include "platform/animations.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
+#include "platform/preference_keys.h"
 #include "platform/theme.h"
 #include "player/busy_indicator.h"
 #include "player/cover_view.h"
@@ -35,9 +36,9 @@ namespace lorvane {
 
 namespace {
 
-const char* const kRepeatKey = "RepeatModePreference";
-const char* const kShuffleKey = "RandomShufflePreference";
-const char* const kLyricsHiddenKey = "AudioInfoHiddenPreference";
+const char* const kRepeatKey = kRepeatModePreference;
+const char* const kShuffleKey = kRandomShufflePreference;
+const char* const kLyricsHiddenKey = kAudioInfoHiddenPreference;
 
 // The bars: the surface colour, letting some of the picture through.
 void paintBar(QWidget* bar) {
