@@ -23,8 +23,8 @@
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/notification_center.h"
-#include "platform/operation_queue.h"
 #include "platform/root_view_controller.h"
+#include "platform/work/operation_queue.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -32,6 +32,7 @@
 #include "player/mpris_service.h"
 #include "player/player_session.h"
 #include "player/screens/media_player_controller.h"
+#include "subtitles/subtitle_tracks.h"
 
 namespace lorvane {
 
@@ -46,7 +47,8 @@ bool hasDisplay() {
 // `--list-subs`: the subtitle streams of the item to start with.
 int listSubtitles(const std::string& source) {
     MediaController controller(source, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (!controller.isOpened() || !controller.load()) {
+    const SubtitleTracks subtitles;
+    if (!controller.isOpened() || !controller.load(&subtitles)) {
         return 1;
     }
     for (const auto& stream : controller.subtitleStreams()) {

@@ -10,6 +10,7 @@
 #include "library/device_library_index.h"
 #include "library/media_analysis.h"
 #include "platform/defaults.h"
+#include "platform/preference_keys.h"
 #include "player/play_list.h"
 
 namespace lorvane {
@@ -75,9 +76,9 @@ std::shared_ptr<PlayList> makePlayList(const PlayRecords& records, const PlayOpt
     const auto& current = files[records.current];
     const bool audio = current->mediaType == MediaTypeAudio;
     const int repeat =
-        options.repeat.value_or(audio ? Defaults::integer("RepeatModePreference", 0) : 0);
+        options.repeat.value_or(audio ? Defaults::integer(kRepeatModePreference, 0) : 0);
     const bool shuffle =
-        options.shuffle.value_or(audio && Defaults::boolean("RandomShufflePreference", false));
+        options.shuffle.value_or(audio && Defaults::boolean(kRandomShufflePreference, false));
     // Addresses are never on disk: only files are checked for having gone.
     auto exists = [](const std::string& path) {
         std::error_code error;

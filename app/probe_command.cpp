@@ -7,6 +7,7 @@
 #include "engine/format_context.h"
 #include "engine/media_controller.h"
 #include "engine/media_stream.h"
+#include "subtitles/subtitle_tracks.h"
 #include "transfer/json_text.h"
 
 extern "C" {
@@ -62,7 +63,8 @@ int probeCommand(const std::vector<std::string>& arguments, std::ostream& out,
     if (!controller->isOpened()) {
         return 1;
     }
-    const bool loaded = controller->load();
+    const SubtitleTracks subtitles;
+    const bool loaded = controller->load(&subtitles);
     const auto format = controller->formatContext();
     JsonWriter sideFiles = JsonWriter::array();
     for (const auto& path : format->externalSubtitleFiles()) {

@@ -15,6 +15,7 @@
 #include "platform/dispatch.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_reader.h"
+#include "text/charset.h"
 
 namespace lorvane {
 

@@ -12,7 +12,7 @@
 #include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
 #include "backends/stream_tags.h"
-#include "platform/operation_queue.h"
+#include "platform/work/operation_queue.h"
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;

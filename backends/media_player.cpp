@@ -18,8 +18,10 @@
 #include "output/null_video_render.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
-#include "subtitles/charset.h"
+#include "platform/preference_keys.h"
 #include "subtitles/null_subtitle_render.h"
+#include "subtitles/subtitle_tracks.h"
+#include "text/charset.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -37,7 +39,7 @@ std::mutex& logLock() {
 }
 
 std::vector<float> equalizerGains() {
-    return Defaults::floatList("EqualizerGainsPreference").value_or(std::vector<float>(10, 0.0f));
+    return Defaults::floatList(kEqualizerGainsPreference).value_or(std::vector<float>(10, 0.0f));
 }
 
 std::optional<std::string> nonEmpty(std::string text) {
@@ -149,7 +151,8 @@ void MediaPlayer::load(const std::string& path) {
         notify([](MediaPlayerDelegate& delegate) { delegate.mediaPlayerLoadingFailed(); });
         return;
     }
-    const bool loaded = controller->load();
+    const SubtitleTracks subtitles;
+    const bool loaded = controller->load(&subtitles);
     {
         std::lock_guard guard(controllerLock_);
         mediaController_ = controller;

@@ -9,7 +9,7 @@
 
 #include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
-#include "platform/operation_queue.h"
+#include "platform/work/operation_queue.h"
 
 namespace lorvane {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "subtitles/charset.h"
+#include "text/charset.h"
 
+#include "engine/subtitle_message.h"
 #include "subtitles/external_subtitle_stream.h"
-#include "subtitles/subtitle_message.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--charsets") {

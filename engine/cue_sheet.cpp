@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "subtitles/charset.h"
+#include "text/charset.h"
 
 namespace lorvane {
 

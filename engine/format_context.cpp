@@ -14,7 +14,7 @@
 #include "engine/diagnostics.h"
 #include "engine/media_stream.h"
 #include "engine/packet.h"
-#include "subtitles/charset.h"
+#include "text/charset.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -8,9 +8,8 @@
 #include "engine/media_stream.h"
 #include "engine/media_synchronizer.h"
 #include "engine/subtitle_render.h"
+#include "engine/subtitle_stream_source.h"
 #include "engine/video_render.h"
-#include "subtitles/embedded_subtitle_stream.h"
-#include "subtitles/side_file_streams.h"
 
 namespace lorvane {
 
@@ -55,14 +54,16 @@ void MediaController::reportWorkerError(const std::thread::id&, const std::strin
     writeDiagnostic(text);
 }
 
-bool MediaController::load() {
+bool MediaController::load(const SubtitleStreamSource* subtitles) {
     std::lock_guard guard(lock_);
     if (!formatContext_->findStreams()) {
         return false;
     }
     if (!formatContext_->videoStreams().empty()) {
         videoStream_ = formatContext_->videoStreams().front();
-        loadSubtitleStreams();
+        if (subtitles) {
+            subtitleStreams_ = subtitles->streamsOf(*formatContext_);
+        }
     }
     if (!formatContext_->audioStreams().empty()) {
         audioStream_ = formatContext_->audioStreams().front();
@@ -77,18 +78,6 @@ bool MediaController::load() {
                                                         },
                                                         [this] { subtitleRender_->hide(); });
     return audioStream_ || videoStream_;
-}
-
-// Embedded tracks first, then the side files' tracks; the first side file that cannot be read
-// ends the scan.
-void MediaController::loadSubtitleStreams() {
-    for (const auto& stream : formatContext_->subtitleStreams()) {
-        subtitleStreams_.push_back(std::make_shared<EmbeddedSubtitleStream>(stream));
-    }
-    // What the side files before a failing one gave stays.
-    const auto sideFiles = readSideFileStreams(*formatContext_);
-    subtitleStreams_.insert(subtitleStreams_.end(), sideFiles.streams.begin(),
-                            sideFiles.streams.end());
 }
 
 std::shared_ptr<FormatContext> MediaController::formatContext() {

@@ -26,6 +26,7 @@ class MediaSynchronizer;
 class SeekReader;
 class SubtitleRender;
 class SubtitleStream;
+class SubtitleStreamSource;
 class VideoRender;
 struct SubtitleMessage;
 
@@ -61,9 +62,10 @@ class MediaController {
 
     bool isOpened() const { return formatContext_ != nullptr; }
 
-    // Lists the streams, chooses the first video and audio stream and makes the clock. False
-    // when stream information cannot be read or there is nothing to play.
-    bool load();
+    // Lists the streams, chooses the first video and audio stream and makes the clock. A video
+    // gets the subtitle tracks `subtitles` finds (none without it). False when stream information
+    // cannot be read or there is nothing to play.
+    bool load(const SubtitleStreamSource* subtitles = nullptr);
 
     // Accessors for the bridge; each takes the controller lock around its read.
     std::shared_ptr<FormatContext> formatContext();
@@ -116,7 +118,6 @@ class MediaController {
 
   private:
     std::optional<int64_t> heardAudioLocked(int64_t held) const;
-    void loadSubtitleStreams();
     void stopPlayback();
     void wakeWorkers();
     int64_t unlockedPositionNanoseconds() const;

@@ -11,10 +11,10 @@
 #include "engine/packet.h"
 #include "engine/scaler.h"
 #include "engine/steady_clock.h"
+#include "engine/subtitle_message.h"
 #include "engine/subtitle_render.h"
 #include "engine/subtitle_stream.h"
 #include "engine/video_render.h"
-#include "subtitles/subtitle_message.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -7,7 +7,7 @@
 #include "engine/frame.h"
 #include "engine/resampler.h"
 #include "engine/scaler.h"
-#include "subtitles/ass_parser.h"
+#include "text/ass_parser.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -10,7 +10,7 @@
 #include "engine/packet.h"
 #include "engine/scaler.h"
 #include "engine/still_picture.h"
-#include "subtitles/charset.h"
+#include "text/charset.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -1,6 +1,6 @@
 #include "engine/stream_description.h"
 
-#include "subtitles/charset.h"
+#include "text/charset.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

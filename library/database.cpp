@@ -10,6 +10,7 @@
 #include "engine/diagnostics.h"
 #include "library/png_codec.h"
 #include "library/sqlite_statement.h"
+#include "platform/preference_keys.h"
 
 namespace lorvane {
 
@@ -97,7 +98,7 @@ MediaFile mediaFileFrom(const SqliteStatement& row) {
 
 Database::Database(std::string path, Notifier notifier)
     : path_(std::move(path)), notifier_(std::move(notifier)) {
-    queue_.async([this] { open(); });
+    queue_.addOperation([this] { open(); });
 }
 
 Database::~Database() {
@@ -247,7 +248,7 @@ MediaFile Database::lookUp(const std::string& filename, bool checkHash) {
 }
 
 void Database::updateMediaFile(const MediaFile& file) {
-    queue_.async([this, file] {
+    queue_.addOperation([this, file] {
         SqliteStatement(db_,
                         "UPDATE MediaFile SET filename = ?, title = ?, mediaType = ?,"
                         " previewImage = ?, defaultPreviewImage = ?, artist = ?, album = ?,"
@@ -278,13 +279,13 @@ void Database::updateMediaFile(const MediaFile& file) {
 }
 
 void Database::removeMediaFileWithFilename(const std::string& filename) {
-    queue_.async([this, filename] {
+    queue_.addOperation([this, filename] {
         SqliteStatement(db_, "DELETE FROM MediaFile WHERE filename = ?").bind(1, filename).run();
     });
 }
 
 void Database::removeDirectory(const std::string& path) {
-    queue_.async([this, path] {
+    queue_.addOperation([this, path] {
         SqliteStatement(db_, ("DELETE FROM MediaFile WHERE " + insideFolder("filename")).c_str())
             .bind(1, path)
             .run();
@@ -295,7 +296,7 @@ void Database::removeDirectory(const std::string& path) {
 }
 
 void Database::moveDirectory(const std::string& oldPath, const std::string& newPath) {
-    queue_.async([this, oldPath, newPath] {
+    queue_.addOperation([this, oldPath, newPath] {
         for (const char* table : {"MediaFile", "PasswordFolder"}) {
             const std::string column = std::string(table) == "MediaFile" ? "filename" : "path";
             const std::string sql = "UPDATE " + std::string(table) + " SET " + column + " = ?2 ||" +
@@ -307,7 +308,7 @@ void Database::moveDirectory(const std::string& oldPath, const std::string& newP
 }
 
 void Database::moveItem(const std::string& oldPath, const std::string& newPath) {
-    queue_.async([this, oldPath, newPath] {
+    queue_.addOperation([this, oldPath, newPath] {
         SqliteStatement(db_, "UPDATE MediaFile SET filename = ? WHERE filename = ?")
             .bind(1, newPath)
             .bind(2, oldPath)
@@ -330,7 +331,7 @@ bool Database::checkPassword(const std::string& password) {
 }
 
 void Database::setPassword(const std::string& password) {
-    queue_.async([this, digest = passwordDigest(password)] {
+    queue_.addOperation([this, digest = passwordDigest(password)] {
         SqliteStatement(db_, "UPDATE Settings SET password = ?")
             .bind(1, std::optional<std::vector<uint8_t>>(digest))
             .run();
@@ -356,24 +357,24 @@ bool Database::holdsPasswordFolder(const std::string& path) {
 }
 
 void Database::addPasswordFolder(const std::string& path) {
-    queue_.async([this, path] {
+    queue_.addOperation([this, path] {
         SqliteStatement(db_, "INSERT INTO PasswordFolder (path) VALUES (?)").bind(1, path).run();
     });
 }
 
 void Database::removePasswordFolder(const std::string& path) {
-    queue_.async([this, path] {
+    queue_.addOperation([this, path] {
         SqliteStatement(db_, "DELETE FROM PasswordFolder WHERE path = ?").bind(1, path).run();
     });
 }
 
 void Database::clearResumePoints() {
-    queue_.async([this] {
+    queue_.addOperation([this] {
         runSql(db_,
                "UPDATE MediaFile SET position = 0;"
                "UPDATE MediaFile SET previewImage = defaultPreviewImage WHERE mediaType = 3;");
         if (notifier_) {
-            notifier_("RefreshMediaFilesNotification");
+            notifier_(kRefreshMediaFilesNotification);
         }
     });
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "library/media_file.h"
-#include "library/serial_queue.h"
+#include "platform/work/operation_queue.h"
 
 struct sqlite3;
 
@@ -75,7 +75,8 @@ class Database {
     const std::string path_;
     const Notifier notifier_;
     sqlite3* db_ = nullptr;  // used on queue_ only
-    SerialQueue queue_;      // last: its thread ends before the members above go
+    OperationQueue queue_{
+        OperationQueue::Leftovers::Run};  // last: its thread ends before the members above go
 };
 
 }  // namespace lorvane

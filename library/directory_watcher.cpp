@@ -5,7 +5,7 @@
 #include <Poco/Exception.h>
 
 #include "library/directory_watcher_event_proxy.h"
-#include "library/serial_queue.h"
+#include "platform/work/operation_queue.h"
 
 namespace lorvane {
 
@@ -15,8 +15,8 @@ namespace {
 constexpr int kScanIntervalSeconds = 5;
 
 // Ends released folder watchers' threads. Destroyed at exit, after waiting for what is queued.
-SerialQueue& folderWatcherReleaser() {
-    static SerialQueue releaser;
+OperationQueue& folderWatcherReleaser() {
+    static OperationQueue releaser(OperationQueue::Leftovers::Run);
     return releaser;
 }
 
@@ -44,7 +44,7 @@ DirectoryWatcher::~DirectoryWatcher() {
     if (folderWatcher_) {
         // POCO's thread looks for its stop only every 200 ms; the releaser waits for it, not the
         // main thread. The proxy must outlive the thread, which still calls it.
-        folderWatcherReleaser().async(
+        folderWatcherReleaser().addOperation(
             [folderWatcher = std::move(folderWatcher_), proxy = proxy_]() mutable {
                 folderWatcher.reset();
                 proxy.reset();

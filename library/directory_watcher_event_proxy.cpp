@@ -1,9 +1,5 @@
 #include "library/directory_watcher_event_proxy.h"
 
-#include <Poco/Exception.h>
-#include <Poco/ThreadPool.h>
-#include <Poco/Timer.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -12,14 +8,6 @@
 namespace lorvane {
 
 namespace {
-
-// Settle timers take their threads from a pool of their own, so that they neither wait for nor
-// starve the other users of POCO's default pool (16 threads at most). A timer holds a thread
-// only while files are pending.
-Poco::ThreadPool& settleTimerThreads() {
-    static Poco::ThreadPool pool(1, 256, 60);
-    return pool;
-}
 
 // An item that is gone again (created and deleted at once) counts as a file: its removal follows
 // and takes it off the pending files.
@@ -32,7 +20,9 @@ bool isFolder(const std::string& path) {
 
 DirectoryWatcherEventProxy::DirectoryWatcherEventProxy(DirectoryWatcherEventProxyDelegate& owner,
                                                        long settleInterval)
-    : owner_(owner), settleInterval_(std::max(1L, settleInterval)) {}
+    : owner_(owner),
+      settleInterval_(std::chrono::milliseconds(std::max(1L, settleInterval))),
+      settleThread_([this] { settle(); }) {}
 
 DirectoryWatcherEventProxy::~DirectoryWatcherEventProxy() {
     stop();
@@ -40,7 +30,6 @@ DirectoryWatcherEventProxy::~DirectoryWatcherEventProxy() {
 
 void DirectoryWatcherEventProxy::itemAdded(const void*,
                                            const Poco::DirectoryWatcher::DirectoryEvent& event) {
-    std::shared_ptr<Poco::Timer> replaced;  // released after the lock
     try {
         const std::string& path = event.item.path();
         std::lock_guard guard(lock_);
@@ -52,11 +41,7 @@ void DirectoryWatcherEventProxy::itemAdded(const void*,
             return;
         }
         pendingFiles_.try_emplace(path, Clock::now());  // a pending file keeps its time
-        // A new timer for the first pending file; also when the last start found no thread.
-        if (pendingFiles_.size() == 1 || !timer_) {
-            replaced = std::move(timer_);
-            timer_ = startTimer();
-        }
+        changed_.notify_all();
     } catch (...) {
         // Losing this report is better than ending the folder watcher's thread.
     }
@@ -94,49 +79,49 @@ void DirectoryWatcherEventProxy::itemRemoved(const void*,
 }
 
 void DirectoryWatcherEventProxy::stop() {
-    std::shared_ptr<Poco::Timer> timer;
     {
         std::lock_guard guard(lock_);
         stopped_ = true;
         pendingFiles_.clear();
-        timer = std::move(timer_);
+        changed_.notify_all();
     }
-    // Outside the lock: this waits for a check in progress, and a check takes the lock.
-    timer.reset();
+    // Outside the lock: a check in progress holds it.
+    if (settleThread_.joinable()) {
+        settleThread_.join();
+    }
 }
 
-void DirectoryWatcherEventProxy::settleCheck(Poco::Timer& timer) {
-    std::lock_guard guard(lock_);
-    if (stopped_) {
-        return;
-    }
-    const auto now = Clock::now();
-    std::vector<std::string> settled;
-    for (const auto& [path, lastEvent] : pendingFiles_) {
-        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastEvent);
-        if (quiet.count() > settleInterval_) {
-            settled.push_back(path);
+void DirectoryWatcherEventProxy::settle() {
+    std::unique_lock guard(lock_);
+    while (!stopped_) {
+        if (pendingFiles_.empty()) {
+            changed_.wait(guard);
+            continue;
+        }
+        const auto now = Clock::now();
+        auto nextCheck = Clock::time_point::max();
+        std::vector<std::string> settled;
+        for (const auto& [path, lastEvent] : pendingFiles_) {
+            const auto quietUntil = lastEvent + settleInterval_;
+            if (now > quietUntil) {
+                settled.push_back(path);
+            } else {
+                nextCheck = std::min(nextCheck, quietUntil);
+            }
+        }
+        for (const auto& path : settled) {
+            pendingFiles_.erase(path);
+            try {
+                owner_.directoryWatcherEventProxyItemAdded(path);
+            } catch (...) {
+                // Losing this report is better than ending the thread and every later one.
+            }
+        }
+        if (nextCheck != Clock::time_point::max()) {
+            // A later event of a file only moves its time on: it is looked at again then.
+            changed_.wait_until(guard, nextCheck + std::chrono::milliseconds(1));
         }
     }
-    for (const auto& path : settled) {
-        pendingFiles_.erase(path);
-        owner_.directoryWatcherEventProxyItemAdded(path);
-    }
-    if (pendingFiles_.empty()) {
-        timer.setPeriodicInterval(0);  // ends the timer's thread after this check
-    }
-}
-
-std::shared_ptr<Poco::Timer> DirectoryWatcherEventProxy::startTimer() {
-    auto timer = std::make_shared<Poco::Timer>(0, settleInterval_);
-    try {
-        timer->start(Poco::TimerCallback<DirectoryWatcherEventProxy>(
-                         *this, &DirectoryWatcherEventProxy::settleCheck),
-                     settleTimerThreads());
-    } catch (const Poco::Exception&) {
-        return nullptr;  // no thread free: the next added file tries again
-    }
-    return timer;
 }
 
 }  // namespace lorvane

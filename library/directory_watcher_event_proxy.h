@@ -3,22 +3,20 @@
 #include <Poco/DirectoryWatcher.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "library/directory_watcher_event_proxy_delegate.h"
-
-namespace Poco {
-class Timer;
-}
 
 namespace lorvane {
 
 // Turns a folder watcher's events into reports of whole items: a folder and a removal at once, a
 // file only once no change of it was seen for the settle interval, so that nobody reads a file
-// that is still being copied. Subscribe the three handlers to the folder watcher's events.
+// that is still being copied. Subscribe the three handlers to the folder watcher's events. The
+// proxy's own settle thread reports settled files; it sleeps while nothing is pending.
 class DirectoryWatcherEventProxy {
   public:
     // `owner` must outlive this proxy's reports, which end with stop().
@@ -41,20 +39,20 @@ class DirectoryWatcherEventProxy {
   private:
     using Clock = std::chrono::steady_clock;
 
-    // Every settle interval on the timer's thread: reports the files that have settled.
-    void settleCheck(Poco::Timer& timer);
-    // A running settle timer, or none when no thread was available for it. Called under lock_.
-    std::shared_ptr<Poco::Timer> startTimer();
+    // The settle thread: waits for pending files and reports each once it has been quiet for the
+    // settle interval; ends at stop().
+    void settle();
 
     DirectoryWatcherEventProxyDelegate& owner_;
-    const long settleInterval_;  // milliseconds
+    const Clock::duration settleInterval_;
 
-    // Guards the three below. Every report to the owner is made while holding it. Never destroy
-    // a timer while holding it: stopping a timer waits for its check, which takes this lock.
+    // Guards the two below and wakes the settle thread. Every report to the owner is made while
+    // holding it.
     std::mutex lock_;
-    std::shared_ptr<Poco::Timer> timer_;
+    std::condition_variable changed_;
     std::map<std::string, Clock::time_point> pendingFiles_;  // path -> time of its last event
     bool stopped_ = false;
+    std::thread settleThread_;  // last: starts once everything above exists; joined by stop()
 };
 
 }  // namespace lorvane

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/files/percent_decoding.h"
-#include "subtitles/charset.h"
+#include "text/charset.h"
 
 namespace lorvane {
 

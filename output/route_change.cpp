@@ -1,12 +1,13 @@
 #include "output/route_change.h"
 
 #include "platform/notification_center.h"
+#include "platform/preference_keys.h"
 
 namespace lorvane {
 
 void audioRouteChanged(int reason) {
     if (reason == kRouteChangeOldDeviceUnavailable) {
-        NotificationCenter::defaultCenter().post("HeadSetUnpluggedNotification");
+        NotificationCenter::defaultCenter().post(kHeadSetUnpluggedNotification);
     }
 }
 

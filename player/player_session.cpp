@@ -10,6 +10,7 @@
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "player/display_title.h"
+#include "platform/preference_keys.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -102,7 +103,7 @@ void PlayerSession::mediaPlayerFileLoaded() {
     mediaFileLoaded_ = true;
     double start = file->position;
     if (file->mediaType != MediaTypeVideo &&
-        !Defaults::boolean("RememberPositionForAudioFilesPreference", false)) {
+        !Defaults::boolean(kRememberPositionPreference, false)) {
         start = 0;
     }
     if (startPosition_) {

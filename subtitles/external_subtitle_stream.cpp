@@ -6,7 +6,7 @@
 #include "engine/media_stream.h"
 #include "engine/packet.h"
 #include "engine/subtitle.h"
-#include "subtitles/subtitle_message.h"
+#include "engine/subtitle_message.h"
 #include "subtitles/subtitle_text.h"
 
 extern "C" {

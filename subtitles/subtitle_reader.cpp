@@ -8,11 +8,11 @@
 #include "engine/format_context.h"
 #include "engine/media_stream.h"
 #include "engine/packet.h"
+#include "engine/subtitle_message.h"
 #include "engine/subtitle_render.h"
 #include "engine/subtitle_stream.h"
 #include "subtitles/embedded_subtitle_stream.h"
 #include "subtitles/side_file_streams.h"
-#include "subtitles/subtitle_message.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -1,38 +1,31 @@
 #include "subtitles/subtitle_settings.h"
 
 #include "platform/defaults.h"
+#include "platform/preference_keys.h"
 #include "subtitles/subtitle_label.h"
 
 namespace lorvane {
 
-namespace {
-
-constexpr char kTextColourKey[] = "SubtitleTextColorPreference";
-constexpr char kBorderColourKey[] = "SubtitleBorderColorPreference";
-constexpr char kFontSizeKey[] = "SubtitleFontSizePreference";
-
-}  // namespace
-
 SubtitleSettings SubtitleSettings::stored() {
     SubtitleSettings settings;
-    settings.textColour = Defaults::colour(kTextColourKey, settings.textColour);
-    settings.borderColour = Defaults::colour(kBorderColourKey, settings.borderColour);
-    settings.fontSize = Defaults::integer(kFontSizeKey, settings.fontSize);
+    settings.textColour = Defaults::colour(kSubtitleTextColorPreference, settings.textColour);
+    settings.borderColour = Defaults::colour(kSubtitleBorderColorPreference, settings.borderColour);
+    settings.fontSize = Defaults::integer(kSubtitleFontSizePreference, settings.fontSize);
     return settings;
 }
 
 void SubtitleSettings::storeTextColour(const QColor& colour) {
-    Defaults::setColour(kTextColourKey, colour);
+    Defaults::setColour(kSubtitleTextColorPreference, colour);
     Defaults::sync();
 }
 
 void SubtitleSettings::storeBorderColour(const QColor& colour) {
-    Defaults::setColour(kBorderColourKey, colour);
+    Defaults::setColour(kSubtitleBorderColorPreference, colour);
     Defaults::sync();
 }
 
 void SubtitleSettings::storeFontSize(int points) {
-    Defaults::setInteger(kFontSizeKey, points);
+    Defaults::setInteger(kSubtitleFontSizePreference, points);
     Defaults::sync();
 }
 

@@ -1,8 +1,8 @@
 #include "subtitles/subtitle_text.h"
 
 #include "engine/subtitle.h"
-#include "subtitles/ass_parser.h"
-#include "subtitles/subtitle_message.h"
+#include "engine/subtitle_message.h"
+#include "text/ass_parser.h"
 
 namespace lorvane {
 

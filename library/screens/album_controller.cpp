@@ -5,6 +5,7 @@
 #include "library/screens/file_item_model.h"
 #include "library/screens/player_presenter.h"
 #include "platform/defaults.h"
+#include "platform/preference_keys.h"
 
 namespace lorvane {
 
@@ -34,9 +35,9 @@ AlbumController::AlbumController(DeviceLibraryEnvironment environment,
 void AlbumController::itemChosen(int row) {
     const auto& chosen = model()->item(row).mediaFile;
     if (environment_.player && chosen) {
-        environment_.player->presentMediaPlayer(
-            chosen, itemMediaFiles(), Defaults::integer("RepeatModePreference", 0),
-            Defaults::boolean("RandomShufflePreference", false));
+        environment_.player->presentMediaPlayer(chosen, itemMediaFiles(),
+                                                Defaults::integer(kRepeatModePreference, 0),
+                                                Defaults::boolean(kRandomShufflePreference, false));
     }
 }
 

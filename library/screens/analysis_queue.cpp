@@ -8,7 +8,7 @@
 #include "library/media_analysis.h"
 #include "library/stream_store.h"
 #include "platform/dispatch.h"
-#include "platform/operation_queue.h"
+#include "platform/work/operation_queue.h"
 
 namespace lorvane {
 

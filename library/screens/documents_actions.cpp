@@ -17,7 +17,7 @@
 #include "library/stream_store.h"
 #include "platform/dispatch.h"
 #include "platform/navigation_controller.h"
-#include "platform/operation_queue.h"
+#include "platform/work/operation_queue.h"
 #include "platform/progress_overlay.h"
 
 namespace lorvane {

@@ -28,6 +28,7 @@
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
 #include "platform/notification_center.h"
+#include "platform/preference_keys.h"
 
 namespace lorvane {
 namespace {
@@ -46,7 +47,7 @@ std::string lastComponent(const std::string& path) {
 }
 
 bool rememberAudioPosition() {
-    return Defaults::boolean("RememberPositionForAudioFilesPreference", false);
+    return Defaults::boolean(kRememberPositionPreference, false);
 }
 
 QAction* barAction(const QString& image, const QString& text, const QString& name,
@@ -120,7 +121,7 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
     folder_->onRowsChanged = [this] { updateButtons(); };
     folder_->onDelivered = [this](const std::string& path, int row) { delivered(path, row); };
     refreshObserver_ = NotificationCenter::defaultCenter().addObserver(
-        "RefreshMediaFilesNotification", [guard = QPointer(this)] {
+        kRefreshMediaFilesNotification, [guard = QPointer(this)] {
             if (guard) {
                 guard->refreshMediaFiles();
             }
@@ -365,8 +366,8 @@ void DocumentsController::presentPlayer(const std::shared_ptr<MediaFile>& mediaF
     const bool audio = mediaFile->mediaType == MediaTypeAudio;
     environment_.player->presentMediaPlayer(
         mediaFile, currentFolderMediaFilesWithMediaType(mediaFile->mediaType),
-        audio ? Defaults::integer("RepeatModePreference", 0) : 0,
-        audio && Defaults::boolean("RandomShufflePreference", false));
+        audio ? Defaults::integer(kRepeatModePreference, 0) : 0,
+        audio && Defaults::boolean(kRandomShufflePreference, false));
 }
 
 void DocumentsController::openWithSystem(const FileItem& item) {

@@ -7,6 +7,7 @@
 #include "library/stream_store.h"
 #include "platform/dispatch.h"
 #include "platform/notification_center.h"
+#include "platform/preference_keys.h"
 
 namespace lorvane {
 namespace {
@@ -113,7 +114,7 @@ void DocumentsFolder::refreshMediaFiles() {
 
 void DocumentsFolder::directoryWatcherItemAdded(DirectoryWatcher&, const std::string& path) {
     if (settings_.path == settings_.documents) {
-        NotificationCenter::defaultCenter().post("UpdateBackupAttributeNotification");
+        NotificationCenter::defaultCenter().post(kUpdateBackupAttributeNotification);
     }
     if (model_->rowOfPath(path) >= 0 || !listsName(lastComponent(path))) {
         return;

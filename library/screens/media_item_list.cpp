@@ -18,8 +18,9 @@
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/notification_center.h"
-#include "platform/operation_queue.h"
+#include "platform/preference_keys.h"
 #include "platform/theme.h"
+#include "platform/work/operation_queue.h"
 
 namespace lorvane {
 namespace {
@@ -29,7 +30,7 @@ QString lorvaneText(const char* text) {
 }
 
 bool rememberAudioPosition() {
-    return Defaults::boolean("RememberPositionForAudioFilesPreference", false);
+    return Defaults::boolean(kRememberPositionPreference, false);
 }
 
 // The thread that drops the last reference to an analysis queue waits for its running
@@ -72,7 +73,7 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
     setFocusProxy(list_);
 
     refreshObserver_ = NotificationCenter::defaultCenter().addObserver(
-        "RefreshMediaFilesNotification", [guard = QPointer(this)] {
+        kRefreshMediaFilesNotification, [guard = QPointer(this)] {
             if (guard) {
                 guard->refreshMediaFiles();
             }

@@ -125,7 +125,7 @@ void SsdpDiscovery::handleDiscovery(int eventType, const void* event) {
             return;
         }
     }
-    fetchQueue_.async([this, udn, location, maxAge] { fetch(udn, location, maxAge); });
+    fetchQueue_.addOperation([this, udn, location, maxAge] { fetch(udn, location, maxAge); });
 }
 
 void SsdpDiscovery::fetch(const std::string& udn, const std::string& location, int maxAge) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "library/serial_queue.h"
 #include "library/upnp/media_server_discovery.h"
+#include "platform/work/operation_queue.h"
 
 namespace lorvane {
 
@@ -47,7 +47,8 @@ class SsdpDiscovery : public MediaServerDiscovery {
     int handle_ = -1;
     std::set<std::string> fetching_;  // UDNs whose description is on its way
     std::thread expiryWatcher_;
-    SerialQueue fetchQueue_;  // last: drained before the members above go
+    OperationQueue fetchQueue_{
+        OperationQueue::Leftovers::Run};  // last: drained before the members above go
 };
 
 }  // namespace lorvane

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/defaults.h"
+#include "platform/preference_keys.h"
 #include "platform/theme.h"
 #include "player/screens/equalizer_slider_view.h"
 #include "player/screens/screen_text.h"
@@ -15,7 +16,7 @@ namespace lorvane {
 
 namespace {
 
-const char* const kGainsKey = "EqualizerGainsPreference";
+const char* const kGainsKey = kEqualizerGainsPreference;
 
 QPushButton* barButton(const char* text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(screenText(text), parent);

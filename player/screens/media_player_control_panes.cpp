@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "platform/defaults.h"
+#include "platform/preference_keys.h"
 #include "player/screens/cover_view.h"
 #include "player/screens/equalizer_view.h"
 #include "player/screens/flip_transition.h"
@@ -17,9 +18,9 @@ namespace lorvane {
 
 namespace {
 
-const char* const kRepeatKey = "RepeatModePreference";
-const char* const kShuffleKey = "RandomShufflePreference";
-const char* const kLyricsHiddenKey = "AudioInfoHiddenPreference";
+const char* const kRepeatKey = kRepeatModePreference;
+const char* const kShuffleKey = kRandomShufflePreference;
+const char* const kLyricsHiddenKey = kAudioInfoHiddenPreference;
 
 }  // namespace
 

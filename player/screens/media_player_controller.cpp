@@ -15,6 +15,7 @@
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/notification_center.h"
+#include "platform/preference_keys.h"
 #include "platform/theme.h"
 #include "player/display_title.h"
 #include "player/mpris_service.h"
@@ -88,7 +89,7 @@ MediaPlayerController::MediaPlayerController(Environment environment, QWidget* p
     connect(&tapTimer_, &QTimer::timeout, this, [this] { handleTap(); });
 
     headsetObserver_ =
-        NotificationCenter::defaultCenter().addObserver("HeadSetUnpluggedNotification", [this] {
+        NotificationCenter::defaultCenter().addObserver(kHeadSetUnpluggedNotification, [this] {
             if (session_ && session_->isFileLoaded()) {
                 pause();
             }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/idle_inhibitor.h"
+#include "platform/preference_keys.h"
 #include "player/player_session.h"
 #include "player/screens/media_player_control_view.h"
 #include "player/screens/selection_list.h"
@@ -68,7 +69,7 @@ class MediaPlayerController : public QWidget,
     QWidget* helpOverlay() const;
     QWidget* pauseIndicator() const;
 
-    static constexpr char kVolumePreference[] = "VolumePreference";
+    static constexpr const char* kVolumePreference = ::lorvane::kVolumePreference;
     static constexpr float kVolumeStep = 0.05f;
     bool isIdleInhibited() const { return idleInhibitor_.isInhibited(); }
 

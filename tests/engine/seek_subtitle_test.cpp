@@ -12,6 +12,7 @@
 #include "output/audio_graph.h"
 #include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
+#include "subtitles/subtitle_tracks.h"
 #include "support/state_recorder.h"
 #include "support/test_media.h"
 
@@ -63,7 +64,8 @@ TEST(SeekSubtitleTest, ALineStartingAtTheTargetIsShown) {
                                nullptr,
                                std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>()),
                                std::make_shared<NullVideoRender>(), texts);
-    ASSERT_TRUE(controller.load());
+    const SubtitleTracks subtitles;
+    ASSERT_TRUE(controller.load(&subtitles));
     ASSERT_EQ(controller.subtitleStreams().size(), 1u);
     controller.setSubtitleStream(0);
     const AVStream* pictures = controller.videoStream()->stream();

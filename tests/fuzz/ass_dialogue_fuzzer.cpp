@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_checks.h"
-#include "subtitles/ass_parser.h"
+#include "text/ass_parser.h"
 
 using lorvane::fuzz::require;
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz_checks.h"
-#include "subtitles/charset.h"
+#include "text/charset.h"
 
 using lorvane::fuzz::isUtf8;
 using lorvane::fuzz::require;

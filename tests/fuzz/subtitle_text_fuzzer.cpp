@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/subtitle.h"
+#include "engine/subtitle_message.h"
 #include "fuzz_checks.h"
-#include "subtitles/ass_parser.h"
-#include "subtitles/subtitle_message.h"
 #include "subtitles/subtitle_text.h"
+#include "text/ass_parser.h"
 
 using lorvane::fuzz::require;
 

@@ -1,5 +1,6 @@
 // Preferences as the file holds them: numbers with one decimal, presence, colours.
 #include "platform/defaults.h"
+#include "platform/preference_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace lorvane {
 namespace {
@@ -53,6 +56,40 @@ TEST(DefaultsTest, ContainsTellsAStoredValueFromAFallback) {
     Defaults::setColour("ColourPreference", QColor(10, 20, 30));
     EXPECT_EQ(Defaults::colour("ColourPreference", Qt::white), QColor(10, 20, 30));
     EXPECT_EQ(Defaults::colour("OtherColourPreference", Qt::white), QColor(Qt::white));
+}
+
+// Settings files written by earlier versions keep working: each key reads what is stored under
+// the name those versions used.
+TEST(DefaultsTest, EveryKeyReadsTheNameEarlierVersionsStored) {
+    const std::vector<std::pair<const char*, const char*>> keys = {
+        {kHardwareAccelerationPreference, "HardwareAccelerationPreference"},
+        {kRetinaResolutionPreference, "RetinaResolutionPreference"},
+        {kRandomShufflePreference, "RandomShufflePreference"},
+        {kRepeatModePreference, "RepeatModePreference"},
+        {kAudioInfoHiddenPreference, "AudioInfoHiddenPreference"},
+        {kITunesBackupPreference, "iTunesBackupPreference"},
+        {kRememberPositionPreference, "RememberPositionForAudioFilesPreference"},
+        {kCurrentManagerPreference, "CurrentManagerPreference"},
+        {kSubtitleTextColorPreference, "SubtitleTextColorPreference"},
+        {kSubtitleBorderColorPreference, "SubtitleBorderColorPreference"},
+        {kSubtitleFontSizePreference, "SubtitleFontSizePreference"},
+        {kEqualizerGainsPreference, "EqualizerGainsPreference"},
+        {kVolumePreference, "VolumePreference"},
+    };
+    Defaults::sync();
+    fs::create_directories(kConfig / "lorvane");
+    {
+        std::ofstream out(kConfig / "lorvane/lorvane.ini", std::ios::app);
+        out << "\n[General]\n";
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            out << keys[i].second << '=' << 100 + i << '\n';
+        }
+    }
+    Defaults::sync();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(Defaults::integer(keys[i].first, -1), static_cast<int>(100 + i))
+            << keys[i].second;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-#include "platform/operation_queue.h"
+#include "platform/work/operation_queue.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,6 +152,64 @@ TEST(OperationQueueTest, DestructionWaitsForTheRunningOperationAndDropsTheQueued
     }
     opener.join();
     EXPECT_EQ(log.entries(), (std::vector<std::string>{"running"}));
+}
+
+// A store's queue finishes the writes it was given before its thread ends.
+TEST(OperationQueueTest, AQueueThatRunsLeftoversRunsThemBeforeDestructionEnds) {
+    Log log;
+    Gate gate;
+    std::thread opener;
+    {
+        OperationQueue queue(OperationQueue::Leftovers::Run);
+        queue.addOperation([&] {
+            gate.wait();
+            log.entry("running")();
+        });
+        ASSERT_TRUE(gate.waitUntilEntered());
+        queue.addOperation(log.entry("first"));
+        queue.addOperation(log.entry("second"));
+        opener = std::thread([&] { gate.open(); });
+    }
+    opener.join();
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"running", "first", "second"}));
+}
+
+TEST(OperationQueueTest, SyncHandsBackTheResultOrTheFailure) {
+    OperationQueue queue;
+    Log log;
+    queue.addOperation(log.entry("before"));
+    EXPECT_EQ(queue.sync([&] { return log.entries().size(); }), 1u);
+    EXPECT_THROW(queue.sync([]() -> int { throw std::invalid_argument("bad"); }),
+                 std::invalid_argument);
+    queue.sync([&] { log.entry("void")(); });
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"before", "void"}));
+}
+
+TEST(OperationQueueTest, SyncOnACancelledOperationThrows) {
+    Gate gate;
+    OperationQueue queue;
+    queue.addOperation([&] { gate.wait(); });
+    ASSERT_TRUE(gate.waitUntilEntered());
+    bool threw = false;
+    std::thread waiter([&] {
+        try {
+            queue.sync([] { return 1; });
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+    });
+    std::atomic<bool> done = false;
+    std::thread canceller([&] {
+        while (!done) {
+            queue.cancelAllOperations();
+            std::this_thread::yield();
+        }
+    });
+    waiter.join();
+    done = true;
+    canceller.join();
+    gate.open();
+    EXPECT_TRUE(threw);
 }
 
 }  // namespace

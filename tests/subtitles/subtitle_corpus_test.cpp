@@ -10,8 +10,8 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include "engine/subtitle_message.h"
 #include "subtitles/external_subtitle_stream.h"
-#include "subtitles/subtitle_message.h"
 #include "support/test_media.h"
 
 namespace lorvane {

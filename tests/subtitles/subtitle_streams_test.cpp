@@ -5,12 +5,13 @@
 
 #include "engine/media_controller.h"
 #include "engine/subtitle.h"
+#include "engine/subtitle_message.h"
 #include "engine/subtitle_stream.h"
-#include "subtitles/ass_parser.h"
 #include "subtitles/external_subtitle_stream.h"
-#include "subtitles/subtitle_message.h"
 #include "subtitles/subtitle_text.h"
+#include "subtitles/subtitle_tracks.h"
 #include "support/test_media.h"
+#include "text/ass_parser.h"
 
 namespace lorvane {
 namespace {
@@ -98,8 +99,20 @@ std::vector<std::string> names(MediaController& controller) {
 std::shared_ptr<MediaController> loaded(const fs::path& path) {
     auto controller = std::make_shared<MediaController>(path.string(), nullptr, nullptr, nullptr,
                                                         nullptr, nullptr, nullptr);
-    EXPECT_TRUE(controller->load());
+    const SubtitleTracks subtitles;
+    EXPECT_TRUE(controller->load(&subtitles));
     return controller;
+}
+
+// The engine plays the tracks it is handed and finds none of its own.
+TEST(SubtitleStreamsTest, TheEngineWithoutASourceOffersNoTracks) {
+    const fs::path folder = test::scratchFolder("movie");
+    fs::copy_file(test::mediaPath("embedded_subtitles.mkv"), folder / "Movie.mkv");
+    fs::copy_file(test::mediaPath("subtitles.srt"), folder / "Movie.en.srt");
+    MediaController controller((folder / "Movie.mkv").string(), nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(controller.load());
+    EXPECT_TRUE(controller.subtitleStreams().empty());
 }
 
 TEST(SubtitleStreamsTest, EmbeddedFirstThenSideFilesByLanguageOrName) {

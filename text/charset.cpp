@@ -1,4 +1,4 @@
-#include "subtitles/charset.h"
+#include "text/charset.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,8 +12,8 @@
 #include <unicode/ucsdet.h>
 #include <unicode/utf8.h>
 
-#include "subtitles/charset_reading.h"
-#include "subtitles/dialogue_text.h"
+#include "text/charset_reading.h"
+#include "text/dialogue_text.h"
 
 namespace lorvane {
 

@@ -1,4 +1,4 @@
-#include "subtitles/dialogue_text.h"
+#include "text/dialogue_text.h"
 
 #include <cctype>
 

@@ -1,19 +1,22 @@
-#include "platform/operation_queue.h"
+#include "platform/work/operation_queue.h"
 
 #include <algorithm>
 
 namespace lorvane {
 
-OperationQueue::OperationQueue() : thread_([this] { run(); }) {}
+OperationQueue::OperationQueue(Leftovers leftovers)
+    : leftovers_(leftovers), thread_([this] { run(); }) {}
 
 OperationQueue::~OperationQueue() {
     {
         std::lock_guard guard(lock_);
         stopping_ = true;
-        for (auto& operation : queue_) {
-            operation->cancel();
+        if (leftovers_ == Leftovers::Cancel) {
+            for (auto& operation : queue_) {
+                operation->cancel();
+            }
+            queue_.clear();
         }
-        queue_.clear();
         signal_.notify_all();
     }
     thread_.join();
@@ -76,7 +79,7 @@ void OperationQueue::run() {
     for (;;) {
         signal_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) {
-            return;  // stopping, and nothing may start any more
+            return;  // stopping, and nothing left to run
         }
         running_ = std::move(queue_.front());
         queue_.pop_front();

@@ -1,5 +1,5 @@
-#include "subtitles/charset.h"
-#include "subtitles/dialogue_text.h"
+#include "text/charset.h"
+#include "text/dialogue_text.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "subtitles/ass_parser.h"
+#include "text/ass_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "subtitles/charset_reading.h"
+#include "text/charset_reading.h"
 
 #include <memory>
 

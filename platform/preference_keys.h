@@ -1,0 +1,27 @@
+#pragma once
+
+// The names every layer shares: the preference keys of lorvane.ini and the notifications posted
+// through the NotificationCenter. The values are what existing settings files hold; changing one
+// loses the user's setting.
+
+namespace lorvane {
+
+inline constexpr char kHardwareAccelerationPreference[] = "HardwareAccelerationPreference";
+inline constexpr char kRetinaResolutionPreference[] = "RetinaResolutionPreference";
+inline constexpr char kRandomShufflePreference[] = "RandomShufflePreference";
+inline constexpr char kRepeatModePreference[] = "RepeatModePreference";
+inline constexpr char kAudioInfoHiddenPreference[] = "AudioInfoHiddenPreference";
+inline constexpr char kITunesBackupPreference[] = "iTunesBackupPreference";
+inline constexpr char kRememberPositionPreference[] = "RememberPositionForAudioFilesPreference";
+inline constexpr char kCurrentManagerPreference[] = "CurrentManagerPreference";
+inline constexpr char kSubtitleTextColorPreference[] = "SubtitleTextColorPreference";
+inline constexpr char kSubtitleBorderColorPreference[] = "SubtitleBorderColorPreference";
+inline constexpr char kSubtitleFontSizePreference[] = "SubtitleFontSizePreference";
+inline constexpr char kEqualizerGainsPreference[] = "EqualizerGainsPreference";
+inline constexpr char kVolumePreference[] = "VolumePreference";
+
+inline constexpr char kRefreshMediaFilesNotification[] = "RefreshMediaFilesNotification";
+inline constexpr char kUpdateBackupAttributeNotification[] = "UpdateBackupAttributeNotification";
+inline constexpr char kHeadSetUnpluggedNotification[] = "HeadSetUnpluggedNotification";
+
+}  // namespace lorvane
