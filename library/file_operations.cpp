@@ -42,6 +42,11 @@ bool isValidItemName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+std::string lastComponent(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string nameExtension(const std::string& name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) {

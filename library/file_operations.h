@@ -30,6 +30,8 @@ bool isValidItemName(const std::string& name);
 // dot file such as ".hidden".
 std::string nameExtension(const std::string& name);
 std::string nameWithoutExtension(const std::string& name);
+// The part of a path after its last "/" (the whole path when it has none).
+std::string lastComponent(const std::string& path);
 // A file's new name: `base` plus the old name's extension, with no trailing dot when there was
 // none.
 std::string renamedFileName(const std::string& oldName, const std::string& base);

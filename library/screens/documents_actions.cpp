@@ -14,34 +14,14 @@
 #include "library/screens/file_item_model.h"
 #include "library/screens/folder_lock_guard.h"
 #include "library/screens/name_dialog.h"
+#include "library/screens/screen_text.h"
 #include "library/stream_store.h"
 #include "platform/dispatch.h"
 #include "platform/navigation_controller.h"
-#include "platform/work/operation_queue.h"
 #include "platform/progress_overlay.h"
+#include "platform/work/operation_queue.h"
 
 namespace lorvane {
-namespace {
-
-QString lorvaneText(const char* text) {
-    return QCoreApplication::translate("Lorvane", text);
-}
-
-QString decoded(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-std::string encoded(const QString& text) {
-    return QFile::encodeName(text).toStdString();
-}
-
-std::string lastComponent(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 DocumentsActions::DocumentsActions(DocumentsController& screen, std::shared_ptr<Database> database,
                                    std::string documents, FolderLockGuard& lock)
     : screen_(screen),

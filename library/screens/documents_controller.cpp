@@ -17,12 +17,14 @@
 #include <QVBoxLayout>
 
 #include "library/database.h"
+#include "library/file_operations.h"
 #include "library/screens/documents_actions.h"
 #include "library/screens/documents_folder.h"
 #include "library/screens/file_item_list_view.h"
 #include "library/screens/file_item_model.h"
 #include "library/screens/folder_lock_guard.h"
 #include "library/screens/player_presenter.h"
+#include "library/screens/screen_text.h"
 #include "library/screens/search_bar.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
@@ -32,19 +34,6 @@
 
 namespace lorvane {
 namespace {
-
-QString lorvaneText(const char* text) {
-    return QCoreApplication::translate("Lorvane", text);
-}
-
-QString decoded(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-std::string lastComponent(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool rememberAudioPosition() {
     return Defaults::boolean(kRememberPositionPreference, false);

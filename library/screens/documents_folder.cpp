@@ -10,14 +10,6 @@
 #include "platform/preference_keys.h"
 
 namespace lorvane {
-namespace {
-
-std::string lastComponent(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 DocumentsFolder::DocumentsFolder(Settings settings, FileItemModel* model)
     : settings_(std::move(settings)),

@@ -14,6 +14,7 @@
 #include "library/media_analysis.h"
 #include "library/screens/file_item_list_view.h"
 #include "library/screens/file_item_model.h"
+#include "library/screens/screen_text.h"
 #include "library/screens/search_bar.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
@@ -24,10 +25,6 @@
 
 namespace lorvane {
 namespace {
-
-QString lorvaneText(const char* text) {
-    return QCoreApplication::translate("Lorvane", text);
-}
 
 bool rememberAudioPosition() {
     return Defaults::boolean(kRememberPositionPreference, false);

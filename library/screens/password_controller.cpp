@@ -11,6 +11,7 @@
 
 #include "library/database.h"
 #include "library/screens/alert.h"
+#include "library/screens/screen_text.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
 
@@ -20,10 +21,6 @@ namespace {
 constexpr int kFieldSize = 44;
 constexpr int kFieldSpacing = 18;
 constexpr int kStripHeight = 62;
-
-QString lorvaneText(const char* text) {
-    return QCoreApplication::translate("Lorvane", text);
-}
 
 // The band behind the four fields, drawn from the "PasswordBar" pattern.
 class PasswordBar : public QWidget {

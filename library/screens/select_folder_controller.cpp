@@ -10,15 +10,12 @@
 #include <QVBoxLayout>
 
 #include "library/file_operations.h"
+#include "library/screens/screen_text.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
 
 namespace lorvane {
 namespace {
-
-QString lorvaneText(const char* text) {
-    return QCoreApplication::translate("Lorvane", text);
-}
 
 constexpr int kPathRole = Qt::UserRole + 1;
 

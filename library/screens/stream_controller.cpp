@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "library/screens/alert.h"
+#include "library/screens/screen_text.h"
 #include "library/stream_store.h"
 #include "platform/dispatch.h"
 #include "platform/navigation_controller.h"
@@ -20,18 +21,6 @@
 namespace lorvane {
 
 namespace {
-
-QString lorvaneText(const char* text) {
-    return QCoreApplication::translate("Lorvane", text);
-}
-
-std::string encoded(const QString& text) {
-    return QFile::encodeName(text).toStdString();
-}
-
-QString decoded(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
 
 QLabel* sectionHeader(const QString& text, int height, QWidget* parent) {
     auto* header = new QLabel(text, parent);

@@ -16,6 +16,7 @@
 
 #include "library/screens/file_item_list_view.h"
 #include "library/screens/file_item_model.h"
+#include "library/screens/screen_text.h"
 #include "library/screens/upnp_folder_controller.h"
 #include "library/upnp/content_directory.h"
 #include "library/upnp/media_server_discovery.h"
@@ -26,10 +27,6 @@
 
 namespace lorvane {
 namespace {
-
-QString lorvaneText(const char* text) {
-    return QCoreApplication::translate("Lorvane", text);
-}
 
 // Icons fetched once per process, by URL: servers come and go, their icons stay the same.
 QHash<QString, QImage>& iconCache() {

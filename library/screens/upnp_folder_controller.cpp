@@ -7,6 +7,7 @@
 #include "library/screens/file_item_model.h"
 #include "library/screens/media_item_list.h"
 #include "library/screens/player_presenter.h"
+#include "library/screens/screen_text.h"
 #include "library/upnp/content_directory.h"
 #include "platform/dispatch.h"
 #include "platform/navigation_controller.h"
@@ -14,10 +15,6 @@
 
 namespace lorvane {
 namespace {
-
-QString lorvaneText(const char* text) {
-    return QCoreApplication::translate("Lorvane", text);
-}
 
 // Folder rows need a key of their own that no resource URI can take.
 std::string containerKey(const std::string& id) {
