@@ -6,7 +6,7 @@
 
 #include <gst/gst.h>
 
-#include "subtitles/charset.h"
+#include "text/charset.h"
 
 namespace lorvane {
 
