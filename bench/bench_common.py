@@ -2,6 +2,7 @@
 import os
 import re
 import resource
+import shutil
 import socket
 import statistics
 import subprocess
@@ -53,6 +54,14 @@ def transfer_work(prefix, size):
         for _ in range(size >> 20):
             out.write(block)
     return work, source
+
+
+def stop_servers(servers, work):
+    """Ends the servers a transfer benchmark started and removes its folder."""
+    for server in servers:
+        server.terminate()
+        server.wait(timeout=30)
+    shutil.rmtree(work)
 
 
 def free_port():

@@ -10,11 +10,11 @@ Usage: python3 bench/ftp_transfer.py [BUILD_DIR]   (default: build)
 """
 import os
 import re
-import shutil
 import subprocess
 
 from bench_common import (alternating_medians, free_port, lorvane, memory_growth_during,
-                          throughput_line, timed_curl, transfer_work, wait_listening)
+                          stop_servers, throughput_line, timed_curl, transfer_work,
+                          wait_listening)
 
 # BENCH_TRANSFER_MIB makes a smaller file, to try the script out.
 SIZE = int(os.environ.get("BENCH_TRANSFER_MIB", "1024")) << 20
@@ -80,10 +80,7 @@ try:
     _, growth_kib = memory_growth_during(
         ours.pid, lambda: timed_curl("-T", source, f"{base}/again.bin"))
 finally:
-    for server in servers:
-        server.terminate()
-        server.wait(timeout=30)
-    shutil.rmtree(work)
+    stop_servers(servers, work)
 
 print(f"medians of {RUNS} alternating runs of {SIZE >> 20} MiB")
 print(throughput_line("upload (STOR)  ", SIZE, upload["lorvane"], "vsftpd", upload["vsftpd"],

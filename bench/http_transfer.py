@@ -12,11 +12,11 @@ with a private configuration. Usage: python3 bench/http_transfer.py [BUILD_DIR]
 import getpass
 import os
 import re
-import shutil
 import subprocess
 
 from bench_common import (alternating_medians, free_port, lorvane, memory_growth_during,
-                          throughput_line, timed_curl, transfer_work, wait_listening)
+                          stop_servers, throughput_line, timed_curl, transfer_work,
+                          wait_listening)
 
 # BENCH_TRANSFER_MIB makes a smaller file, to try the script out.
 SIZE = int(os.environ.get("BENCH_TRANSFER_MIB", "1024")) << 20
@@ -85,10 +85,7 @@ try:
         ours.pid, lambda: timed_curl("-F", f"file=@{source}",
                                      f"{base}/createfile?path=/again.bin&size={SIZE}"))
 finally:
-    for server in servers:
-        server.terminate()
-        server.wait(timeout=30)
-    shutil.rmtree(work)
+    stop_servers(servers, work)
 
 print(f"medians of {RUNS} alternating runs of {SIZE >> 20} MiB")
 print(throughput_line("upload  ", SIZE, upload["lorvane"], "nginx", upload["nginx"], "0.8"))
