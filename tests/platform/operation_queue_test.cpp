@@ -16,6 +16,26 @@
 namespace lorvane {
 namespace {
 
+// Cancels everything on the queue, over and over, until it goes.
+class CancelStorm {
+  public:
+    explicit CancelStorm(OperationQueue& queue)
+        : thread_([this, &queue] {
+              while (!done_) {
+                  queue.cancelAllOperations();
+                  std::this_thread::yield();
+              }
+          }) {}
+    ~CancelStorm() {
+        done_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
 // A gate the test opens to let a blocked operation finish.
 class Gate {
   public:
@@ -117,16 +137,10 @@ TEST(OperationQueueTest, AddAndWaitReturnsWhenCancelled) {
     bool ran = false;
     std::thread waiter([&] { queue.addOperationAndWait([&] { ran = true; }); });
     // Cancel until the waiting operation has been queued and taken out again.
-    std::atomic<bool> done = false;
-    std::thread canceller([&] {
-        while (!done) {
-            queue.cancelAllOperations();
-            std::this_thread::yield();
-        }
-    });
-    waiter.join();
-    done = true;
-    canceller.join();
+    {
+        CancelStorm storm(queue);
+        waiter.join();
+    }
     gate.open();
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_FALSE(ran);
@@ -198,16 +212,10 @@ TEST(OperationQueueTest, SyncOnACancelledOperationThrows) {
             threw = true;
         }
     });
-    std::atomic<bool> done = false;
-    std::thread canceller([&] {
-        while (!done) {
-            queue.cancelAllOperations();
-            std::this_thread::yield();
-        }
-    });
-    waiter.join();
-    done = true;
-    canceller.join();
+    {
+        CancelStorm storm(queue);
+        waiter.join();
+    }
     gate.open();
     EXPECT_TRUE(threw);
 }
