@@ -3,6 +3,8 @@ find_package(Threads REQUIRED)
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavformat libavcodec libavutil libswscale libswresample)
+pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET libavfilter)
+pkg_check_modules(LIBASS REQUIRED IMPORTED_TARGET libass)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(Poco REQUIRED COMPONENTS Foundation Net JSON)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
