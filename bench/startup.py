@@ -68,6 +68,9 @@ for _ in range(RUNS):
         results.setdefault((name, "ffprobe"), [])
     results.setdefault(("probe", "ffprobe"), []).append(
         run_once(["ffprobe", "-v", "quiet", "-show_streams", clip]))
+    # A child's peak resident memory starts at this interpreter's, copied by the fork before
+    # the exec: /bin/true shows that floor, under which no program here can measure.
+    results.setdefault(("floor", "/bin/true"), []).append(run_once(["/bin/true"]))
     for program in programs:
         results.setdefault(("window", program), []).append((window_seconds(program), 0))
 

@@ -37,7 +37,7 @@ else
     prefix=$work/root/usr
 fi
 
-for file in bin/lorvane lib/lorvane/liblorvane-commands.so \
+for file in bin/lorvane lib/lorvane/liblorvane-core.so lib/lorvane/liblorvane-commands.so \
     share/lorvane/NetworkFileManager/index.html share/lorvane/NetworkFileManager/Localizable.strings \
     share/applications/lorvane.desktop share/icons/hicolor/scalable/apps/lorvane.svg share/metainfo/org.lorvane.Lorvane.metainfo.xml; do
     [ -s "$prefix/$file" ] || fail "not installed: $file"
