@@ -37,15 +37,9 @@ std::string lowerExtension(const fs::path& path) {
     return extension;
 }
 
-struct Tags {
-    std::string title;
-    std::string album;
-    int track = 0;
-};
-
 // The header's tags only: no stream is decoded.
-Tags readTags(const std::string& path) {
-    Tags tags;
+DeviceLibraryTags readTags(const std::string& path) {
+    DeviceLibraryTags tags;
     if (const auto context = FormatContext::open(path)) {
         tags.title = titleTag(*context);
         tags.album = albumTag(*context);
@@ -150,6 +144,7 @@ std::vector<DeviceLibrary::Item> DeviceLibrary::scan(const std::string& folder, 
     }
     const fs::path root = fs::absolute(folder, error).lexically_normal();
     const auto& extensions = video ? kVideoExtensions : kAudioExtensions;
+    std::vector<std::pair<uint64_t, std::string>> keys;
     for (auto entry = fs::recursive_directory_iterator(
              root, fs::directory_options::skip_permission_denied, error);
          !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
@@ -161,22 +156,50 @@ std::vector<DeviceLibrary::Item> DeviceLibrary::scan(const std::string& folder, 
         const uint64_t id = deviceLibraryItemId(item.path);
         item.key = deviceLibraryKey(id);
         item.size = entry->file_size(error);
-        if (index_) {
-            index_->add(id, item.path);
-        }
+        item.modified = entry->last_write_time(error).time_since_epoch().count();
+        keys.emplace_back(id, item.path);
         items.push_back(std::move(item));
+    }
+    if (index_) {
+        index_->add(keys);
     }
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.path < b.path; });
     return items;
 }
 
+std::vector<DeviceLibrary::Tags> DeviceLibrary::tagsOf(const std::vector<Item>& items) const {
+    const auto stored =
+        index_ ? index_->tags() : std::unordered_map<std::string, DeviceLibraryTags>();
+    std::vector<std::pair<std::string, DeviceLibraryTags>> read;
+    std::vector<Tags> tags;
+    tags.reserve(items.size());
+    for (const Item& item : items) {
+        const auto known = stored.find(item.path);
+        if (known != stored.end() && known->second.size == item.size &&
+            known->second.modified == item.modified) {
+            tags.push_back({known->second.title, known->second.album, known->second.track});
+            continue;
+        }
+        DeviceLibraryTags fresh = readTags(item.path);
+        fresh.size = item.size;
+        fresh.modified = item.modified;
+        tags.push_back({fresh.title, fresh.album, fresh.track});
+        read.emplace_back(item.path, std::move(fresh));
+    }
+    if (index_) {
+        index_->storeTags(read);
+    }
+    return tags;
+}
+
 std::vector<DeviceLibrary::Item> DeviceLibrary::movies() const {
     auto items = scan(videosFolder_, true);
-    for (Item& item : items) {
-        item.title = readTags(item.path).title;
-        if (item.title.empty()) {
-            item.title = fs::path(item.path).stem().string();
+    const auto tags = tagsOf(items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].title = tags[i].title;
+        if (items[i].title.empty()) {
+            items[i].title = fs::path(items[i].path).stem().string();
         }
     }
     return items;
@@ -190,8 +213,11 @@ std::vector<DeviceLibrary::Album> DeviceLibrary::albums() const {
     // Grouped by tag, or by folder for songs without one; named after the first song.
     std::map<std::string, std::vector<Song>> groups;
     std::map<std::string, std::string> titles;
-    for (Item& item : scan(musicFolder_, false)) {
-        const Tags tags = readTags(item.path);
+    auto items = scan(musicFolder_, false);
+    const auto allTags = tagsOf(items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Item& item = items[i];
+        const Tags& tags = allTags[i];
         item.title = tags.title.empty() ? fs::path(item.path).stem().string() : tags.title;
         const fs::path folder = fs::path(item.path).parent_path();
         const std::string group =

@@ -24,6 +24,7 @@ class DeviceLibrary {
         std::string path;   // absolute
         std::string title;  // the title tag, else the file name without its extension
         uint64_t size = 0;
+        int64_t modified = 0;  // the file's modification time, to notice a change
     };
 
     struct Album {
@@ -48,7 +49,16 @@ class DeviceLibrary {
     static void analyzeSong(const Item& item, MediaFile& record);
 
   private:
+    struct Tags {
+        std::string title;
+        std::string album;
+        int track = 0;
+    };
+
     std::vector<Item> scan(const std::string& folder, bool video) const;
+    // The header tags of each item, read again only where the index holds none for the file's
+    // present size and modification time.
+    std::vector<Tags> tagsOf(const std::vector<Item>& items) const;
 
     const std::string musicFolder_;
     const std::string videosFolder_;

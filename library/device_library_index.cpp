@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "library/device_library.h"
+#include "library/sqlite_statement.h"
 
 namespace lorvane {
 
@@ -17,9 +18,15 @@ DeviceLibraryIndex::DeviceLibraryIndex(std::string path) {
     }
     // Another process may be writing: wait for it rather than fail.
     sqlite3_busy_timeout(db_, 10000);
+    // A copy of what the folders hold, rebuilt from them when lost: a crash may cost the last
+    // write, never the file, and a listing writes once instead of syncing for every song.
+    runSql(db_, "PRAGMA journal_mode=WAL");
+    runSql(db_, "PRAGMA synchronous=NORMAL");
     // IDs are unsigned 64-bit: kept as their decimal text.
-    sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS Item (id TEXT PRIMARY KEY, path BLOB NOT NULL)",
-                 nullptr, nullptr, nullptr);
+    runSql(db_, "CREATE TABLE IF NOT EXISTS Item (id TEXT PRIMARY KEY, path BLOB NOT NULL)");
+    runSql(db_,
+           "CREATE TABLE IF NOT EXISTS Tags (path BLOB PRIMARY KEY, size INTEGER NOT NULL, "
+           "modified INTEGER NOT NULL, title TEXT, album TEXT, track INTEGER)");
 }
 
 DeviceLibraryIndex::~DeviceLibraryIndex() {
@@ -33,20 +40,62 @@ std::string DeviceLibraryIndex::pathNextTo(const std::string& databasePath) {
 }
 
 void DeviceLibraryIndex::add(uint64_t id, const std::string& path) {
+    add({{id, path}});
+}
+
+void DeviceLibraryIndex::add(const std::vector<std::pair<uint64_t, std::string>>& items) {
     std::lock_guard guard(lock_);
+    if (!db_ || items.empty()) {
+        return;
+    }
+    runSql(db_, "BEGIN");
+    SqliteStatement insert(db_, "INSERT OR REPLACE INTO Item (id, path) VALUES (?, ?)");
+    for (const auto& [id, path] : items) {
+        insert.reset().bind(1, std::to_string(id)).bindBytes(2, path).run();
+    }
+    runSql(db_, "COMMIT");
+}
+
+std::unordered_map<std::string, DeviceLibraryTags> DeviceLibraryIndex::tags() {
+    std::lock_guard guard(lock_);
+    std::unordered_map<std::string, DeviceLibraryTags> found;
     if (!db_) {
+        return found;
+    }
+    SqliteStatement select(db_, "SELECT path, size, modified, title, album, track FROM Tags");
+    while (select.step()) {
+        DeviceLibraryTags tags;
+        tags.size = static_cast<uint64_t>(select.integer(1));
+        tags.modified = select.integer(2);
+        tags.title = select.text(3).value_or("");
+        tags.album = select.text(4).value_or("");
+        tags.track = static_cast<int>(select.integer(5));
+        found.emplace(select.bytes(0), tags);
+    }
+    return found;
+}
+
+void DeviceLibraryIndex::storeTags(
+    const std::vector<std::pair<std::string, DeviceLibraryTags>>& files) {
+    std::lock_guard guard(lock_);
+    if (!db_ || files.empty()) {
         return;
     }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO Item (id, path) VALUES (?, ?)", -1,
-                           &statement, nullptr) != SQLITE_OK) {
-        return;
+    runSql(db_, "BEGIN");
+    SqliteStatement insert(db_,
+                           "INSERT OR REPLACE INTO Tags (path, size, modified, title, album, "
+                           "track) VALUES (?, ?, ?, ?, ?, ?)");
+    for (const auto& [path, tags] : files) {
+        insert.reset()
+            .bindBytes(1, path)
+            .bind(2, static_cast<int64_t>(tags.size))
+            .bind(3, tags.modified)
+            .bind(4, tags.title)
+            .bind(5, tags.album)
+            .bind(6, static_cast<int64_t>(tags.track))
+            .run();
     }
-    const std::string text = std::to_string(id);
-    sqlite3_bind_text(statement, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_blob(statement, 2, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
-    sqlite3_step(statement);
-    sqlite3_finalize(statement);
+    runSql(db_, "COMMIT");
 }
 
 std::optional<std::string> DeviceLibraryIndex::pathOf(uint64_t id) {

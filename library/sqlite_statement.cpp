@@ -54,6 +54,23 @@ SqliteStatement& SqliteStatement::bind(int index, const std::optional<std::vecto
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bindBytes(int index, const std::string& bytes) {
+    if (statement_) {
+        sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT);
+    }
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::reset() {
+    if (statement_) {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        result_ = SQLITE_OK;
+    }
+    return *this;
+}
+
 bool SqliteStatement::step() {
     if (!statement_) {
         return false;
@@ -83,6 +100,12 @@ std::optional<std::vector<uint8_t>> SqliteStatement::blob(int column) const {
     }
     const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(statement_, column));
     return std::vector<uint8_t>(data, data + sqlite3_column_bytes(statement_, column));
+}
+
+std::string SqliteStatement::bytes(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+    return std::string(data ? data : "",
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
 bool runSql(sqlite3* db, const char* sql) {

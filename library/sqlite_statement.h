@@ -24,6 +24,11 @@ class SqliteStatement {
     SqliteStatement& bind(int index, int64_t value);
     SqliteStatement& bind(int index, double value);
     SqliteStatement& bind(int index, const std::optional<std::vector<uint8_t>>& blob);
+    // Bytes kept as a blob (file names are bytes, not text).
+    SqliteStatement& bindBytes(int index, const std::string& bytes);
+
+    // Ready to run again with new values (one statement for many rows).
+    SqliteStatement& reset();
 
     // True while a row is there; false at the end or on failure.
     bool step();
@@ -34,6 +39,7 @@ class SqliteStatement {
     double real(int column) const { return sqlite3_column_double(statement_, column); }
     std::optional<std::string> text(int column) const;
     std::optional<std::vector<uint8_t>> blob(int column) const;
+    std::string bytes(int column) const;
 
   private:
     sqlite3_stmt* statement_ = nullptr;

@@ -1,6 +1,11 @@
 // The device library over Music and Videos folders of real media.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include "device_library_fixture.h"
 #include "library/device_library.h"
 #include "library/device_library_index.h"
@@ -36,6 +41,46 @@ TEST(DeviceLibraryTest, AlbumsGatherSongsByTagAcrossFoldersElseByFolder) {
     ASSERT_EQ(movies.size(), 1u);
     EXPECT_EQ(movies[0].title, "Library Movie");
     EXPECT_EQ(movies[0].path, folders.videos() + "/Holidays/movie.mp4");
+}
+
+// What a listing learnt is kept: a later listing trusts it while the file keeps its size and
+// modification time, and reads the file again once either changes.
+TEST(DeviceLibraryTest, ALaterListingReadsOnlyTheFilesThatChanged) {
+    namespace fs = std::filesystem;
+    const test::DeviceLibraryFolders folders("library-tag-cache");
+    const std::string song = folders.music() + "/Blue/01 first.mp3";
+    const std::string movie = folders.videos() + "/Holidays/movie.mp4";
+    {
+        const DeviceLibrary first(folders.music(), folders.videos(),
+                                  std::make_shared<DeviceLibraryIndex>(folders.index()));
+        ASSERT_EQ(first.albums().front().items.front().title, "First Song");
+        ASSERT_EQ(first.movies().front().title, "Library Movie");
+    }
+    // Same size and time, other bytes: only the kept tags can still name them.
+    const auto overwriteKeepingTime = [](const std::string& path) {
+        const auto time = fs::last_write_time(path);
+        const auto size = fs::file_size(path);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(size, 'x');
+        fs::last_write_time(path, time);
+    };
+    overwriteKeepingTime(song);
+    overwriteKeepingTime(movie);
+    const DeviceLibrary second(folders.music(), folders.videos(),
+                               std::make_shared<DeviceLibraryIndex>(folders.index()));
+    EXPECT_EQ(second.albums().front().title, "Blue Album");
+    EXPECT_EQ(second.movies().front().title, "Library Movie");
+
+    // A new time: the file is read again (no tags now, so the file's name).
+    fs::last_write_time(song, fs::last_write_time(song) + std::chrono::seconds(5));
+    fs::last_write_time(movie, fs::last_write_time(movie) + std::chrono::seconds(5));
+    std::vector<std::string> songs;
+    for (const auto& album : second.albums()) {
+        for (const auto& item : titles(album.items)) {
+            songs.push_back(item);
+        }
+    }
+    EXPECT_NE(std::find(songs.begin(), songs.end(), "01 first"), songs.end());
+    EXPECT_EQ(second.movies().front().title, "movie");
 }
 
 TEST(DeviceLibraryTest, KeysAreTheFirstEightBytesOfThePathsDigest) {
