@@ -7,8 +7,10 @@ Time to the first picture is taken from outside on the monotonic clock: from jus
 process is started to the steady-clock time of the first row of our sync log, and to the moment
 mpv's log line "first video frame after restart shown" arrives on its pipe."""
 import os
+import shutil
 import statistics
 import subprocess
+import tempfile
 import time
 
 from bench_common import build_folder, cpu_seconds, ffmpeg_decode_seconds, lorvane
@@ -27,14 +29,20 @@ def mpv_cpu(clip):
 
 
 def engine_first_picture(clip):
-    log = os.path.join(build_folder(), "bench", "first_picture.csv")
-    start = time.monotonic_ns()
-    subprocess.run([lorvane(), "play", clip, "--backend=engine", "--video-out=null",
-                    "--audio-out=null", "--quit-after=1", "--sync-log=" + log],
-                   check=True, stdout=subprocess.DEVNULL)
-    with open(log) as rows:
-        first = int(rows.readline().split(",")[0])
-    return (first - start) / 1e9
+    # A new home each time: a resume point left by the run before would start this one with a
+    # seek.
+    home = tempfile.mkdtemp(prefix="lorvane-first-picture-")
+    log = os.path.join(home, "first_picture.csv")
+    try:
+        start = time.monotonic_ns()
+        subprocess.run([lorvane(), "play", clip, "--home", home, "--backend=engine",
+                        "--video-out=null", "--audio-out=null", "--quit-after=1",
+                        "--sync-log=" + log], check=True, stdout=subprocess.DEVNULL)
+        with open(log) as rows:
+            first = int(rows.readline().split(",")[0])
+        return (first - start) / 1e9
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def mpv_first_picture(clip):
