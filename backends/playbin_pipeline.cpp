@@ -1,6 +1,9 @@
 #include "backends/playbin_pipeline.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include <sched.h>
 #include <stdexcept>
 
 #include <gst/gst.h>
@@ -19,6 +22,17 @@ constexpr unsigned kPlaySoftColourBalance = 1u << 10;
 
 // Decoded on one thread up to this many pixels a picture (1920 x 1080, coded as 1088 rows).
 constexpr int64_t kOneThreadPixels = 1920 * 1088;
+// Enough frame threads for 4K in real time.
+constexpr int kLargePictureThreads = 4;
+
+// Threads for pictures above full HD: the cores this process may run on, at most a few. Left to
+// choose, the decoder starts a frame thread per core of the machine, and every frame thread holds
+// pictures of its own: with 15 cores a 4K HEVC stream held 1.6 GiB of decoded pictures.
+int largePictureThreads() {
+    cpu_set_t cores;
+    const int available = sched_getaffinity(0, sizeof(cores), &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    return std::clamp(available, 1, kLargePictureThreads);
+}
 
 // A sink that drops what it gets, at real-time pace.
 GstElement* makeFakeSink() {
@@ -59,7 +73,7 @@ GstPadProbeReturn chooseDecoderThreads(GstPad* pad, GstPadProbeInfo* info, gpoin
                        static_cast<int64_t>(width) * height <= kOneThreadPixels;
     GstElement* decoder = gst_pad_get_parent_element(pad);
     if (decoder) {
-        g_object_set(decoder, "max-threads", small ? 1 : 0, nullptr);
+        g_object_set(decoder, "max-threads", small ? 1 : largePictureThreads(), nullptr);
         gst_object_unref(decoder);
     }
     return GST_PAD_PROBE_OK;

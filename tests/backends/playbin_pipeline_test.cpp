@@ -1,8 +1,11 @@
 // The playbin the system player makes, brought to its preroll on a real file.
 #include "backends/playbin_pipeline.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <sched.h>
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -35,8 +38,15 @@ std::vector<std::pair<std::string, gint>> threadLimits(GstElement* pipeline) {
 struct ThreadCase {
     const char* name;
     std::string (*file)();
-    gint threads;  // 0: FFmpeg chooses
+    gint threads;  // kAFewThreads: as many as the cores this process may use, at most four
 };
+
+constexpr gint kAFewThreads = -1;
+
+int availableCores() {
+    cpu_set_t cores;
+    return sched_getaffinity(0, sizeof(cores), &cores) == 0 ? CPU_COUNT(&cores) : 1;
+}
 
 void PrintTo(const ThreadCase& entry, std::ostream* out) {
     *out << entry.name;
@@ -44,9 +54,10 @@ void PrintTo(const ThreadCase& entry, std::ostream* out) {
 
 class DecoderThreadsTest : public testing::TestWithParam<ThreadCase> {};
 
-// Left to itself FFmpeg's H.264 decoder starts a frame thread per core; up to full HD the system
-// player's runs on one, as our engine's does, though playbin makes it deep inside its decoding
-// bin. Larger pictures keep FFmpeg's choice.
+// Left to itself FFmpeg's H.264 decoder starts a frame thread per core of the machine, each
+// holding pictures of its own; up to full HD the system player's runs on one, as our engine's
+// does, though playbin makes it deep inside its decoding bin. Larger pictures get a few threads,
+// never more than the cores the process may run on.
 TEST_P(DecoderThreadsTest, TheVideoDecoderRunsOnAsManyThreadsAsItsPicturesNeed) {
     ASSERT_TRUE(initGStreamer());
     PlaybinSettings settings;
@@ -62,7 +73,9 @@ TEST_P(DecoderThreadsTest, TheVideoDecoderRunsOnAsManyThreadsAsItsPicturesNeed) 
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     ASSERT_EQ(limits.size(), 1u);
-    EXPECT_EQ(limits[0].second, GetParam().threads) << limits[0].first;
+    const gint expected =
+        GetParam().threads == kAFewThreads ? std::min(availableCores(), 4) : GetParam().threads;
+    EXPECT_EQ(limits[0].second, expected) << limits[0].first;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        "-f lavfi -i testsrc2=size=2560x1440:rate=25:duration=0.2 "
                                        "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mp4");
                                },
-                               0}),
+                               kAFewThreads}),
     [](const testing::TestParamInfo<ThreadCase>& info) { return info.param.name; });
 
 }  // namespace
