@@ -1,5 +1,6 @@
 #include "backends/backend_choice.h"
 
+#include "backends/local_file_tracks.h"
 #include "backends/media_location.h"
 #include "backends/playable_probe.h"
 #include "library/device_library.h"
@@ -16,7 +17,10 @@ BackendChoice chooseBackend(const MediaFile& file, bool hardwareAcceleration) {
     if (!hardwareAcceleration) {
         return {false, "hardware acceleration is off"};
     }
-    const PlayableVerdict verdict = judgePlayable(probeAssetTracks(mediaLocation(file.filename)));
+    const std::string location = mediaLocation(file.filename);
+    const auto localTracks = readLocalFileTracks(location);
+    const PlayableVerdict verdict =
+        judgePlayable(localTracks ? *localTracks : probeAssetTracks(location));
     return {verdict.playable, verdict.reason};
 }
 

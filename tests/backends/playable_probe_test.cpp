@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/local_file_tracks.h"
 #include "backends/playable_probe.h"
 #include "generated_media.h"
 
@@ -41,6 +42,25 @@ TEST_P(BackendChoiceTest, ChoosesAsTheRuleSays) {
     EXPECT_NE(choice.reason.find(entry.reason), std::string::npos) << choice.reason;
 }
 
+// The header's reading of a file the system player takes decides alone, so it must say what the
+// discoverer says of the same file: the same verdict, for the same reason.
+TEST_P(BackendChoiceTest, TheHeaderSaysWhatTheProbeSays) {
+    const Case& entry = GetParam();
+    const std::string path = generatedMedia(entry.file, entry.arguments);
+    const auto fromHeader = readLocalFileTracks(path);
+    if (entry.system) {
+        ASSERT_TRUE(fromHeader);
+    }
+    if (!fromHeader) {
+        // Left to the probe, whose reasons name the caps GStreamer sees.
+        return;
+    }
+    const PlayableVerdict header = judgePlayable(*fromHeader);
+    const PlayableVerdict probe = judgePlayable(probeAssetTracks(path));
+    EXPECT_EQ(header.playable, probe.playable);
+    EXPECT_EQ(header.reason, probe.reason);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, BackendChoiceTest,
     testing::Values(
@@ -59,6 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
              "MPEG-4 video and PCM audio"},
         Case{"Mp4Mpeg4Mp3", "mpeg4_mp3.mp4",
              kPictures + kSound + "-c:v mpeg4 -c:a libmp3lame -f mp4", true, true, "MP3"},
+        Case{"ThreeGp", "h264_aac.3gp", kPictures + kSound + kH264 + "-c:a aac -f 3gp", true, true,
+             "3GP with H.264 video and AAC audio"},
+        Case{"M4vWithCover", "h264_aac_cover.m4v",
+             kPictures + kSound +
+                 "-f lavfi -i color=red:size=64x64:duration=0.04 -map 0 -map 1 -map 2 " + kH264 +
+                 "-c:a aac -c:v:1 mjpeg -disposition:v:1 attached_pic -f mp4",
+             true, true, "MP4 with H.264 video and AAC audio"},
         Case{"Mkv", "h264_aac.mkv", kPictures + kSound + kH264 + "-c:a aac -f matroska", true,
              false, "x-matroska"},
         Case{"AviMpeg4Mp3", "mpeg4_mp3.avi",
