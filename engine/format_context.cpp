@@ -48,10 +48,27 @@ bool isRegularFile(const Poco::File& file) {
     }
 }
 
+// Whether a source is a readable local file that FFmpeg finds no format in by its content: a
+// document, not media. A recognised file that fails to open is damaged media, worth a word.
+bool isDocument(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file || !Poco::File(path).isFile()) {
+        return false;
+    }
+    std::string head(4096 + AVPROBE_PADDING_SIZE, '\0');
+    file.read(head.data(), 4096);
+    AVProbeData probe{};
+    probe.filename = "";  // the content decides, not a name a document may carry
+    probe.buf = reinterpret_cast<unsigned char*>(head.data());
+    probe.buf_size = static_cast<int>(file.gcount());
+    int score = AVPROBE_SCORE_RETRY;
+    return av_probe_input_format2(&probe, 1, &score) == nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Interrupt interrupt,
-                                                   const std::string& format) {
+                                                   const std::string& format, OpenReport report) {
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
         writeDiagnostic("unable to open " + path + ": out of memory");
@@ -69,7 +86,9 @@ std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Inte
     // On failure FFmpeg frees the context it was given.
     const int result = avformat_open_input(&context, path.c_str(), demuxer, nullptr);
     if (result < 0) {
-        writeDiagnostic("unable to open " + path + ": " + errorText(result));
+        if (report == OpenReport::Always || !isDocument(path)) {
+            writeDiagnostic("unable to open " + path + ": " + errorText(result));
+        }
         return {};
     }
     return std::shared_ptr<FormatContext>(new FormatContext(path, context, std::move(check)));

@@ -19,10 +19,15 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     // Asked by FFmpeg during blocking I/O; true makes the I/O give up (AVERROR_EXIT).
     using Interrupt = std::function<bool()>;
 
+    // Which failures to open write their "unable to open" line: all of them, or all but that of
+    // a source that is simply not media (a text file met while a folder is analysed).
+    enum class OpenReport { Always, MediaOnly };
+
     // Empty, with one "unable to open" line on standard error, when the source cannot be opened.
     // `format` names the demuxer to use (FFmpeg's short name); empty: FFmpeg probes the source.
     static std::shared_ptr<FormatContext> open(const std::string& path, Interrupt interrupt = {},
-                                               const std::string& format = {});
+                                               const std::string& format = {},
+                                               OpenReport report = OpenReport::Always);
 
     ~FormatContext();
     FormatContext(const FormatContext&) = delete;

@@ -59,6 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
              "MPEG-4 video and PCM audio"},
         Case{"Mp4Mpeg4Mp3", "mpeg4_mp3.mp4",
              kPictures + kSound + "-c:v mpeg4 -c:a libmp3lame -f mp4", true, true, "MP3"},
+        // Phones' own recordings: typefind names these application/x-3gp.
+        Case{"ThreeGpH264Aac", "h264_aac.3gp",
+             kPictures + kSound + kH264 + "-c:a aac -ac 1 -ar 16000 -f 3gp", true, true,
+             "3GP with H.264 video and AAC audio"},
+        // 3GPP2 reads as QuickTime.
+        Case{"ThreeG2Mpeg4Aac", "mpeg4_aac.3g2",
+             kPictures + kSound + "-c:v mpeg4 -c:a aac -ac 1 -ar 16000 -f 3g2", true, true,
+             "with MPEG-4 video and AAC audio"},
         Case{"Mkv", "h264_aac.mkv", kPictures + kSound + kH264 + "-c:a aac -f matroska", true,
              false, "x-matroska"},
         Case{"AviMpeg4Mp3", "mpeg4_mp3.avi",
@@ -81,6 +89,22 @@ TEST(BackendChoice, SoundFilesStayOnTheEngine) {
     file.filename = generatedMedia("h264_aac.mp4", kPictures + kSound + kH264 + "-c:a aac -f mp4");
     file.mediaType = MediaTypeAudio;
     EXPECT_FALSE(chooseBackend(file, true).system);
+}
+
+// Every caps name a 3GP file arrives under is the 3GP container.
+TEST(PlayableProbe, EveryThreeGpCapsNameIsThreeGp) {
+    for (const char* caps : {"application/x-3gp, profile=(string)basic", "video/3gpp", "audio/3gpp",
+                             "video/3gpp2", "audio/3gpp2", "video/quicktime, variant=(string)3gpp",
+                             "video/quicktime, "
+                             "variant=(string)3g2"}) {
+        AssetTracks tracks;
+        tracks.loaded = true;
+        tracks.container = caps;
+        tracks.video = {"video/x-h264, stream-format=(string)avc"};
+        const PlayableVerdict verdict = judgePlayable(tracks);
+        EXPECT_TRUE(verdict.playable) << caps << ": " << verdict.reason;
+        EXPECT_EQ(verdict.reason, "3GP with H.264 video") << caps;
+    }
 }
 
 TEST(PlayableProbe, AFileThatIsNoMediaIsNotPlayable) {

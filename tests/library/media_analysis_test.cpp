@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,36 @@ TEST(MediaAnalysisTest, PlaylistsAreNotOpenedAndFailuresAreUnknown) {
               0u);
     EXPECT_EQ(analyze(test::mediaPath("unknown_codec.mka")).mediaType, MediaTypeUnknown);
     EXPECT_EQ(analyze(test::mediaPath("ac3_only.mka")).mediaType, MediaTypeAudio);
+}
+
+// A folder of documents analysed writes nothing; a damaged media file among them still says why.
+TEST(MediaAnalysisTest, DocumentsAreUnknownWithoutAWordDamagedMediaIsReported) {
+    const fs::path folder = fs::path(testing::TempDir()) / "analysed_documents";
+    fs::create_directories(folder);
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    };
+    std::ifstream movie(test::mediaPath("library_movie.mp4"), std::ios::binary);
+    std::string movieStart(2000, '\0');
+    movie.read(movieStart.data(), static_cast<std::streamsize>(movieStart.size()));
+    const std::vector<std::string> documents = {
+        write("Notes.txt", "Einkaufsliste: Äpfel, Birnen, Brötchen\nTermin um 10 Uhr\n"),
+        write("empty", ""),
+        write("Report.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n"),
+        write("not really.mp3", "This is a letter, not a song.\n"),
+        write("data.bin", std::string("\x13\x37\x00\xff\x42\x99\x01\x7f", 8)),
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& path : documents) {
+        EXPECT_EQ(analyze(path).mediaType, MediaTypeUnknown) << path;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    const std::string damaged = write("Holiday.mp4", movieStart);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(analyze(damaged).mediaType, MediaTypeUnknown);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("unable to open " + damaged, 0), 0u);
 }
 
 TEST(MediaAnalysisTest, EmbeddedCoverBecomesBothPreviews) {
