@@ -14,6 +14,7 @@
 #include "engine/diagnostics.h"
 #include "engine/media_stream.h"
 #include "engine/packet.h"
+#include "engine/sound_edges.h"
 #include "text/charset.h"
 
 extern "C" {
@@ -160,7 +161,16 @@ std::string FormatContext::subtitleCharset() const {
 std::shared_ptr<Packet> FormatContext::readPacket(int& error) {
     auto packet = Packet::create();
     error = av_read_frame(context_, packet->get());
-    return error == 0 ? packet : nullptr;
+    if (error != 0) {
+        return nullptr;
+    }
+    noteTimestamp(*packet->get(), earliestTimestamps_);
+    return packet;
+}
+
+std::optional<int64_t> FormatContext::earliestTimestamp(int streamIndex) const {
+    const auto found = earliestTimestamps_.find(streamIndex);
+    return found == earliestTimestamps_.end() ? std::nullopt : std::optional(found->second);
 }
 
 bool isSideFileBaseName(const std::string& entryBaseName, const std::string& mediaBaseName) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,12 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
 
     // The next packet, or empty with the FFmpeg result in `error`.
     std::shared_ptr<class Packet> readPacket(int& error);
+    // Whether no packet has been read since the open: the reader is at the very start, where a
+    // seek to the start can only lose what a codec's priming needs.
+    bool atStart() const { return earliestTimestamps_.empty(); }
+    // The earliest timestamp of a packet of the stream read so far, in its time base; below its
+    // start time where the container trims priming samples (an edit list, encoder delay).
+    std::optional<int64_t> earliestTimestamp(int streamIndex) const;
 
     // Side subtitle files in the media file's folder, in directory order.
     std::vector<std::string> externalSubtitleFiles() const;
@@ -69,6 +77,8 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::vector<std::shared_ptr<MediaStream>> audioStreams_;
     std::vector<std::shared_ptr<MediaStream>> subtitleStreams_;
     std::shared_ptr<MediaStream> attachedPicture_;
+    // Stream index to its earliest packet timestamp; written by the reader only.
+    std::map<int, int64_t> earliestTimestamps_;
 };
 
 // Whether `entryBaseName` names a side file of a media file whose base name is `mediaBaseName`:
