@@ -24,6 +24,11 @@ void noteTimestamp(const AVPacket& packet, std::map<int, int64_t>& earliest) {
 }
 
 int64_t startSeekTimestamp(const AVStream& stream, std::optional<int64_t> earliest) {
+    // A container with an index (MP4's edit list, Matroska) knows its first packet without
+    // having read it.
+    if (const AVIndexEntry* first = avformat_index_get_entry(const_cast<AVStream*>(&stream), 0)) {
+        earliest = std::min(earliest.value_or(first->timestamp), first->timestamp);
+    }
     if (!earliest) {
         return stream.start_time;
     }

@@ -17,8 +17,8 @@ namespace lorvane {
 // Lowers the stream's entry in `earliest` to the packet's timestamp.
 void noteTimestamp(const AVPacket& packet, std::map<int, int64_t>& earliest);
 
-// Where to seek to reach the stream's first packet: its earliest packet read so far when that
-// lies before its start time, else the start time.
+// Where to seek to reach the stream's first packet: the first entry of its index or its earliest
+// packet read so far, where that lies before its start time; else the start time.
 int64_t startSeekTimestamp(const AVStream& stream, std::optional<int64_t> earliest);
 
 }  // namespace lorvane

@@ -31,9 +31,10 @@ test::WavRecording ffmpegDecode(const std::string& source, const fs::path& folde
     return test::readWav(wav.string());
 }
 
-// The source played from its start as the player starts it (moved to the start, then played);
-// at a device's pace where pictures play along.
-test::WavRecording play(const std::string& source, const fs::path& folder, bool pictures) {
+// The source played from its start as the player starts it (moved to the start, then played), or
+// after a seek elsewhere first; at a device's pace where pictures play along.
+test::WavRecording play(const std::string& source, const fs::path& folder, bool pictures,
+                        double seekFirst = -1) {
     const fs::path wav = folder / "played.wav";
     {
         test::StateRecorder states;
@@ -42,6 +43,9 @@ test::WavRecording play(const std::string& source, const fs::path& folder, bool 
         MediaController controller(source, nullptr, states.callback(), nullptr, graph,
                                    std::make_shared<NullVideoRender>(), nullptr);
         EXPECT_TRUE(controller.load());
+        if (seekFirst >= 0) {
+            controller.seekFrame(seekFirst);
+        }
         controller.seekFrame(0);
         controller.play();
         EXPECT_TRUE(states.waitFor(MediaController::Finished));
@@ -63,12 +67,9 @@ void PrintTo(const Edge& edge, std::ostream* out) {
 
 class SoundEdgesTest : public testing::TestWithParam<Edge> {};
 
-TEST_P(SoundEdgesTest, MatchesFfmpegsDecodeSampleForSample) {
-    const Edge& edge = GetParam();
-    const std::string source = test::mediaPath(edge.file);
-    const fs::path folder = test::scratchFolder(std::string("edges_") + edge.file);
-    const auto reference = ffmpegDecode(source, folder);
-    const auto played = play(source, folder, edge.pictures);
+// Compares what the engine played with FFmpeg's decode, sample by sample.
+void expectSameSound(const test::WavRecording& played, const test::WavRecording& reference,
+                     float tolerance) {
     ASSERT_EQ(played.channels, reference.channels);
     ASSERT_EQ(played.sampleRate, reference.sampleRate);
     const std::size_t channels = reference.channels;
@@ -85,11 +86,29 @@ TEST_P(SoundEdgesTest, MatchesFfmpegsDecodeSampleForSample) {
             worst = i;
         }
     }
-    EXPECT_LE(worstDifference, edge.tolerance) << "at frame " << worst / channels;
+    EXPECT_LE(worstDifference, tolerance) << "at frame " << worst / channels;
     const auto tail = std::find_if(played.samples.begin() + reference.samples.size(),
                                    played.samples.end(), [](float s) { return s != 0.0f; });
     EXPECT_EQ(tail, played.samples.end())
         << "sound " << (tail - played.samples.begin()) / channels << " frames in, past the end";
+}
+
+TEST_P(SoundEdgesTest, MatchesFfmpegsDecodeSampleForSample) {
+    const Edge& edge = GetParam();
+    const std::string source = test::mediaPath(edge.file);
+    const fs::path folder = test::scratchFolder(std::string("edges_") + edge.file);
+    expectSameSound(play(source, folder, edge.pictures), ffmpegDecode(source, folder),
+                    edge.tolerance);
+}
+
+// Back to the start after a seek elsewhere: the container's index leads to the priming packets.
+TEST(SoundEdgesSeekTest, BackToTheStartAfterASeekKeepsThePriming) {
+    for (const char* file : {"edge_aac.m4a", "edge_aac_mono.m4a", "edge_aac.mkv"}) {
+        SCOPED_TRACE(file);
+        const std::string source = test::mediaPath(file);
+        const fs::path folder = test::scratchFolder(std::string("edges_back_") + file);
+        expectSameSound(play(source, folder, false, 0.5), ffmpegDecode(source, folder), 0);
+    }
 }
 
 constexpr float kExact = 0;
