@@ -15,6 +15,7 @@
 #include "engine/media_stream.h"
 #include "engine/packet.h"
 #include "engine/sound_edges.h"
+#include "engine/text_input.h"
 #include "text/charset.h"
 
 extern "C" {
@@ -84,7 +85,13 @@ std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Inte
         context->interrupt_callback.opaque = check.get();
     }
     const AVInputFormat* demuxer = format.empty() ? nullptr : av_find_input_format(format.c_str());
-    // On failure FFmpeg frees the context it was given.
+    // A side file with a byte-order mark is read from its UTF-8 text.
+    auto text = TextInput::forSideFile(path);
+    if (text) {
+        context->pb = text->io();
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    // On failure FFmpeg frees the context it was given (but not our input).
     const int result = avformat_open_input(&context, path.c_str(), demuxer, nullptr);
     if (result < 0) {
         if (report == OpenReport::Always || !isDocument(path)) {
@@ -92,7 +99,10 @@ std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Inte
         }
         return {};
     }
-    return std::shared_ptr<FormatContext>(new FormatContext(path, context, std::move(check)));
+    auto opened =
+        std::shared_ptr<FormatContext>(new FormatContext(path, context, std::move(check)));
+    opened->text_ = std::move(text);
+    return opened;
 }
 
 FormatContext::FormatContext(std::string path, AVFormatContext* context,
@@ -146,8 +156,8 @@ bool FormatContext::findStreams() {
 }
 
 // A subtitle file opened on its own gets its character set detected, so that its decoders
-// deliver UTF-8. Media containers never do, nor files that start with a byte-order mark: FFmpeg's
-// text reader already turns those into UTF-8, and converting them again garbles them.
+// deliver UTF-8. Media containers never do, nor files that start with a byte-order mark: those
+// are read from their UTF-8 text already (TextInput), and converting them again garbles them.
 std::string FormatContext::subtitleCharset() const {
     if (countStreams(context_, AVMEDIA_TYPE_VIDEO) > 0 ||
         countStreams(context_, AVMEDIA_TYPE_AUDIO) > 0 ||

@@ -72,6 +72,8 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::string path_;
     // Where the context's interrupt callback points; lives as long as the context.
     std::unique_ptr<Interrupt> interrupt_;
+    // What the context reads instead of the file, when it was converted; outlives the context.
+    std::unique_ptr<class TextInput> text_;
     AVFormatContext* context_;
     std::vector<std::shared_ptr<MediaStream>> videoStreams_;
     std::vector<std::shared_ptr<MediaStream>> audioStreams_;
