@@ -220,6 +220,19 @@ TEST(MediaTagsTest, EmbeddedCueSheet) {
     EXPECT_NEAR(tracks[1].start, 1 + 37 / 75.0, 1e-9);
 }
 
+// The album's performer stands for each track that names none of its own.
+TEST(MediaTagsTest, TracksWithoutAPerformerHaveTheAlbums) {
+    for (const char* album : {"cue_album.flac", "cue_album.wav"}) {
+        const auto context = FormatContext::open(test::mediaPath(album));
+        ASSERT_TRUE(context && context->findStreams());
+        const auto tracks = cueTracks(*context);
+        ASSERT_EQ(tracks.size(), 3u) << album;
+        EXPECT_EQ(tracks[0].performer, "Die Ärzte");
+        EXPECT_EQ(tracks[1].performer, "Zoë");
+        EXPECT_EQ(tracks[2].title, "Drei");
+    }
+}
+
 TEST(MediaTagsTest, SideCueSheetMatchedByBaseName) {
     const fs::path folder = test::scratchFolder("album");
     fs::copy_file(test::mediaPath("track08.mp3"), folder / "Album.flac");
