@@ -19,7 +19,8 @@ void PlayerSession::selectCueTrack(int track) {
     const double position =
         cueAlbum_->tracks()[static_cast<std::size_t>(track)].position / cueAlbum_->duration();
     jumpTo(position);
-    // Reports from before the move would take the track back until the move is done.
+    // Reports from before the move would take the track back: they count again once the back
+    // end reports the place moved to (its feedback after every move).
     cueJumpTarget_ = track;
     followCueTrack(position, true);
 }
