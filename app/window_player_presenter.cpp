@@ -107,7 +107,10 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
                          [this](PlayerSession& session) { session.addListener(this); });
     }
 
-    void fileLoaded(const MediaFile& file, int, double) override {
+    void fileLoaded(const MediaFile& file, int, double) override { nameWindow(file); }
+    void cueTrackChanged(const MediaFile& nowPlaying, int) override { nameWindow(nowPlaying); }
+
+    void nameWindow(const MediaFile& file) {
         const QString name = displayTitle(file);
         QWidget* window = host_ ? host_.data() : screen_;
         window->setWindowTitle(hostTitle_.isEmpty() ? name : name + " — " + hostTitle_);

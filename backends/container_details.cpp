@@ -62,7 +62,7 @@ std::vector<CueTrack> ContainerDetails::cueSheet() const {
     std::vector<CueTrack> tracks;
     if (context_) {
         for (const auto& entry : cueTracks(*context_)) {
-            tracks.push_back({entry.title, entry.start});
+            tracks.push_back({entry.title, entry.start, entry.performer});
         }
     }
     return tracks;

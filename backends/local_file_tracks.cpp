@@ -56,11 +56,11 @@ std::string audioCaps(AVCodecID codec) {
     }
 }
 
-// QuickTime's caps, with the variant that tells 3GP apart (the file's major brand).
+// QuickTime's caps, with the variant that tells 3GP apart (the file's major brand), as GStreamer's
+// demuxer gives them: a 3GPP2 file reads as plain QuickTime there.
 std::string containerCaps(const AVFormatContext* format) {
     const AVDictionaryEntry* brand = av_dict_get(format->metadata, "major_brand", nullptr, 0);
-    const bool threeGp = brand && (std::strncmp(brand->value, "3gp", 3) == 0 ||
-                                   std::strncmp(brand->value, "3g2", 3) == 0);
+    const bool threeGp = brand && std::strncmp(brand->value, "3gp", 3) == 0;
     return threeGp ? "video/quicktime, variant=(string)3gpp" : "video/quicktime";
 }
 

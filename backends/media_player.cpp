@@ -341,7 +341,7 @@ std::vector<CueTrack> MediaPlayer::cueSheet() {
     std::vector<CueTrack> tracks;
     if (const auto controller = mediaController()) {
         for (const auto& entry : cueTracks(*controller->formatContext())) {
-            tracks.push_back({entry.title, entry.start});
+            tracks.push_back({entry.title, entry.start, entry.performer});
         }
     }
     return tracks;

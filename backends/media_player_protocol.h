@@ -16,7 +16,8 @@ namespace lorvane {
 // One track of a CUE sheet inside a single file.
 struct CueTrack {
     std::string title;
-    double position = 0;  // seconds from the start of the file
+    double position = 0;    // seconds from the start of the file
+    std::string performer;  // the track's own; empty when the sheet names none
 };
 
 // A position as handed on to screens, remote controls and the database: a fraction in [0, 1],

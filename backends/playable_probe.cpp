@@ -76,6 +76,28 @@ std::string audioCodec(const std::string& caps) {
     return {};
 }
 
+// The name the reasons give a container the phone's player reads, empty for any other. 3GP
+// comes under several caps names: typefind's own, the registered media types of 3GPP and 3GPP2,
+// and QuickTime's with a 3GPP variant.
+std::string containerName(const std::string& caps) {
+    static const char* const kThreeGp[] = {"application/x-3gp", "video/3gpp",  "audio/3gpp",
+                                           "video/3gpp2",       "audio/3gpp2", "video/x-3gp"};
+    const std::string name = nameOf(caps);
+    for (const char* threeGp : kThreeGp) {
+        if (name == threeGp) {
+            return "3GP";
+        }
+    }
+    if (name == "video/quicktime") {
+        return has(caps, "variant=(string)3gpp") || has(caps, "variant=(string)3g2") ? "3GP"
+                                                                                     : "MP4";
+    }
+    if (name == "application/x-hls") {
+        return "HLS";
+    }
+    return {};
+}
+
 }  // namespace
 
 AssetTracks probeAssetTracks(const std::string& location, int timeoutSeconds) {
@@ -119,18 +141,14 @@ PlayableVerdict judgePlayable(const AssetTracks& tracks) {
         return {false, "a GStreamer plug-in is missing"};
     }
     // The containers the phone's own player reads.
-    const std::string container = nameOf(tracks.container);
-    std::string containerName;
-    if (container == "video/quicktime") {
-        containerName = has(tracks.container, "variant=(string)3gpp") ? "3GP" : "MP4";
-    } else if (container == "application/x-hls") {
-        containerName = "HLS";
-    } else {
-        return {false, "container " + (container.empty() ? std::string("unknown") : container) +
+    const std::string container = containerName(tracks.container);
+    if (container.empty()) {
+        const std::string name = nameOf(tracks.container);
+        return {false, "container " + (name.empty() ? std::string("unknown") : name) +
                            " is not MP4, MOV, M4V, 3GP or HLS"};
     }
     if (tracks.video.empty() && tracks.audio.empty()) {
-        return {false, containerName + " without audio or video"};
+        return {false, container + " without audio or video"};
     }
     std::string video;
     for (const auto& caps : tracks.video) {
@@ -146,7 +164,7 @@ PlayableVerdict judgePlayable(const AssetTracks& tracks) {
             return {false, "audio " + nameOf(caps) + " is not MP3, AAC, ALAC, AC-3, E-AC-3 or PCM"};
         }
     }
-    std::string reason = containerName;
+    std::string reason = container;
     if (!video.empty()) {
         reason += " with " + video + " video";
     }

@@ -14,6 +14,8 @@
 #include "engine/diagnostics.h"
 #include "engine/media_stream.h"
 #include "engine/packet.h"
+#include "engine/sound_edges.h"
+#include "engine/text_input.h"
 #include "text/charset.h"
 
 extern "C" {
@@ -48,10 +50,27 @@ bool isRegularFile(const Poco::File& file) {
     }
 }
 
+// Whether a source is a readable local file that FFmpeg finds no format in by its content: a
+// document, not media. A recognised file that fails to open is damaged media, worth a word.
+bool isDocument(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file || !Poco::File(path).isFile()) {
+        return false;
+    }
+    std::string head(4096 + AVPROBE_PADDING_SIZE, '\0');
+    file.read(head.data(), 4096);
+    AVProbeData probe{};
+    probe.filename = "";  // the content decides, not a name a document may carry
+    probe.buf = reinterpret_cast<unsigned char*>(head.data());
+    probe.buf_size = static_cast<int>(file.gcount());
+    int score = AVPROBE_SCORE_RETRY;
+    return av_probe_input_format2(&probe, 1, &score) == nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Interrupt interrupt,
-                                                   const std::string& format) {
+                                                   const std::string& format, OpenReport report) {
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
         writeDiagnostic("unable to open " + path + ": out of memory");
@@ -66,13 +85,24 @@ std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Inte
         context->interrupt_callback.opaque = check.get();
     }
     const AVInputFormat* demuxer = format.empty() ? nullptr : av_find_input_format(format.c_str());
-    // On failure FFmpeg frees the context it was given.
+    // A side file with a byte-order mark is read from its UTF-8 text.
+    auto text = TextInput::forSideFile(path);
+    if (text) {
+        context->pb = text->io();
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    // On failure FFmpeg frees the context it was given (but not our input).
     const int result = avformat_open_input(&context, path.c_str(), demuxer, nullptr);
     if (result < 0) {
-        writeDiagnostic("unable to open " + path + ": " + errorText(result));
+        if (report == OpenReport::Always || !isDocument(path)) {
+            writeDiagnostic("unable to open " + path + ": " + errorText(result));
+        }
         return {};
     }
-    return std::shared_ptr<FormatContext>(new FormatContext(path, context, std::move(check)));
+    auto opened =
+        std::shared_ptr<FormatContext>(new FormatContext(path, context, std::move(check)));
+    opened->text_ = std::move(text);
+    return opened;
 }
 
 FormatContext::FormatContext(std::string path, AVFormatContext* context,
@@ -126,8 +156,8 @@ bool FormatContext::findStreams() {
 }
 
 // A subtitle file opened on its own gets its character set detected, so that its decoders
-// deliver UTF-8. Media containers never do, nor files that start with a byte-order mark: FFmpeg's
-// text reader already turns those into UTF-8, and converting them again garbles them.
+// deliver UTF-8. Media containers never do, nor files that start with a byte-order mark: those
+// are read from their UTF-8 text already (TextInput), and converting them again garbles them.
 std::string FormatContext::subtitleCharset() const {
     if (countStreams(context_, AVMEDIA_TYPE_VIDEO) > 0 ||
         countStreams(context_, AVMEDIA_TYPE_AUDIO) > 0 ||
@@ -141,7 +171,16 @@ std::string FormatContext::subtitleCharset() const {
 std::shared_ptr<Packet> FormatContext::readPacket(int& error) {
     auto packet = Packet::create();
     error = av_read_frame(context_, packet->get());
-    return error == 0 ? packet : nullptr;
+    if (error != 0) {
+        return nullptr;
+    }
+    noteTimestamp(*packet->get(), earliestTimestamps_);
+    return packet;
+}
+
+std::optional<int64_t> FormatContext::earliestTimestamp(int streamIndex) const {
+    const auto found = earliestTimestamps_.find(streamIndex);
+    return found == earliestTimestamps_.end() ? std::nullopt : std::optional(found->second);
 }
 
 bool isSideFileBaseName(const std::string& entryBaseName, const std::string& mediaBaseName) {

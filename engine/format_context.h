@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,15 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     // Asked by FFmpeg during blocking I/O; true makes the I/O give up (AVERROR_EXIT).
     using Interrupt = std::function<bool()>;
 
+    // Which failures to open write their "unable to open" line: all of them, or all but that of
+    // a source that is simply not media (a text file met while a folder is analysed).
+    enum class OpenReport { Always, MediaOnly };
+
     // Empty, with one "unable to open" line on standard error, when the source cannot be opened.
     // `format` names the demuxer to use (FFmpeg's short name); empty: FFmpeg probes the source.
     static std::shared_ptr<FormatContext> open(const std::string& path, Interrupt interrupt = {},
-                                               const std::string& format = {});
+                                               const std::string& format = {},
+                                               OpenReport report = OpenReport::Always);
 
     ~FormatContext();
     FormatContext(const FormatContext&) = delete;
@@ -34,6 +41,12 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
 
     // The next packet, or empty with the FFmpeg result in `error`.
     std::shared_ptr<class Packet> readPacket(int& error);
+    // Whether no packet has been read since the open: the reader is at the very start, where a
+    // seek to the start can only lose what a codec's priming needs.
+    bool atStart() const { return earliestTimestamps_.empty(); }
+    // The earliest timestamp of a packet of the stream read so far, in its time base; below its
+    // start time where the container trims priming samples (an edit list, encoder delay).
+    std::optional<int64_t> earliestTimestamp(int streamIndex) const;
 
     // Side subtitle files in the media file's folder, in directory order.
     std::vector<std::string> externalSubtitleFiles() const;
@@ -59,11 +72,15 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::string path_;
     // Where the context's interrupt callback points; lives as long as the context.
     std::unique_ptr<Interrupt> interrupt_;
+    // What the context reads instead of the file, when it was converted; outlives the context.
+    std::unique_ptr<class TextInput> text_;
     AVFormatContext* context_;
     std::vector<std::shared_ptr<MediaStream>> videoStreams_;
     std::vector<std::shared_ptr<MediaStream>> audioStreams_;
     std::vector<std::shared_ptr<MediaStream>> subtitleStreams_;
     std::shared_ptr<MediaStream> attachedPicture_;
+    // Stream index to its earliest packet timestamp; written by the reader only.
+    std::map<int, int64_t> earliestTimestamps_;
 };
 
 // Whether `entryBaseName` names a side file of a media file whose base name is `mediaBaseName`:

@@ -126,6 +126,7 @@ class MediaController {
     void drainAudioOutput();
     bool routePacket(const std::shared_ptr<Packet>& packet);
     void limitChannels();
+    bool handOverAudioBlock(std::shared_ptr<Frame> block);
     bool openAudioOutput();
     void failOutput(const std::string& report);
     bool fillAudioBuffer(const Frame& block);

@@ -182,7 +182,11 @@ bool MediaController::audioPrerenderWorkerFunction() {
     // A pause leaves the packet in decoding and the block it refused for the next play.
     std::shared_ptr<Packet> packet = std::move(decodingAudio_);
     std::shared_ptr<Frame> block = std::move(refusedBlock_);
-    if (!packet && !audioQueue_.pop(packet)) {
+    if (!packet && (block || !audioQueue_.pop(packet))) {
+        // At the end the decoder gives up the blocks it held back, then the hand-over ends.
+        if (block || (audioQueue_.ended() && (block = audioStream_->drainAudio()))) {
+            return handOverAudioBlock(std::move(block));
+        }
         // Wait until the output has taken the last block, then end the hand-over: from now on
         // the output plays silence and the pictures no longer wait for the sound. When a pause
         // aborted the queue, the next play resets the clock anyway.
@@ -211,6 +215,21 @@ bool MediaController::audioPrerenderWorkerFunction() {
         }
         block.reset();
     }
+}
+
+// A block without a packet behind it (the decoder's last ones); a pause keeps it for the next
+// play.
+bool MediaController::handOverAudioBlock(std::shared_ptr<Frame> block) {
+    if (!audioOutputOpened_ && !openAudioOutput()) {
+        return false;
+    }
+    if (!audioHandOver_.first([&] { return fillAudioBuffer(*block); })) {
+        if (!outputFailed_) {
+            refusedBlock_ = std::move(block);
+        }
+        return false;
+    }
+    return true;
 }
 
 bool MediaController::openAudioOutput() {

@@ -9,6 +9,7 @@
 #include "engine/media_synchronizer.h"
 #include "engine/packet.h"
 #include "engine/seek_reader.h"
+#include "engine/sound_edges.h"
 #include "engine/subtitle_render.h"
 #include "engine/subtitle_stream.h"
 #include "engine/video_render.h"
@@ -120,7 +121,9 @@ void MediaController::unlockedSeekFrame(double fraction) {
                              av_rescale_q(target / 1000, AV_TIME_BASE_Q, sound->time_base),
                              flags) >= 0;
     };
-    if (!(target == 0 && seekToTheStart()) &&
+    // Nothing read yet: the reader is at the start already, priming packets included.
+    const bool atStart = target == 0 && formatContext_->atStart();
+    if (!atStart && !(target == 0 && seekToTheStart()) &&
         av_seek_frame(context, -1, target / 1000, flags) < 0 && !seekBySound()) {
         writeDiagnostic("seekFrame failed");
     }
@@ -145,8 +148,10 @@ bool MediaController::seekToTheStart() {
             first = info;
         }
     }
-    return first && av_seek_frame(formatContext_->context(), first->index, first->start_time,
-                                  AVSEEK_FLAG_BACKWARD) >= 0;
+    return first && av_seek_frame(
+                        formatContext_->context(), first->index,
+                        startSeekTimestamp(*first, formatContext_->earliestTimestamp(first->index)),
+                        AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
 // Reads from the new place until both streams have something decoded, brings the one that lags

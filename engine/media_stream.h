@@ -66,6 +66,9 @@ class MediaStream {
     // Delivers the next block of samples of the packet, one per call, until it returns empty.
     // Each block is stamped after the previous one of the same packet.
     std::shared_ptr<Frame> decodeAudio(Packet& packet, bool& error);
+    // At the end of the sound: the next block the decoder still holds back (a codec with a
+    // frame of delay keeps the last one until told there is no more), empty once none is left.
+    std::shared_ptr<Frame> drainAudio();
     // Decodes one subtitle packet; the stream's position becomes the subtitle's start.
     std::shared_ptr<Subtitle> decodeSubtitle(const Packet& packet, bool& error);
 

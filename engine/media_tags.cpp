@@ -141,11 +141,28 @@ bool hasCueSheet(const FormatContext& context) {
     return !side.empty() && std::filesystem::exists(side);
 }
 
+namespace {
+
+// A PERFORMER before the first TRACK is the album's: the performer of every track that names
+// none of its own.
+std::vector<CueTrackEntry> withAlbumPerformer(const CueSheet& sheet,
+                                              std::vector<CueTrackEntry> tracks) {
+    for (auto& track : tracks) {
+        if (track.performer.empty()) {
+            track.performer = sheet.performer;
+        }
+    }
+    return tracks;
+}
+
+}  // namespace
+
 std::vector<CueTrackEntry> cueTracks(const FormatContext& context) {
     if (const auto* embedded = findTag(context, "cuesheet", AVMEDIA_TYPE_AUDIO)) {
         const auto sheet = CueSheet::parseText(embedded->value);
-        return sheet && !sheet->files.empty() ? sheet->files.front().tracks
-                                              : std::vector<CueTrackEntry>{};
+        return sheet && !sheet->files.empty()
+                   ? withAlbumPerformer(*sheet, sheet->files.front().tracks)
+                   : std::vector<CueTrackEntry>{};
     }
     const std::string side = sideCuePath(context.path());
     const auto sheet = side.empty() ? nullptr : CueSheet::parseFile(side);
@@ -155,7 +172,7 @@ std::vector<CueTrackEntry> cueTracks(const FormatContext& context) {
     const std::string own = baseName(context.path());
     for (const auto& file : sheet->files) {
         if (baseName(file.name) == own) {
-            return file.tracks;
+            return withAlbumPerformer(*sheet, file.tracks);
         }
     }
     return {};

@@ -11,6 +11,7 @@
 #include "engine/media_tags.h"
 #include "library/device_library_index.h"
 #include "library/media_analysis.h"
+#include "text/natural_order.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -164,7 +165,7 @@ std::vector<DeviceLibrary::Item> DeviceLibrary::scan(const std::string& folder, 
         index_->add(keys);
     }
     std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.path < b.path; });
+              [](const Item& a, const Item& b) { return naturalLess(a.path, b.path); });
     return items;
 }
 
@@ -230,7 +231,7 @@ std::vector<DeviceLibrary::Album> DeviceLibrary::albums() const {
     std::vector<Album> albums;
     for (auto& [group, songs] : groups) {
         std::stable_sort(songs.begin(), songs.end(), [](const Song& a, const Song& b) {
-            return a.track != b.track ? a.track < b.track : a.item.path < b.item.path;
+            return a.track != b.track ? a.track < b.track : naturalLess(a.item.path, b.item.path);
         });
         Album album{titles[group], {}};
         for (Song& song : songs) {
@@ -239,7 +240,7 @@ std::vector<DeviceLibrary::Album> DeviceLibrary::albums() const {
         albums.push_back(std::move(album));
     }
     std::stable_sort(albums.begin(), albums.end(),
-                     [](const Album& a, const Album& b) { return a.title < b.title; });
+                     [](const Album& a, const Album& b) { return naturalLess(a.title, b.title); });
     return albums;
 }
 

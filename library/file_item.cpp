@@ -2,13 +2,15 @@
 
 #include <sys/stat.h>
 
+#include "text/natural_order.h"
+
 namespace lorvane {
 
 bool fileItemLess(const FileItem& a, const FileItem& b) {
     if (a.isDir != b.isDir) {
         return a.isDir;
     }
-    return a.filename < b.filename;  // std::string compares unsigned bytes
+    return naturalLess(a.filename, b.filename);
 }
 
 FileItem fileItemAtPath(const std::string& folder, const std::string& name) {

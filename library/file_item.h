@@ -20,8 +20,8 @@ struct FileItem {
     std::shared_ptr<MediaFile> mediaFile;
 };
 
-// Folders before files; otherwise byte-wise name order (code points for UTF-8, case-sensitive,
-// no locale rules, digits not read as numbers).
+// Folders before files; otherwise names in natural order (numbers by value, the locale's
+// collation).
 bool fileItemLess(const FileItem& a, const FileItem& b);
 
 // The item for `path`, with its kind and size read from the file system (a symbolic link counts

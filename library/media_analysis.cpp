@@ -58,7 +58,10 @@ void analyzeMediaFile(const std::string& path, MediaFile& file,
         file.mediaType = MediaTypePlaylist;
         return;
     }
-    const auto context = FormatContext::open(path, interrupt);
+    // A folder holds documents of every kind; those that are no media are recorded as such
+    // without a word.
+    const auto context =
+        FormatContext::open(path, interrupt, {}, FormatContext::OpenReport::MediaOnly);
     if (!context || !context->findStreams() || (interrupt && interrupt())) {
         file.mediaType = MediaTypeUnknown;
         return;

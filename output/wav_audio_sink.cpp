@@ -1,5 +1,6 @@
 #include "output/wav_audio_sink.h"
 
+#include <sys/types.h>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -18,10 +19,20 @@ void put32(uint8_t*& out, uint32_t value) {
     put16(out, value >> 16);
 }
 
+void put64(uint8_t*& out, uint64_t value) {
+    put32(out, value & 0xffffffffu);
+    put32(out, value >> 32);
+}
+
+void putTag(uint8_t*& out, const char* tag) {
+    std::memcpy(out, tag, 4);
+    out += 4;
+}
+
 }  // namespace
 
-WavAudioSink::WavAudioSink(const std::string& path, bool realTime)
-    : realTime_(realTime), file_(std::fopen(path.c_str(), "wb")) {
+WavAudioSink::WavAudioSink(const std::string& path, bool realTime, uint64_t riffDataLimit)
+    : realTime_(realTime), riffDataLimit_(riffDataLimit), file_(std::fopen(path.c_str(), "wb")) {
     if (!file_) {
         throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
     }
@@ -55,28 +66,42 @@ int WavAudioSink::stop() {
 // how busy the machine was, not what the source sounds like.
 void WavAudioSink::consume(const float* samples, int frames, int sound) {
     const std::size_t bytes = static_cast<std::size_t>(sound) * channels() * sizeof(float);
-    std::fseek(file_, static_cast<long>(44 + dataBytes_), SEEK_SET);
+    fseeko(file_, static_cast<off_t>(kHeaderBytes + dataBytes_), SEEK_SET);
     std::fwrite(samples, 1, bytes, file_);
     dataBytes_ += bytes;
 }
 
-// A canonical 44-byte header for IEEE float samples; rewritten as the data grows.
+// The header for IEEE float samples, rewritten as the data grows. Its "JUNK" chunk holds the
+// room of the "ds64" chunk, so a file can become RF64 without moving its samples.
 void WavAudioSink::writeHeader() {
-    uint8_t header[44];
+    uint8_t header[kHeaderBytes];
     uint8_t* out = header;
-    const auto data = static_cast<uint32_t>(dataBytes_);
-    std::memcpy(out, "RIFF", 4), out += 4;
-    put32(out, 36 + data);
-    std::memcpy(out, "WAVEfmt ", 8), out += 8;
+    const bool rf64 = dataBytes_ > riffDataLimit_;
+    // A file that never got sound (a start at the very end) still names a format, so that it
+    // reads as empty instead of broken.
+    const bool opened = channels() > 0 && sampleRate() > 0;
+    const int channels = opened ? this->channels() : 2;
+    const int sampleRate = opened ? this->sampleRate() : 48000;
+    const int frameBytes = channels * 4;
+    putTag(out, rf64 ? "RF64" : "RIFF");
+    put32(out, rf64 ? 0xffffffffu : static_cast<uint32_t>(kHeaderBytes - 8 + dataBytes_));
+    putTag(out, "WAVE");
+    putTag(out, rf64 ? "ds64" : "JUNK");
+    put32(out, 28);
+    put64(out, rf64 ? kHeaderBytes - 8 + dataBytes_ : 0);
+    put64(out, rf64 ? dataBytes_ : 0);
+    put64(out, rf64 ? dataBytes_ / frameBytes : 0);
+    put32(out, 0);  // no table of other chunks' sizes
+    putTag(out, "fmt ");
     put32(out, 16);
     put16(out, 3);  // IEEE float
-    put16(out, channels());
-    put32(out, sampleRate());
-    put32(out, sampleRate() * channels() * 4);
-    put16(out, channels() * 4);
+    put16(out, channels);
+    put32(out, sampleRate);
+    put32(out, sampleRate * frameBytes);
+    put16(out, frameBytes);
     put16(out, 32);
-    std::memcpy(out, "data", 4), out += 4;
-    put32(out, data);
+    putTag(out, "data");
+    put32(out, rf64 ? 0xffffffffu : static_cast<uint32_t>(dataBytes_));
     std::fseek(file_, 0, SEEK_SET);
     std::fwrite(header, 1, sizeof header, file_);
     std::fflush(file_);

@@ -179,6 +179,13 @@ void MprisService::fileLoaded(const MediaFile& file, int index, double duration)
     refresh();
 }
 
+// The same file and track id (a position stays within the file), named as the track.
+void MprisService::cueTrackChanged(const MediaFile& nowPlaying, int) {
+    const QString artUrl = metadata_.value(QStringLiteral("mpris:artUrl")).toString();
+    metadata_ = mprisMetadata(nowPlaying, trackId_, duration_, artUrl);
+    refresh();
+}
+
 void MprisService::loadFailed(const MediaFile&, const std::string&) {
     clearMetadata();
     refresh();

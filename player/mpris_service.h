@@ -63,6 +63,7 @@ class MprisService : public QObject, public PlayerSessionListener {
 
     // PlayerSessionListener
     void fileLoaded(const MediaFile& file, int index, double duration) override;
+    void cueTrackChanged(const MediaFile& nowPlaying, int track) override;
     void loadFailed(const MediaFile& file, const std::string& alertText) override;
     void stateChanged(int state) override;
     void dismiss() override;

@@ -9,8 +9,8 @@
 #include "library/database.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
-#include "player/display_title.h"
 #include "platform/preference_keys.h"
+#include "player/display_title.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -77,6 +77,9 @@ void PlayerSession::loadMediaFile() {
     loadingInProgress_ = true;
     mediaFileLoaded_ = false;
     state_ = -1;
+    cueAlbum_.reset();
+    cueTrack_ = -1;
+    cueJumpTarget_.reset();
     releaseMediaPlayer();
     // A named pipe or a device opens only once someone writes to it, and an open that waits
     // cannot be interrupted: such a file is refused before any back end waits on it.
@@ -124,6 +127,10 @@ void PlayerSession::mediaPlayerFileLoaded() {
     const int index = currentIndex();
     const double duration = mediaPlayer_->duration();
     tell([&](PlayerSessionListener& listener) { listener.fileLoaded(*file, index, duration); });
+    if (file->mediaType != MediaTypeVideo) {
+        cueAlbum_ = CueAlbum::of(*mediaPlayer_);
+        followCueTrack(safeFraction(start), true);
+    }
 }
 
 // Also a failure during playback (a network source that dropped): the place reached is kept as
@@ -166,10 +173,12 @@ void PlayerSession::mediaPlayerStateChanged(int state) {
 
 void PlayerSession::mediaPlayerSetPositionFeedback(double position) {
     tell([&](PlayerSessionListener& listener) { listener.positionChanged(position); });
+    followCueTrack(position);
 }
 
 void PlayerSession::mediaPlayerPositionChanged(double position, bool) {
     tell([&](PlayerSessionListener& listener) { listener.positionChanged(position); });
+    followCueTrack(position);
 }
 
 void PlayerSession::play() {
@@ -211,7 +220,7 @@ void PlayerSession::prevTrack() {
 }
 
 void PlayerSession::stepTrack(bool forward) {
-    if (loadingInProgress_) {
+    if (loadingInProgress_ || (mediaFileLoaded_ && stepCueTrack(forward))) {
         return;
     }
     // After a failed load there is no back end: keep the intent to play.
@@ -251,6 +260,7 @@ void PlayerSession::jumpTo(double position) {
     if (!mediaPlayer_ || !mediaFileLoaded_) {
         return;
     }
+    cueJumpTarget_.reset();
     const bool playing = mediaPlayer_->isPlaying();
     if (playing) {
         mediaPlayer_->pauseWithoutStateChangeEvent();
@@ -262,6 +272,7 @@ void PlayerSession::jumpTo(double position) {
 }
 
 void PlayerSession::setPosition(double position) {
+    cueJumpTarget_.reset();
     if (mediaPlayer_) {
         mediaPlayer_->setPosition(safeFraction(position));
     }

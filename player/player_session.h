@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "backends/media_player_protocol.h"
+#include "player/cue_album.h"
 #include "player/play_list.h"
 
 namespace lorvane {
@@ -27,6 +28,9 @@ class PlayerSessionListener {
     virtual void loadingStarted(const MediaFile& file) {}
     // `index` is the file's place in the playlist's playing order.
     virtual void fileLoaded(const MediaFile& file, int index, double duration) {}
+    // A song split by a CUE sheet plays another of its tracks (also the first, once loaded):
+    // `nowPlaying` is the file's record named as that track, `track` its index.
+    virtual void cueTrackChanged(const MediaFile& nowPlaying, int track) {}
     virtual void loadFailed(const MediaFile& file, const std::string& alertText) {}
     virtual void stateChanged(int state) {}
     virtual void positionChanged(double position) {}
@@ -78,6 +82,8 @@ class PlayerSession : public MediaPlayerDelegate {
     void prevTrack();
     // A file chosen from the playlist pane.
     void selectTrack(const std::shared_ptr<MediaFile>& file);
+    // A CUE track of the current song chosen from the playlist pane.
+    void selectCueTrack(int track);
     void rewind() { step(-10); }
     void forward() { step(10); }
     void setPosition(double position);
@@ -103,6 +109,12 @@ class PlayerSession : public MediaPlayerDelegate {
 
     const std::shared_ptr<PlayList>& playlist() const { return playlist_; }
     std::shared_ptr<MediaFile> currentItem() const { return playlist_->currentItem(); }
+    // What plays now: the current record, or, in a song split by a CUE sheet, the record named
+    // as the track that plays. Empty record when there is no current item.
+    MediaFile nowPlaying() const;
+    // The CUE tracks of the loaded song, when a sheet splits it, and the one playing (-1: none).
+    const std::optional<CueAlbum>& cueAlbum() const { return cueAlbum_; }
+    int cueTrack() const { return cueTrack_; }
     // The back end of the current file; empty between files and after a failure.
     const std::shared_ptr<MediaPlayerProtocol>& mediaPlayer() const { return mediaPlayer_; }
     bool isLoading() const { return loadingInProgress_; }
@@ -125,6 +137,11 @@ class PlayerSession : public MediaPlayerDelegate {
     void loadMediaFile();
     void releaseMediaPlayer();
     void stepTrack(bool forward);
+    // Next and Previous within a song split by a CUE sheet; false past its first or last track.
+    bool stepCueTrack(bool forward);
+    // Follows a position (a fraction) into the CUE track that plays there: one the session
+    // moved to (`moved`), or one the back end reported.
+    void followCueTrack(double position, bool moved = false);
     void moveTo(const std::shared_ptr<MediaFile>& file);
     void step(int seconds);
     void saveMediaFilePosition();
@@ -147,6 +164,10 @@ class PlayerSession : public MediaPlayerDelegate {
     float volume_ = 1.0f;
     std::optional<double> startPosition_;
     std::optional<int> subtitleStreamOverride_;
+    std::optional<CueAlbum> cueAlbum_;
+    int cueTrack_ = -1;
+    // The track a move of the session's own goes to, until a report lands in it.
+    std::optional<int> cueJumpTarget_;
     // What the preview captures share with the session, and keep after it is gone.
     struct Captures {
         // The newest capture asked for each record: an older one that finishes late is dropped.

@@ -186,6 +186,18 @@ bool startsWithByteOrderMark(std::string_view bytes) {
            bytes.substr(0, 2) == "\xFE\xFF";
 }
 
+std::optional<std::string> byteOrderMarkedToUTF8(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        return std::string(bytes.substr(3));
+    }
+    const bool little = bytes.substr(0, 2) == "\xFF\xFE";
+    if (!little && bytes.substr(0, 2) != "\xFE\xFF") {
+        return std::nullopt;
+    }
+    // An odd last byte is half a character: dropped with the rest of what is invalid.
+    return convertToUTF8(bytes.substr(2), little ? "UTF-16LE" : "UTF-16BE");
+}
+
 std::string converterCharsetName(const std::string& detectedName) {
     if (detectedName == "Shift_JIS") {
         return "CP932";

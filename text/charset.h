@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ std::string detectCharset(std::string_view bytes);
 
 // True when the bytes start with a UTF-8 or UTF-16 byte-order mark.
 bool startsWithByteOrderMark(std::string_view bytes);
+
+// The text of bytes that start with a byte-order mark, as UTF-8 without the mark, whatever its
+// line ends; nothing for bytes without a mark. FFmpeg's own reading of UTF-16 loses text whose
+// lines end in a lone LF, so side files are handed to it in UTF-8.
+std::optional<std::string> byteOrderMarkedToUTF8(std::string_view bytes);
 
 // The name of a character set as ICU's detector reports it, mapped to one that iconv accepts
 // ("ISO-8859-8-I" -> "ISO-8859-8", "IBM424_rtl" -> "IBM424"). Shift_JIS becomes CP932, the

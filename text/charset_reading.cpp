@@ -111,6 +111,9 @@ int wordOddities(std::u32string_view word) {
     // Latin words have plain letters among their accented ones; Cyrillic or Greek read in a
     // Latin set gives words made of accented letters only.
     count += letters >= 3 && accentedLatin == letters;
+    // Czech and Slovak never start a word with ý; Turkish starts many with İ and ı, whose bytes
+    // the Central European and Western sets read as Ý and ý ("Ýstanbul").
+    count += word.size() > 1 && (word[0] == U'Ý' || word[0] == U'ý') && isLetter(word[1]);
     return count;
 }
 

@@ -16,8 +16,8 @@ std::optional<std::u32string> readCharset(std::string_view bytes, const std::str
 // How many things in `text` no writer of any language puts in a word: a symbol, superscript
 // digit or control next to a letter, punctuation between letters, a capital after a small letter
 // where either is not ASCII, a change of script inside a word, a word of three or more letters that
-// are all accented Latin ones. The wrong reading of legacy bytes is full of them; the right one has
-// few.
+// are all accented Latin ones, a word that starts with ý. The wrong reading of legacy bytes is full
+// of them; the right one has few.
 int oddities(std::u32string_view text);
 
 // Letters of the Western sets that other sets keep their own letters at (ð þ ý: Turkish ğ ş ı),

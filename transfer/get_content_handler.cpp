@@ -2,9 +2,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
+#include "text/natural_order.h"
 #include "transfer/command_handlers.h"
 #include "transfer/display_name.h"
 #include "transfer/json_reply.h"
@@ -77,14 +80,24 @@ void GetContentRequestHandler::handle(const RequestParameters& parameters,
         close(descriptor);
         return refuse(response, "File/Directory read error");
     }
-    std::string listing = "[";
+    std::vector<std::pair<std::string, EntryKind>> found;
     while (const dirent* entry = readdir(entries.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == ".." ||
             reachesPrivate(context_.locks, item.documents, *folder + "/" + name)) {
             continue;
         }
-        const auto kind = entryKind(descriptor, *folder, name, item.documents);
+        found.emplace_back(name, entryKind(descriptor, *folder, name, item.documents));
+    }
+    // In the order of the Documents screen: folders first, then names as people read them.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.second.file != b.second.file) {
+            return b.second.file;
+        }
+        return naturalLess(displayName(a.first), displayName(b.first));
+    });
+    std::string listing = "[";
+    for (const auto& [name, kind] : found) {
         listing += (listing.size() > 1 ? "," : "") + listingEntry(name, kind);
     }
     reply(response, true, std::nullopt, listing + "]");

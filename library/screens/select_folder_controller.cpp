@@ -13,6 +13,7 @@
 #include "library/screens/screen_text.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
+#include "text/natural_order.h"
 
 namespace lorvane {
 namespace {
@@ -48,7 +49,8 @@ SelectFolderController::SelectFolderController(std::string path, std::string cur
     list_->setAccessibleName(lorvaneText("Folders"));
     list_->setIconSize(QSize(53, 30));
     std::vector<std::string> names = listFolder(path_);
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return naturalLess(a, b); });
     for (const std::string& name : names) {
         const std::string folder = path_ + "/" + name;
         if (!isDirectory(folder)) {

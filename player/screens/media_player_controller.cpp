@@ -19,6 +19,7 @@
 #include "platform/theme.h"
 #include "player/display_title.h"
 #include "player/mpris_service.h"
+#include "player/screens/marquee_label.h"
 #include "player/screens/pause_indicator.h"
 #include "player/screens/player_key_map.h"
 #include "player/screens/screen_text.h"
@@ -347,6 +348,14 @@ void MediaPlayerController::setRepeatMode(int repeatMode) {
 
 void MediaPlayerController::setRandomShuffle(bool randomShuffle) {
     session_->setRandomShuffle(randomShuffle);
+}
+
+// The header names the CUE track that plays, as it names a file.
+void MediaPlayerController::cueTrackChanged(const MediaFile& nowPlaying, int) {
+    controlView_->titleLabel()->setText(displayTitle(nowPlaying));
+    controlView_->setTrack(nowPlaying.albumTrackNumber, nowPlaying.albumTrackCount);
+    controlView_->setAlbum(nowPlaying.album);
+    controlView_->setArtist(nowPlaying.artist);
 }
 
 std::vector<std::shared_ptr<MediaFile>> MediaPlayerController::trackList() {

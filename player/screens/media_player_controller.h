@@ -109,6 +109,7 @@ class MediaPlayerController : public QWidget,
     // PlayerSessionListener
     void loadingStarted(const MediaFile& file) override;
     void fileLoaded(const MediaFile& file, int index, double duration) override;
+    void cueTrackChanged(const MediaFile& nowPlaying, int track) override;
     void loadFailed(const MediaFile& file, const std::string& alertText) override;
     void stateChanged(int state) override;
     void positionChanged(double position) override;

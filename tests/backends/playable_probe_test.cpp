@@ -79,8 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
              "MPEG-4 video and PCM audio"},
         Case{"Mp4Mpeg4Mp3", "mpeg4_mp3.mp4",
              kPictures + kSound + "-c:v mpeg4 -c:a libmp3lame -f mp4", true, true, "MP3"},
-        Case{"ThreeGp", "h264_aac.3gp", kPictures + kSound + kH264 + "-c:a aac -f 3gp", true, true,
+        // Phones' own recordings: typefind names these application/x-3gp.
+        Case{"ThreeGpH264Aac", "h264_aac.3gp",
+             kPictures + kSound + kH264 + "-c:a aac -ac 1 -ar 16000 -f 3gp", true, true,
              "3GP with H.264 video and AAC audio"},
+        // 3GPP2 reads as QuickTime.
+        Case{"ThreeG2Mpeg4Aac", "mpeg4_aac.3g2",
+             kPictures + kSound + "-c:v mpeg4 -c:a aac -ac 1 -ar 16000 -f 3g2", true, true,
+             "with MPEG-4 video and AAC audio"},
         Case{"M4vWithCover", "h264_aac_cover.m4v",
              kPictures + kSound +
                  "-f lavfi -i color=red:size=64x64:duration=0.04 -map 0 -map 1 -map 2 " + kH264 +
@@ -108,6 +114,22 @@ TEST(BackendChoice, SoundFilesStayOnTheEngine) {
     file.filename = generatedMedia("h264_aac.mp4", kPictures + kSound + kH264 + "-c:a aac -f mp4");
     file.mediaType = MediaTypeAudio;
     EXPECT_FALSE(chooseBackend(file, true).system);
+}
+
+// Every caps name a 3GP file arrives under is the 3GP container.
+TEST(PlayableProbe, EveryThreeGpCapsNameIsThreeGp) {
+    for (const char* caps : {"application/x-3gp, profile=(string)basic", "video/3gpp", "audio/3gpp",
+                             "video/3gpp2", "audio/3gpp2", "video/quicktime, variant=(string)3gpp",
+                             "video/quicktime, "
+                             "variant=(string)3g2"}) {
+        AssetTracks tracks;
+        tracks.loaded = true;
+        tracks.container = caps;
+        tracks.video = {"video/x-h264, stream-format=(string)avc"};
+        const PlayableVerdict verdict = judgePlayable(tracks);
+        EXPECT_TRUE(verdict.playable) << caps << ": " << verdict.reason;
+        EXPECT_EQ(verdict.reason, "3GP with H.264 video") << caps;
+    }
 }
 
 TEST(PlayableProbe, AFileThatIsNoMediaIsNotPlayable) {

@@ -82,9 +82,10 @@ TEST(VideoPlaybackTest, AudioStartingLateGetsSilenceBeforeIt) {
     }
     std::ifstream file(wav, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
-    ASSERT_GT(bytes.size(), 44u);
-    std::vector<float> samples((bytes.size() - 44) / 4);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+    constexpr std::size_t header = WavAudioSink::kHeaderBytes;
+    ASSERT_GT(bytes.size(), header);
+    std::vector<float> samples((bytes.size() - header) / 4);
+    std::memcpy(samples.data(), bytes.data() + header, samples.size() * 4);
     const auto firstSound =
         std::find_if(samples.begin() + 1, samples.end(), [](float s) { return s != 0.0f; });
     const double silence = (firstSound - samples.begin()) / 48000.0;  // mono

@@ -83,6 +83,35 @@ TEST(DeviceLibraryTest, ALaterListingReadsOnlyTheFilesThatChanged) {
     EXPECT_EQ(second.movies().front().title, "movie");
 }
 
+// Numbered names as series and podcasts have them: by their numbers, not their characters.
+TEST(DeviceLibraryTest, SongsAlbumsAndMoviesInNaturalOrder) {
+    namespace fs = std::filesystem;
+    const fs::path root = test::scratchFolder("library-natural");
+    for (const char* album : {"Vol 10", "Vol 2"}) {
+        fs::create_directories(root / "Music" / album);
+        for (const char* number : {"10", "1", "2", "12"}) {
+            fs::copy_file(test::mediaPath("numbered_song.mp3"),
+                          root / "Music" / album / (std::string("Episode ") + number + ".mp3"));
+        }
+    }
+    fs::create_directories(root / "Videos");
+    for (const char* number : {"9", "10", "1"}) {
+        fs::copy_file(test::mediaPath("numbered_episode.mkv"),
+                      root / "Videos" / (std::string("Episode ") + number + ".mkv"));
+    }
+    const DeviceLibrary library(
+        (root / "Music").string(), (root / "Videos").string(),
+        std::make_shared<DeviceLibraryIndex>((root / "DeviceLibrary.sqlite").string()));
+    const auto albums = library.albums();
+    ASSERT_EQ(albums.size(), 2u);
+    EXPECT_EQ(albums[0].title, "Vol 2");
+    EXPECT_EQ(albums[1].title, "Vol 10");
+    EXPECT_EQ(titles(albums[0].items),
+              (std::vector<std::string>{"Episode 1", "Episode 2", "Episode 10", "Episode 12"}));
+    EXPECT_EQ(titles(library.movies()),
+              (std::vector<std::string>{"Episode 1", "Episode 9", "Episode 10"}));
+}
+
 TEST(DeviceLibraryTest, KeysAreTheFirstEightBytesOfThePathsDigest) {
     // sha256("/music/song.mp3") begins b827f882dab4e74e.
     EXPECT_EQ(deviceLibraryItemId("/music/song.mp3"), 0xb827f882dab4e74eULL);

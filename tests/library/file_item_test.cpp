@@ -31,16 +31,18 @@ std::vector<std::string> sortedNames(std::vector<FileItem> items) {
     return names;
 }
 
-TEST(FileItemOrderTest, FoldersFirstThenNameBytes) {
+TEST(FileItemOrderTest, FoldersFirstThenNaturalOrder) {
     EXPECT_EQ(
         sortedNames({item("a.mp3", false), item("b", true), item("B.avi", false), item("A", true)}),
-        (std::vector<std::string>{"A", "b", "B.avi", "a.mp3"}));
-    // Code points, not locale collation; digits are not numbers; bytes that are not UTF-8 last.
-    EXPECT_EQ(sortedNames({item("\xc3\xa9t\xc3\xa9.mkv", false), item("zebra.mkv", false),
-                           item("9.mkv", false), item("10.mkv", false), item("\xff.bin", false),
-                           item("Zed.mkv", false)}),
-              (std::vector<std::string>{"10.mkv", "9.mkv", "Zed.mkv", "zebra.mkv",
-                                        "\xc3\xa9t\xc3\xa9.mkv", "\xff.bin"}));
+        (std::vector<std::string>{"A", "b", "a.mp3", "B.avi"}));
+    // Numbers by value, accents beside their letters, bytes that are not UTF-8 last.
+    EXPECT_EQ(
+        sortedNames({item("\xc3\xa9t\xc3\xa9.mkv", false), item("zebra.mkv", false),
+                     item("9.mkv", false), item("10.mkv", false), item("\xff.bin", false),
+                     item("Zed.mkv", false), item("Episode 12.mkv", false),
+                     item("Episode 2.mkv", false)}),
+        (std::vector<std::string>{"9.mkv", "10.mkv", "Episode 2.mkv", "Episode 12.mkv",
+                                  "\xc3\xa9t\xc3\xa9.mkv", "zebra.mkv", "Zed.mkv", "\xff.bin"}));
 }
 
 TEST(FileItemTextTest, Sizes) {

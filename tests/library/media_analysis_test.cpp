@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,36 @@ TEST(MediaAnalysisTest, PlaylistsAreNotOpenedAndFailuresAreUnknown) {
     EXPECT_EQ(analyze(test::mediaPath("ac3_only.mka")).mediaType, MediaTypeAudio);
 }
 
+// A folder of documents analysed writes nothing; a damaged media file among them still says why.
+TEST(MediaAnalysisTest, DocumentsAreUnknownWithoutAWordDamagedMediaIsReported) {
+    const fs::path folder = fs::path(testing::TempDir()) / "analysed_documents";
+    fs::create_directories(folder);
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    };
+    std::ifstream movie(test::mediaPath("library_movie.mp4"), std::ios::binary);
+    std::string movieStart(2000, '\0');
+    movie.read(movieStart.data(), static_cast<std::streamsize>(movieStart.size()));
+    const std::vector<std::string> documents = {
+        write("Notes.txt", "Einkaufsliste: Äpfel, Birnen, Brötchen\nTermin um 10 Uhr\n"),
+        write("empty", ""),
+        write("Report.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n"),
+        write("not really.mp3", "This is a letter, not a song.\n"),
+        write("data.bin", std::string("\x13\x37\x00\xff\x42\x99\x01\x7f", 8)),
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& path : documents) {
+        EXPECT_EQ(analyze(path).mediaType, MediaTypeUnknown) << path;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    const std::string damaged = write("Holiday.mp4", movieStart);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(analyze(damaged).mediaType, MediaTypeUnknown);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("unable to open " + damaged, 0), 0u);
+}
+
 TEST(MediaAnalysisTest, EmbeddedCoverBecomesBothPreviews) {
     const auto song = analyze(test::mediaPath("cover_art.mp3"));
     ASSERT_TRUE(song.previewImage);
@@ -186,6 +218,19 @@ TEST(MediaTagsTest, EmbeddedCueSheet) {
     EXPECT_EQ(tracks[1].title, "Two");
     EXPECT_EQ(tracks[1].performer, "Someone");
     EXPECT_NEAR(tracks[1].start, 1 + 37 / 75.0, 1e-9);
+}
+
+// The album's performer stands for each track that names none of its own.
+TEST(MediaTagsTest, TracksWithoutAPerformerHaveTheAlbums) {
+    for (const char* album : {"cue_album.flac", "cue_album.wav"}) {
+        const auto context = FormatContext::open(test::mediaPath(album));
+        ASSERT_TRUE(context && context->findStreams());
+        const auto tracks = cueTracks(*context);
+        ASSERT_EQ(tracks.size(), 3u) << album;
+        EXPECT_EQ(tracks[0].performer, "Die Ärzte");
+        EXPECT_EQ(tracks[1].performer, "Zoë");
+        EXPECT_EQ(tracks[2].title, "Drei");
+    }
 }
 
 TEST(MediaTagsTest, SideCueSheetMatchedByBaseName) {

@@ -58,7 +58,9 @@ class WavPlaybackTest : public testing::Test {
         EXPECT_TRUE(controller->load());
         return controller;
     }
-    std::vector<float> written() { return readFloats(folder_ / "out.wav", 44); }
+    std::vector<float> written() {
+        return readFloats(folder_ / "out.wav", WavAudioSink::kHeaderBytes);
+    }
 
     const std::string source_ = test::mediaPath("tone_44100_stereo.m4a");
     std::filesystem::path folder_;

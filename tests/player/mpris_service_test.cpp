@@ -111,6 +111,7 @@ class MprisServiceTest : public testing::Test {
             [this](const MediaFile&) {
                 players.push_back(std::make_shared<test::ScriptedPlayer>());
                 players.back()->cover = nextCover;
+                players.back()->cues = nextCues;
                 return players.back();
             },
             nullptr, nullptr);
@@ -151,6 +152,7 @@ class MprisServiceTest : public testing::Test {
     std::vector<std::shared_ptr<MediaFile>> files = songs();
     std::vector<std::shared_ptr<test::ScriptedPlayer>> players;
     std::optional<Image> nextCover;
+    std::vector<CueTrack> nextCues;
     std::unique_ptr<PlayerSession> session;
     std::unique_ptr<MprisService> service;
     QDBusConnection client =
@@ -290,6 +292,32 @@ TEST_F(MprisServiceTest, ChangesOfStateTrackAndVolumeAreSignalled) {
               first.value("mpris:trackid").value<QDBusObjectPath>());
     EXPECT_FALSE(QFile::exists(cover));
     EXPECT_EQ(current().volume, 0.5f);
+}
+
+// A song split by a CUE sheet: each track is named as it plays, and Next goes to the next track
+// of the same file (the track id, which positions refer to, stays).
+TEST_F(MprisServiceTest, CueTracksAreNamedAsTheyPlay) {
+    nextCues = {{"Eins", 0, "Die Ärzte"}, {"Zwei", 30, "Zoë"}, {"Drei", 60, "Björk"}};
+    session->start();
+    current().delegate->mediaPlayerFileLoaded();
+    ASSERT_TRUE(processEventsUntil([&] { return metadata().value("xesam:title") == "Eins"; }));
+    const QVariantMap first = metadata();
+    EXPECT_EQ(first.value("xesam:artist").toStringList(), QStringList{"Die Ärzte"});
+    EXPECT_EQ(first.value("xesam:trackNumber").toInt(), 1);
+    control("Next");
+    EXPECT_EQ(players.size(), 1u);
+    EXPECT_DOUBLE_EQ(current().position_, 0.3);
+    ASSERT_TRUE(processEventsUntil([&] { return metadata().value("xesam:title") == "Zwei"; }));
+    const QVariantMap second = metadata();
+    EXPECT_EQ(second.value("xesam:artist").toStringList(), QStringList{"Zoë"});
+    EXPECT_EQ(second.value("xesam:trackNumber").toInt(), 2);
+    EXPECT_EQ(second.value("mpris:trackid").value<QDBusObjectPath>(),
+              first.value("mpris:trackid").value<QDBusObjectPath>());
+    // Once the move is done (the back end says where it got to), playing on into the last track
+    // names it.
+    current().delegate->mediaPlayerSetPositionFeedback(0.3);
+    current().delegate->mediaPlayerPositionChanged(0.65, false);
+    ASSERT_TRUE(processEventsUntil([&] { return metadata().value("xesam:title") == "Drei"; }));
 }
 
 TEST_F(MprisServiceTest, ThePlayerIsNamedAndQuitLeavesIt) {

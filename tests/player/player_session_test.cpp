@@ -56,6 +56,10 @@ class Recorder : public PlayerSessionListener {
     void positionChanged(double position) override { positions.push_back(position); }
     void dismiss() override { ++dismissed; }
     void volumeChanged(float volume) override { volumes.push_back(volume); }
+    void cueTrackChanged(const MediaFile& now, int track) override {
+        cueTracks.push_back(track);
+        cueNames.push_back(now.title.value_or("") + " / " + now.artist.value_or(""));
+    }
 
     std::vector<std::string> loaded;
     std::vector<std::string> failures;
@@ -63,6 +67,8 @@ class Recorder : public PlayerSessionListener {
     int dismissed = 0;
     std::vector<double> positions;
     std::vector<float> volumes;
+    std::vector<int> cueTracks;
+    std::vector<std::string> cueNames;
 };
 
 std::vector<std::shared_ptr<MediaFile>> records(std::initializer_list<const char*> names,
@@ -302,6 +308,45 @@ TEST_F(PlayerSessionRunTest, AThreeFileListPlaysThroughAndFinishes) {
     session->start();
     ASSERT_TRUE(processEventsUntil([&] { return recorder.dismissed == 1; }));
     EXPECT_EQ(recorder.loaded, (std::vector<std::string>{"tagged.mp3", "track08.mp3", "adts.aac"}));
+}
+
+// A song split by a CUE sheet, embedded or beside it, plays as its tracks: Next and Previous
+// step through them and then on to the next file, each named with its own title and performer.
+TEST_F(PlayerSessionRunTest, CueAlbumsStepThroughTheirTracks) {
+    for (const char* album : {"cue_album.flac", "cue_album.wav"}) {
+        SCOPED_TRACE(album);
+        recorder = Recorder();
+        if (std::string(album) == "cue_album.wav") {
+            fs::copy_file(test::mediaPath("cue_album.cue"), folder / "cue_album.cue",
+                          fs::copy_options::skip_existing);
+        }
+        auto session = real({analysed(album), analysed("tagged.mp3")});
+        session->start();
+        ASSERT_TRUE(processEventsUntil([&] { return !recorder.cueTracks.empty(); }));
+        session->pause();
+        const auto position = [&] {
+            return session->mediaPlayer()->position() * session->mediaPlayer()->duration();
+        };
+        EXPECT_EQ(session->nowPlaying().title, "Eins");
+        EXPECT_EQ(session->nowPlaying().albumTrackNumber, 1);
+        EXPECT_EQ(session->nowPlaying().albumTrackCount, 3);
+        session->nextTrack();
+        session->nextTrack();
+        EXPECT_EQ(session->nowPlaying().artist, "Björk");
+        ASSERT_TRUE(processEventsUntil([&] { return std::abs(position() - 4.0) < 0.2; }));
+        session->prevTrack();
+        ASSERT_TRUE(processEventsUntil([&] { return std::abs(position() - 2.0) < 0.2; }));
+        EXPECT_EQ(session->cueTrack(), 1);
+        EXPECT_EQ(recorder.cueNames, (std::vector<std::string>{"Eins / Die Ärzte", "Zwei / Zoë",
+                                                               "Drei / Björk", "Zwei / Zoë"}));
+        // Past the last track is the next file.
+        session->nextTrack();
+        session->nextTrack();
+        ASSERT_TRUE(processEventsUntil([&] { return recorder.loaded.size() == 2; }));
+        EXPECT_EQ(recorder.loaded.back(), "tagged.mp3");
+        EXPECT_EQ(session->cueAlbum(), std::nullopt);
+        session->dismiss();
+    }
 }
 
 TEST_F(PlayerSessionRunTest, RepeatOnePlaysTheSameFileAgain) {

@@ -184,10 +184,11 @@ TEST(ExternalSubtitleStreamTest, ReadsEveryMessageAndSeeks) {
     }
 }
 
-// FFmpeg's text reader turns a file with a byte-order mark into UTF-8 itself; converting it again
-// as UTF-16 would garble every cue.
+// A file with a byte-order mark is read as Unicode once, whatever its line ends: converting it
+// again as UTF-16 would garble every cue, and FFmpeg's own reading loses lines ending in LF.
 TEST(ExternalSubtitleStreamTest, Utf16WithAByteOrderMarkIsReadOnce) {
-    for (const char* file : {"subtitles_utf16le.srt", "subtitles_utf16be.srt"}) {
+    for (const char* file : {"subtitles_utf16le.srt", "subtitles_utf16be.srt",
+                             "subtitles_utf16le_lf.srt", "subtitles_utf16be_lf.srt"}) {
         SCOPED_TRACE(file);
         const auto streams = ExternalSubtitleStream::read(test::mediaPath(file));
         ASSERT_TRUE(streams && streams->size() == 1);
@@ -206,6 +207,16 @@ TEST(ExternalSubtitleStreamTest, LegacyCharsetBecomesUtf8) {
     std::shared_ptr<SubtitleMessage> message;
     ASSERT_TRUE(streams->front()->nextMessage(message));
     EXPECT_EQ(message->text, "Привет, как дела? Это проверка кодировки субтитров.\n");
+}
+
+TEST(ExternalSubtitleStreamTest, TurkishIsReadAsTurkish) {
+    const auto streams = ExternalSubtitleStream::read(test::mediaPath("subtitles_cp1254.srt"));
+    ASSERT_TRUE(streams && streams->size() == 1);
+    std::shared_ptr<SubtitleMessage> message;
+    ASSERT_TRUE(streams->front()->nextMessage(message));
+    EXPECT_EQ(message->text, "İstanbul\n");
+    ASSERT_TRUE(streams->front()->nextMessage(message));
+    EXPECT_EQ(message->text, "İyi geceler, İzmir.\n");
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ class ScriptedPlayer : public MediaPlayerProtocol {
     int currentSubtitleStream() override { return -1; }
     void setCurrentSubtitleStream(int) override {}
     std::vector<std::string> subtitleStreams() override { return {}; }
-    bool hasCueSheet() override { return false; }
-    std::vector<CueTrack> cueSheet() override { return {}; }
+    bool hasCueSheet() override { return !cues.empty(); }
+    std::vector<CueTrack> cueSheet() override { return cues; }
     std::vector<Chapter> chapters() override { return {}; }
     bool hasChapters() override { return false; }
     void updateEqualizerSettings() override {}
@@ -54,6 +54,7 @@ class ScriptedPlayer : public MediaPlayerProtocol {
     std::vector<double> seeks;
     float volume = 1.0f;
     std::optional<Image> cover;
+    std::vector<CueTrack> cues;
 };
 
 }  // namespace lorvane::test

@@ -1,6 +1,7 @@
 #include "support/wav_recording.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -63,21 +64,36 @@ double WavRecording::soundingSeconds() const {
     return static_cast<double>(sounding) / sampleRate;
 }
 
+// Walks the chunks of a RIFF or RF64 file to its format and its samples.
 WavRecording readWav(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
     WavRecording wav;
-    if (bytes.size() < 44) {
+    const auto read32 = [&](std::size_t at) {
+        uint32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, 4);
+        return value;
+    };
+    if (bytes.size() < 12) {
         return wav;
     }
-    uint16_t channels = 0;
-    uint32_t rate = 0;
-    std::memcpy(&channels, bytes.data() + 22, 2);
-    std::memcpy(&rate, bytes.data() + 24, 4);
-    wav.channels = channels;
-    wav.sampleRate = static_cast<int>(rate);
-    wav.samples.resize((bytes.size() - 44) / 4);
-    std::memcpy(wav.samples.data(), bytes.data() + 44, wav.samples.size() * 4);
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string tag(bytes.data() + at, 4);
+        uint64_t size = read32(at + 4);
+        if (tag == "fmt " && at + 16 <= bytes.size()) {
+            uint16_t channels = 0;
+            std::memcpy(&channels, bytes.data() + at + 10, 2);
+            wav.channels = channels;
+            wav.sampleRate = static_cast<int>(read32(at + 12));
+        } else if (tag == "data") {
+            // The samples written so far, whatever the header says yet.
+            const std::size_t start = at + 8;
+            wav.samples.resize((bytes.size() - start) / 4);
+            std::memcpy(wav.samples.data(), bytes.data() + start, wav.samples.size() * 4);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
     return wav;
 }
 

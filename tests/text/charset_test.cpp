@@ -13,6 +13,23 @@
 namespace lorvane {
 namespace {
 
+// The UTF-8 text in another character set, as another program would have saved it.
+std::string convertFromUTF8ForTest(const std::string& text, const char* charset) {
+    const iconv_t converter = iconv_open(charset, "UTF-8");
+    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << charset;
+    std::string in = text;
+    std::string out(text.size() * 4 + 4, '\0');
+    char* input = in.data();
+    char* output = out.data();
+    std::size_t inputLeft = in.size();
+    std::size_t outputLeft = out.size();
+    EXPECT_NE(iconv(converter, &input, &inputLeft, &output, &outputLeft),
+              static_cast<std::size_t>(-1));
+    iconv_close(converter);
+    out.resize(out.size() - outputLeft);
+    return out;
+}
+
 // "Привет, как дела? Это проверка кодировки субтитров." in windows-1251.
 const std::string kCyrillic1251 =
     "\xcf\xf0\xe8\xe2\xe5\xf2, \xea\xe0\xea \xe4\xe5\xeb\xe0? \xdd\xf2\xee "
@@ -118,6 +135,41 @@ TEST(CharsetTest, AByteOrderMarkDecides) {
     EXPECT_TRUE(startsWithByteOrderMark("\xFE\xFF"));
     EXPECT_FALSE(startsWithByteOrderMark(kCyrillic1251));
     EXPECT_EQ(detectCharset("Grüße aus Köln"), "UTF-8");
+}
+
+// Side files with a mark, in both UTF-16 orders and UTF-8, with CRLF or lone LF line ends: UTF-8
+// without the mark and with the line ends as they were.
+TEST(CharsetTest, TextWithAByteOrderMarkBecomesUTF8) {
+    for (const char* ends : {"\r\n", "\n"}) {
+        const std::string text = std::string("1") + ends + "00:00:00,500 --> 00:00:02,000" + ends +
+                                 "Über den Wolken, ещё раз – 希望 😀" + ends;
+        for (const char* charset : {"UTF-16LE", "UTF-16BE", "UTF-8"}) {
+            const std::string marked = convertFromUTF8ForTest("\uFEFF" + text, charset);
+            EXPECT_EQ(byteOrderMarkedToUTF8(marked), text) << charset;
+        }
+    }
+    EXPECT_EQ(byteOrderMarkedToUTF8("1\n00:00:00,500 --> 00:00:02,000\nplain\n"), std::nullopt);
+    EXPECT_EQ(byteOrderMarkedToUTF8("\xFF\xFE"), "");
+}
+
+// Short Turkish side files, in windows-1254 as Turkish Windows writes them. Their few letters
+// outside ASCII (İ ş ğ ı) sit where windows-1250 keeps Ý ţ đ ý, which a Central European reading
+// would show: "Ýstanbul".
+TEST(CharsetTest, ShortTurkishIsNotReadAsCentralEuropean) {
+    const char* const lines[] = {
+        "1\r\n00:00:01,000 --> 00:00:03,000\r\nİstanbul\r\n",
+        "1\n00:00:01,000 --> 00:00:03,000\nİstanbul'a hoş geldiniz!\n",
+        "1\n00:00:01,000 --> 00:00:03,000\nİyi geceler, İstanbul.\n\n2\n00:00:04,000 --> "
+        "00:00:05,000\nŞimdi İzmir'e gidiyoruz.\n",
+        "1\n00:00:01,000 --> 00:00:03,000\nBu akşam İstanbul'da yağmur yağacak mı?\n",
+        "1\n00:00:01,000 --> 00:00:03,000\nIşık söndü. Kapıyı kapat, lütfen.\n",
+        "1\n00:00:01,000 --> 00:00:03,000\nTamam.\n\n2\n00:00:04,000 --> 00:00:05,000\nİSTANBUL - "
+        "1453\n",
+    };
+    for (const char* line : lines) {
+        const std::string legacy = convertFromUTF8ForTest(line, "WINDOWS-1254");
+        EXPECT_EQ(convertToUTF8(legacy, ""), line) << detectCharset(legacy);
+    }
 }
 
 // The script's header, styles, timings and tags are English whatever the dialogue's language.

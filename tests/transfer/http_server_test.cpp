@@ -39,9 +39,10 @@ TEST_F(HttpServerTest, Listings) {
         // The page joins name and ext with a dot only when ext is not empty.
         {"a.b.", "{\"name\":\"a.b.\",\"ext\":\"\",\"size\":\"1\"}"},
         {".hidden", "{\"name\":\"\",\"ext\":\"hidden\",\"size\":\"1\"}"}};
+    // Folders first, then the names in natural order.
     std::string expected = "[";
-    for (const auto& entry : fs::directory_iterator(root_ / "Music")) {
-        expected += (expected.size() > 1 ? "," : "") + entries[entry.path().filename().string()];
+    for (const char* name : {"Live", ".hidden", "a.b.", "a.mp3", "archive.tar.gz", "README"}) {
+        expected += (expected.size() > 1 ? "," : "") + entries[name];
     }
     EXPECT_EQ(get("/getcontent?path=/Music").body,
               "{\"result\":true,\"message\": null,\"data\":" + expected + "]}");
@@ -53,6 +54,26 @@ TEST_F(HttpServerTest, Listings) {
     EXPECT_EQ(get("/rename?path=/Music/a.b.&newpath=/Music/c.d.").body, ok());
     EXPECT_EQ(get("/delete?path=/Music/c.d.").body, ok());
     EXPECT_FALSE(fs::exists(root_ / "Music" / "c.d."));
+}
+
+TEST_F(HttpServerTest, ListingsAreInNaturalOrder) {
+    for (const char* name : {"Episode 10.mkv", "Episode 2.mkv", "Episode 1.mkv", "épilogue.mkv",
+                             "Zebra.mkv", "Season 2", "Season 10"}) {
+        if (std::string(name).rfind("Season", 0) == 0) {
+            fs::create_directories(root_ / name);
+        } else {
+            std::ofstream(root_ / name) << "x";
+        }
+    }
+    const std::string body = get("/getcontent?path=/").body;
+    std::vector<std::size_t> places;
+    // "épilogue" comes before "Episode": l before s, the accent only a tie-breaker.
+    for (const char* name : {"\"Season 2\"", "\"Season 10\"", "\"épilogue\"", "\"Episode 1\"",
+                             "\"Episode 2\"", "\"Episode 10\"", "\"Zebra\""}) {
+        places.push_back(body.find(name));
+        ASSERT_NE(places.back(), std::string::npos) << name << " in " << body;
+    }
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << body;
 }
 
 TEST_F(HttpServerTest, NamesThatNeedEscapingStillGiveValidJson) {

@@ -104,8 +104,8 @@ TEST_F(DocumentsControllerTest, ListsFoldersFirstAndShowsWhatAnalysisLearned) {
     writeFile("\xff notes.txt", std::string(1536, 'x'));
 
     DocumentsController* root = showDocuments();
-    EXPECT_EQ(names(*root), (std::vector<std::string>{"A", "b", "0 pipe", "B movie.mkv",
-                                                      "a song.mp3", "\xff notes.txt"}));
+    EXPECT_EQ(names(*root), (std::vector<std::string>{"A", "b", "0 pipe", "a song.mp3",
+                                                      "B movie.mkv", "\xff notes.txt"}));
     ASSERT_TRUE(waitAnalysed(root, {"B movie.mkv", "a song.mp3"}));
 
     EXPECT_EQ(rowText(*root, "B movie.mkv", FileItemModel::DetailsRole), "320x240, h264/aac");
