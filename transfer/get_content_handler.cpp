@@ -8,6 +8,7 @@
 #include "transfer/command_handlers.h"
 #include "transfer/display_name.h"
 #include "transfer/json_reply.h"
+#include "transfer/private_entries.h"
 
 namespace lorvane {
 
@@ -18,6 +19,7 @@ namespace {
 struct EntryKind {
     bool file = false;
     off_t size = 0;
+    time_t modified = 0;  // 0: unknown
 };
 
 // A link counts as what it leads to when that is inside Documents.
@@ -35,13 +37,15 @@ EntryKind entryKind(int folder, const std::string& folderPath, const std::string
             return {};
         }
     }
-    return S_ISREG(status.st_mode) ? EntryKind{true, status.st_size} : EntryKind{};
+    return S_ISREG(status.st_mode) ? EntryKind{true, status.st_size, status.st_mtime}
+                                   : EntryKind{false, 0, status.st_mtime};
 }
 
 // {"name":...,"ext":...,"size":...}: files split at their last dot, folders with ext "dir". A
 // page joins name and ext with a dot only when ext is not empty, so a name that ends in a dot
-// ("a.b.") keeps it in name.
-std::string listingEntry(const std::string& storedName, const EntryKind& kind) {
+// ("a.b.") keeps it in name. With `dated`, a fourth member "modified" gives the time of the
+// last change in seconds since 1970 (as a string like the others), for a page that sorts by it.
+std::string listingEntry(const std::string& storedName, const EntryKind& kind, bool dated) {
     const std::string name = displayName(storedName);
     std::string base = name, extension = "dir", size;
     if (kind.file) {
@@ -53,8 +57,12 @@ std::string listingEntry(const std::string& storedName, const EntryKind& kind) {
         extension = dot == std::string::npos ? "" : name.substr(dot + 1);
         size = std::to_string(kind.size);
     }
-    return "{\"name\":\"" + jsonEscaped(base) + "\",\"ext\":\"" + jsonEscaped(extension) +
-           "\",\"size\":\"" + size + "\"}";
+    std::string entry = "{\"name\":\"" + jsonEscaped(base) + "\",\"ext\":\"" +
+                        jsonEscaped(extension) + "\",\"size\":\"" + size + "\"";
+    if (dated) {
+        entry += ",\"modified\":\"" + std::to_string(kind.modified) + "\"";
+    }
+    return entry + "}";
 }
 
 }  // namespace
@@ -77,15 +85,16 @@ void GetContentRequestHandler::handle(const RequestParameters& parameters,
         close(descriptor);
         return refuse(response, "File/Directory read error");
     }
+    const bool dated = parameters.get("dates") == "1";
+    const PrivateEntries hidden(context_.locks, item.documents, *folder);
     std::string listing = "[";
     while (const dirent* entry = readdir(entries.get())) {
         const std::string name = entry->d_name;
-        if (name == "." || name == ".." ||
-            reachesPrivate(context_.locks, item.documents, *folder + "/" + name)) {
+        if (name == "." || name == ".." || hidden.hides(name, entry->d_type)) {
             continue;
         }
         const auto kind = entryKind(descriptor, *folder, name, item.documents);
-        listing += (listing.size() > 1 ? "," : "") + listingEntry(name, kind);
+        listing += (listing.size() > 1 ? "," : "") + listingEntry(name, kind, dated);
     }
     reply(response, true, std::nullopt, listing + "]");
 }
