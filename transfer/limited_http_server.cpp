@@ -300,6 +300,15 @@ bool LimitedHTTPServer::evictIdle() {
     return true;
 }
 
+void LimitedHTTPServer::leave(uint64_t id) {
+    std::lock_guard lock(mutex_);
+    Connection& connection = connections_.at(id);
+    if (!connection.evicted) {
+        connection.evicted = true;
+        ++evicted_;
+    }
+}
+
 bool LimitedHTTPServer::beginRequest(uint64_t id, bool longRequest) {
     std::lock_guard lock(mutex_);
     Connection& connection = connections_.at(id);
@@ -365,6 +374,7 @@ void LimitedHTTPServer::serveRequests(uint64_t id, Poco::Net::HTTPServerSession&
             const bool longRequest = hasBody(request) || (isLong_ && isLong_(request));
             if (!beginRequest(id, longRequest)) {
                 sendRefusal(session, refusal_);
+                leave(id);
                 drain(session.socket(), limits_.refusalDrainWait);
                 break;
             }

@@ -80,6 +80,8 @@ class LimitedHTTPServer {
     // served.
     bool beginRequest(uint64_t id, bool longRequest);
     void endRequest(uint64_t id);
+    // Counts connection `id` out of the limit: it is answered and only being closed.
+    void leave(uint64_t id);
     // Shuts down one connection that has sent nothing for the grace time, from the address that
     // holds the most; false when there is none. Called with mutex_ held.
     bool evictIdle();
