@@ -49,10 +49,12 @@ std::string modeName(Session& session) {
     return session.state().binary ? "BINARY" : "ASCII";
 }
 
-// Whether the transfer failed because the disk (or the user's share of it) is full.
+// Whether the transfer failed because the disk (or the user's share of it) is full. A file
+// over the size limit of the process (EFBIG) is kept: what was written is whole, and a restart
+// can go on once the limit is lifted.
 bool outOfSpace(const DataTransfer& transfer, DataTransfer::Outcome outcome) {
     return outcome == DataTransfer::Outcome::LocalError &&
-           (transfer.error() == ENOSPC || transfer.error() == EDQUOT || transfer.error() == EFBIG);
+           (transfer.error() == ENOSPC || transfer.error() == EDQUOT);
 }
 
 // Takes back what an upload that ran out of space wrote: a file it made (or truncated) goes,

@@ -180,7 +180,8 @@ TEST_F(FtpTransferTest, RestartResumesADownload) {
     EXPECT_EQ(download(*session, "movie.avi"), content);
 }
 
-TEST_F(FtpTransferTest, AFullDiskKeepsThePartialFileForARestart) {
+// (A full disk takes the partial file back instead: see ftp_full_disk_test.py.)
+TEST_F(FtpTransferTest, AFileSizeLimitKeepsThePartialFileForARestart) {
     const std::string content = randomBytes(1 << 20, 3);
     constexpr rlim_t kRoom = 256 * 1024;
     rlimit before{};
