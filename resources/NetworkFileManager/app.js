@@ -194,10 +194,11 @@ async function upload(files) {
   }
 }
 
-function sortBy(key) {
+function sortBy(key, ascending) {
   const same = Listing.sort.key === key;
   // Names read best from A, sizes and dates from the biggest and the newest.
-  Listing.sort = { key, ascending: same ? !Listing.sort.ascending : key === 'name' };
+  Listing.sort = { key, ascending: ascending ?? (same ? !Listing.sort.ascending : key === 'name') };
+  $('sort-order').value = key;
   for (const header of document.querySelectorAll('#listing th')) {
     const sortKey = header.querySelector('button')?.dataset.sort;
     if (sortKey === key) {
@@ -219,6 +220,10 @@ $('new-folder').addEventListener('click', createFolder);
 $('picker').addEventListener('change', (event) => {
   upload([...event.target.files]);
   event.target.value = '';
+});
+// The narrow layout has no date column to click: a list chooses the order there.
+$('sort-order').addEventListener('change', (event) => {
+  sortBy(event.target.value, event.target.value === 'name');
 });
 $('filter').addEventListener('input', (event) => {
   Listing.filter = event.target.value;

@@ -97,7 +97,8 @@ const Listing = {
     this.shown.sort((a, b) => this.compare(a, b));
     const folders = this.entries.filter((entry) => entry.ext === 'dir').length;
     const files = this.entries.length - folders;
-    const total = plural(folders, 'folder') + ', ' + plural(files, 'file');
+    const total = [folders ? plural(folders, 'folder') : '', files ? plural(files, 'file') : '']
+      .filter(Boolean).join(', ') || 'nothing';
     $('count').textContent = needle ? this.shown.length + ' of ' + total : total;
     $('empty').hidden = this.entries.length > 0;
     this.drawn = { first: -1, last: -1 };

@@ -265,6 +265,12 @@ test('a folder of 5,000 files: natural order, sorting, a filter, rows near the v
   await page.screenshot({ path: join(shots, 'many-files-1280x800.png') });
   await page.setViewportSize({ width: 390, height: 844 });
   await page.screenshot({ path: join(shots, 'many-files-390x844.png') });
+  // A phone has no room for the date column: its list sorts by date instead.
+  await page.selectOption('#sort-order', 'date');
+  await page.waitForFunction((name) =>
+    document.querySelector('#listing tbody tr.entry')?.dataset.name === name,
+  [...files].sort((a, b) => b.time - a.time)[0].name);
+  await page.selectOption('#sort-order', 'name');
   await page.setViewportSize({ width: 1280, height: 800 });
 
   const by = (key, sign) => [...files].sort((a, b) => sign * (a[key] - b[key]))[0].name;
