@@ -2,12 +2,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "transfer/command_handlers.h"
 #include "transfer/display_name.h"
 #include "transfer/json_reply.h"
+#include "transfer/natural_order.h"
 #include "transfer/private_entries.h"
 
 namespace lorvane {
@@ -87,14 +90,26 @@ void GetContentRequestHandler::handle(const RequestParameters& parameters,
     }
     const bool dated = parameters.get("dates") == "1";
     const PrivateEntries hidden(context_.locks, item.documents, *folder);
-    std::string listing = "[";
+    struct Listed {
+        std::string shownName, json;
+    };
+    std::vector<Listed> listed;
     while (const dirent* entry = readdir(entries.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == ".." || hidden.hides(name, entry->d_type)) {
             continue;
         }
         const auto kind = entryKind(descriptor, *folder, name, item.documents);
-        listing += (listing.size() > 1 ? "," : "") + listingEntry(name, kind, dated);
+        listed.push_back({displayName(name), listingEntry(name, kind, dated)});
+    }
+    // In the order people sort names, not the file system's, so that every client (and every
+    // page that shows the listing as it comes) sees "clip 2" before "clip 10".
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return namesInOrder(a.shownName, b.shownName);
+    });
+    std::string listing = "[";
+    for (const auto& entry : listed) {
+        listing += (listing.size() > 1 ? "," : "") + entry.json;
     }
     reply(response, true, std::nullopt, listing + "]");
 }

@@ -137,3 +137,30 @@ TEST_F(HttpListingTest, DatesComeWhenAskedFor) {
 
 }  // namespace
 }  // namespace lorvane
+
+namespace lorvane {
+namespace {
+
+// Listings come in the order people sort names: numbers by their value, case and accents after
+// the letters, names that are not UTF-8 among the rest by the form they are shown in.
+TEST_F(HttpListingTest, ListingsComeInNaturalOrder) {
+    const std::vector<std::string> expected = {"a",           "Clip 1.mp4",   "clip 2.mp4",
+                                               "clip 10.mp4", "clip 10b.mp4", "eclair",
+                                               "éclair 2",    "Zebra"};
+    for (auto name = expected.rbegin(); name != expected.rend(); ++name) {
+        std::ofstream(root_ / *name) << "x";
+    }
+    const auto body = get("/getcontent?path=/").body;
+    const auto array =
+        Poco::JSON::Parser().parse(body).extract<Poco::JSON::Object::Ptr>()->getArray("data");
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < array->size(); ++i) {
+        const auto entry = array->getObject(static_cast<unsigned>(i));
+        const auto ext = entry->getValue<std::string>("ext");
+        names.push_back(entry->getValue<std::string>("name") + (ext.empty() ? "" : "." + ext));
+    }
+    EXPECT_EQ(names, expected) << body;
+}
+
+}  // namespace
+}  // namespace lorvane

@@ -31,17 +31,18 @@ TEST_F(HttpServerTest, Listings) {
     std::ofstream(root_ / "Music" / "README") << "read me";
     std::ofstream(root_ / "Music" / "a.b.") << "b";
     std::ofstream(root_ / "Music" / ".hidden") << "h";
-    std::map<std::string, std::string> entries = {
-        {"a.mp3", "{\"name\":\"a\",\"ext\":\"mp3\",\"size\":\"1000\"}"},
-        {"Live", "{\"name\":\"Live\",\"ext\":\"dir\",\"size\":\"\"}"},
-        {"archive.tar.gz", "{\"name\":\"archive.tar\",\"ext\":\"gz\",\"size\":\"2\"}"},
-        {"README", "{\"name\":\"README\",\"ext\":\"\",\"size\":\"7\"}"},
+    // In the order people sort names (case aside), whatever the directory's own order.
+    const std::vector<std::string> entries = {
+        "{\"name\":\"\",\"ext\":\"hidden\",\"size\":\"1\"}",
         // The page joins name and ext with a dot only when ext is not empty.
-        {"a.b.", "{\"name\":\"a.b.\",\"ext\":\"\",\"size\":\"1\"}"},
-        {".hidden", "{\"name\":\"\",\"ext\":\"hidden\",\"size\":\"1\"}"}};
+        "{\"name\":\"a.b.\",\"ext\":\"\",\"size\":\"1\"}",
+        "{\"name\":\"a\",\"ext\":\"mp3\",\"size\":\"1000\"}",
+        "{\"name\":\"archive.tar\",\"ext\":\"gz\",\"size\":\"2\"}",
+        "{\"name\":\"Live\",\"ext\":\"dir\",\"size\":\"\"}",
+        "{\"name\":\"README\",\"ext\":\"\",\"size\":\"7\"}"};
     std::string expected = "[";
-    for (const auto& entry : fs::directory_iterator(root_ / "Music")) {
-        expected += (expected.size() > 1 ? "," : "") + entries[entry.path().filename().string()];
+    for (const auto& entry : entries) {
+        expected += (expected.size() > 1 ? "," : "") + entry;
     }
     EXPECT_EQ(get("/getcontent?path=/Music").body,
               "{\"result\":true,\"message\": null,\"data\":" + expected + "]}");

@@ -12,6 +12,7 @@
 #include "transfer/display_name.h"
 #include "transfer/ftp/commands.h"
 #include "transfer/ftp/session.h"
+#include "transfer/natural_order.h"
 
 namespace lorvane::ftp {
 
@@ -120,8 +121,9 @@ Listed collect(Session& session, const PathResolver::Result& path, bool showDotF
             entries.push_back(std::move(*entry));
         }
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const ListingEntry& a, const ListingEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(), [](const ListingEntry& a, const ListingEntry& b) {
+        return namesInOrder(a.name, b.name);
+    });
     return Listed::Folder;
 }
 

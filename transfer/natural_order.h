@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace lorvane {
+
+// Whether the UTF-8 name `a` comes before `b` in the order people sort names: digits as
+// numbers ("clip 2" before "clip 10"), letters by the root locale's collation (case and
+// accents second). Names that collate equal fall back to their bytes, so that the order is
+// total and the same on every run. Thread-safe.
+bool namesInOrder(std::string_view a, std::string_view b);
+
+}  // namespace lorvane
