@@ -91,7 +91,7 @@ void GetContentRequestHandler::handle(const RequestParameters& parameters,
     const bool dated = parameters.get("dates") == "1";
     const PrivateEntries hidden(context_.locks, item.documents, *folder);
     struct Listed {
-        std::string shownName, json;
+        std::string key, shownName, json;
     };
     std::vector<Listed> listed;
     while (const dirent* entry = readdir(entries.get())) {
@@ -100,12 +100,14 @@ void GetContentRequestHandler::handle(const RequestParameters& parameters,
             continue;
         }
         const auto kind = entryKind(descriptor, *folder, name, item.documents);
-        listed.push_back({displayName(name), listingEntry(name, kind, dated)});
+        std::string shown = displayName(name);
+        std::string key = nameSortKey(shown);
+        listed.push_back({std::move(key), std::move(shown), listingEntry(name, kind, dated)});
     }
     // In the order people sort names, not the file system's, so that every client (and every
     // page that shows the listing as it comes) sees "clip 2" before "clip 10".
     std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-        return namesInOrder(a.shownName, b.shownName);
+        return a.key != b.key ? a.key < b.key : a.shownName < b.shownName;
     });
     std::string listing = "[";
     for (const auto& entry : listed) {

@@ -11,6 +11,7 @@
 #include "transfer/json_reply.h"
 #include "transfer/limited_http_server.h"
 #include "transfer/message_table.h"
+#include "transfer/shared_lock_questions.h"
 
 namespace lorvane {
 
@@ -52,7 +53,8 @@ bool isDownload(const Poco::Net::HTTPServerRequest& request) {
 }  // namespace
 
 HTTPFileManagerServer::HTTPFileManagerServer(const ServerContext& givenContext) {
-    const ServerContext context = withStagingFolder(givenContext);
+    ServerContext context = withStagingFolder(givenContext);
+    context.locks = sharingQuestions(std::move(context.locks));
     const auto messages = MessageTable::load(context.resourceDirectory);
     server_ = std::make_unique<LimitedHTTPServer>(
         listeningSocket(context.port), new FileServerRequestHandlerFactory(context), context.limits,

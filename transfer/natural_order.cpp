@@ -5,6 +5,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 
 namespace lorvane {
 
@@ -39,6 +40,24 @@ bool namesInOrder(std::string_view a, std::string_view b) {
         }
     }
     return a < b;
+}
+
+std::string nameSortKey(std::string_view name) {
+    icu::Collator* names = collator();
+    if (names == nullptr) {
+        return std::string(name);
+    }
+    const auto text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+    std::string key(64, '\0');
+    auto length = names->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
+                                    static_cast<int32_t>(key.size()));
+    if (length > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(length));
+        length = names->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), length);
+    }
+    key.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);  // without its final 0
+    return key;
 }
 
 }  // namespace lorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lorvane {
@@ -9,5 +10,10 @@ namespace lorvane {
 // accents second). Names that collate equal fall back to their bytes, so that the order is
 // total and the same on every run. Thread-safe.
 bool namesInOrder(std::string_view a, std::string_view b);
+
+// The same order as bytes: keys compare (as strings) as namesInOrder compares their names, up
+// to names that collate equal. Making a key once per name is far cheaper than comparing
+// names each time a sort does, for a folder of thousands.
+std::string nameSortKey(std::string_view name);
 
 }  // namespace lorvane
