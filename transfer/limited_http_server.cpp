@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -30,6 +31,7 @@ Poco::Timespan timespan(std::chrono::milliseconds duration) {
     return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(duration.count()) * 1000);
 }
 
+// The client address that its shares are counted by.
 std::string addressText(const sockaddr_storage& address) {
     char text[INET6_ADDRSTRLEN] = {};
     if (address.ss_family == AF_INET) {
@@ -41,7 +43,12 @@ std::string addressText(const sockaddr_storage& address) {
             // An IPv4 client of a socket that takes both: one address, whichever way it came.
             inet_ntop(AF_INET, &v6.s6_addr[12], text, sizeof text);
         } else {
-            inet_ntop(AF_INET6, &v6, text, sizeof text);
+            // One computer picks any number of addresses in its /64 (privacy addresses): its
+            // share is the network's, or it could take every place by changing address.
+            in6_addr network = v6;
+            std::fill(network.s6_addr + 8, network.s6_addr + 16, 0);
+            inet_ntop(AF_INET6, &network, text, sizeof text);
+            return std::string(text) + "/64";
         }
     }
     return text;
