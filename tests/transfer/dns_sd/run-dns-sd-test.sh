@@ -26,7 +26,7 @@ publisher_test=$1
 lorvane=$2
 
 ip link set lo up multicast on
-ip link add lan0 type veth peer name lan1
+ip link add lan0 type veth peer name lan1 2> /dev/null || skip "no virtual Ethernet pairs here"
 ip link set lan1 up
 ip link set lan0 multicast on up
 ip addr add 10.9.0.1/24 dev lan0
