@@ -33,24 +33,26 @@ int DeadlineSocketImpl::receiveBytes(void* buffer, int length, int flags) {
                              ? started + std::chrono::microseconds(idle_.totalMicroseconds())
                              : Clock::time_point::max();
     while (true) {
-        const auto now = Clock::now();
         auto until = idleEnd;
         if (deadline_) {
-            if (*deadline_ <= now) {
+            if (*deadline_ <= Clock::now()) {
                 throw Poco::TimeoutException("the request head took too long");
             }
             until = std::min(until, *deadline_);
         }
         if (floor_) {
-            if (!floor_->holds(now)) {
-                throw Poco::TimeoutException("the request body came too slowly");
-            }
             until = std::min(until, floor_->windowEnd());
         }
         if (readableBefore(until)) {
             break;
         }
-        if (Clock::now() >= idleEnd) {
+        // The pace is judged only when nothing waits to be read: bytes that piled up while this
+        // thread was not running are the server's delay, not the client's.
+        const auto now = Clock::now();
+        if (floor_ && !floor_->holds(now)) {
+            throw Poco::TimeoutException("the request body came too slowly");
+        }
+        if (now >= idleEnd) {
             throw Poco::TimeoutException("nothing arrived within the time-out");
         }
     }

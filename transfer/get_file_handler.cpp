@@ -36,24 +36,25 @@ std::string contentDisposition(const std::string& name) {
     return "attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" + encoded;
 }
 
-// Waits until `socket` can take more, for at most the idle time-out and never past the end of
-// the rate floor's window; false when the reader stalled (nothing taken for the time-out, or
-// a window below the floor).
+// Waits until `socket` can take more, for at most the idle time-out; false when the reader
+// stalled: nothing taken for the time-out, or a window of the rate floor below it. The pace is
+// judged only while the socket is full, when the reader and not this thread is the one behind.
 bool writable(int socket, const ConnectionLimits& limits, std::optional<RateFloor>& floor) {
     const auto idleEnd = RateFloor::Clock::now() + limits.idleTimeout;
     while (true) {
-        const auto now = RateFloor::Clock::now();
-        if (now >= idleEnd || (floor && !floor->holds(now))) {
-            return false;
-        }
         const auto until = floor ? std::min(idleEnd, floor->windowEnd()) : idleEnd;
         pollfd watched{socket, POLLOUT, 0};
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - RateFloor::Clock::now());
         const int ready = poll(&watched, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
         if (ready > 0) {
             return true;
         }
         if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+        const auto now = RateFloor::Clock::now();
+        if (now >= idleEnd || (floor && !floor->holds(now))) {
             return false;
         }
     }
@@ -81,9 +82,6 @@ bool sendWhole(Poco::Net::HTTPServerRequest& request, int file, off_t size, std:
             ~Restore() { fcntl(socket, F_SETFL, flags); }
         } restore{socket, flags};
         for (off_t position = 0; position < size;) {
-            if (floor && !floor->holds(RateFloor::Clock::now())) {
-                return false;
-            }
             const off_t before = position;
             const auto sent =
                 sendfile(socket, file, &position, std::min<off_t>(size - position, off_t{1} << 30));

@@ -29,8 +29,11 @@ std::string kindOf(const std::string& answer) {
 
 class HttpCrowdingTest : public HttpServerTest {
   protected:
+    // Generous waits: a loaded machine may be slow to send a head or the rest of a body.
     void start(ConnectionLimits limits) {
-        limits.headTimeout = 30'000ms;  // a loaded machine may be slow to send a head
+        limits.headTimeout = 30'000ms;
+        limits.refusalHeadWait = 30'000ms;
+        limits.refusalDrainWait = 30'000ms;
         startServer(limits);
     }
 };
@@ -108,6 +111,7 @@ TEST_F(HttpCrowdingTest, HeldBodiesLeavePlacesForShortRequests) {
     limits.maxConnections = 12;
     limits.maxLongRequests = 6;
     limits.maxLongPerAddress = 2;
+    limits.minimumRate = 0;  // the held bodies are held on purpose
     start(limits);
     const std::string content(100'000, 'h');
     std::vector<std::unique_ptr<RawClient>> holders;
@@ -143,7 +147,7 @@ TEST_F(HttpCrowdingTest, HeldBodiesLeavePlacesForShortRequests) {
 TEST_F(HttpCrowdingTest, ABodyBelowTheRateFloorIsGivenUp) {
     ConnectionLimits limits;
     limits.minimumRate = 10'000;
-    limits.rateWindow = 300ms;
+    limits.rateWindow = 1'000ms;
     start(limits);
     RawClient crawler(port());
     const MultipartBody body(std::string(50'000, 'r'));
@@ -174,7 +178,7 @@ TEST_F(HttpCrowdingTest, ABodyBelowTheRateFloorIsGivenUp) {
 TEST_F(HttpCrowdingTest, ADownloadWhoseReaderStallsIsGivenUp) {
     ConnectionLimits limits;
     limits.minimumRate = 1'000'000;
-    limits.rateWindow = 300ms;
+    limits.rateWindow = 1'000ms;
     start(limits);
     {
         std::ofstream big(root_ / "big.bin", std::ios::binary);
