@@ -1,5 +1,7 @@
 #include "library/device_library.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -37,11 +39,7 @@ std::string lowerExtension(const fs::path& path) {
     return extension;
 }
 
-struct Tags {
-    std::string title;
-    std::string album;
-    int track = 0;
-};
+using Tags = DeviceLibraryIndex::Tags;
 
 // The header's tags only: no stream is decoded.
 Tags readTags(const std::string& path) {
@@ -78,6 +76,35 @@ void setCodecs(const std::string& path, MediaFile& record, bool video) {
             record.audioCodec = fourCharacterCode(codec->codec_id, codec->codec_tag);
         }
     }
+}
+
+// The tags of each item: from the index where the file is as it was when they were read (same
+// size, same time of last change), else from its header; what was read is remembered, all in
+// one transaction. Listing a big library again then opens only the files that changed.
+std::vector<Tags> tagsOf(const std::vector<DeviceLibrary::Item>& items, DeviceLibraryIndex* index) {
+    std::vector<Tags> tags;
+    tags.reserve(items.size());
+    std::vector<DeviceLibraryIndex::Remembered> read;
+    for (const auto& item : items) {
+        struct stat status {};
+        const bool known = ::stat(item.path.c_str(), &status) == 0;
+        const int64_t modified =
+            static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+        if (index && known) {
+            if (auto remembered = index->knownTags(item.path, status.st_size, modified)) {
+                tags.push_back(std::move(*remembered));
+                continue;
+            }
+        }
+        tags.push_back(readTags(item.path));
+        if (known) {
+            read.push_back({item.path, status.st_size, modified, tags.back()});
+        }
+    }
+    if (index) {
+        index->rememberTags(read);
+    }
+    return tags;
 }
 
 }  // namespace
@@ -150,6 +177,7 @@ std::vector<DeviceLibrary::Item> DeviceLibrary::scan(const std::string& folder, 
     }
     const fs::path root = fs::absolute(folder, error).lexically_normal();
     const auto& extensions = video ? kVideoExtensions : kAudioExtensions;
+    std::vector<std::pair<uint64_t, std::string>> keys;
     for (auto entry = fs::recursive_directory_iterator(
              root, fs::directory_options::skip_permission_denied, error);
          !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
@@ -161,10 +189,11 @@ std::vector<DeviceLibrary::Item> DeviceLibrary::scan(const std::string& folder, 
         const uint64_t id = deviceLibraryItemId(item.path);
         item.key = deviceLibraryKey(id);
         item.size = entry->file_size(error);
-        if (index_) {
-            index_->add(id, item.path);
-        }
+        keys.emplace_back(id, item.path);
         items.push_back(std::move(item));
+    }
+    if (index_) {
+        index_->add(keys);  // one transaction for the whole folder
     }
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.path < b.path; });
@@ -173,8 +202,10 @@ std::vector<DeviceLibrary::Item> DeviceLibrary::scan(const std::string& folder, 
 
 std::vector<DeviceLibrary::Item> DeviceLibrary::movies() const {
     auto items = scan(videosFolder_, true);
-    for (Item& item : items) {
-        item.title = readTags(item.path).title;
+    const auto tags = tagsOf(items, index_.get());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Item& item = items[i];
+        item.title = tags[i].title;
         if (item.title.empty()) {
             item.title = fs::path(item.path).stem().string();
         }
@@ -190,8 +221,11 @@ std::vector<DeviceLibrary::Album> DeviceLibrary::albums() const {
     // Grouped by tag, or by folder for songs without one; named after the first song.
     std::map<std::string, std::vector<Song>> groups;
     std::map<std::string, std::string> titles;
-    for (Item& item : scan(musicFolder_, false)) {
-        const Tags tags = readTags(item.path);
+    auto items = scan(musicFolder_, false);
+    const auto allTags = tagsOf(items, index_.get());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Item& item = items[i];
+        const Tags& tags = allTags[i];
         item.title = tags.title.empty() ? fs::path(item.path).stem().string() : tags.title;
         const fs::path folder = fs::path(item.path).parent_path();
         const std::string group =

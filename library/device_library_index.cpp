@@ -17,9 +17,114 @@ DeviceLibraryIndex::DeviceLibraryIndex(std::string path) {
     }
     // Another process may be writing: wait for it rather than fail.
     sqlite3_busy_timeout(db_, 10000);
+    // What is here can be rebuilt from the folders at any time: a write-ahead log and no wait
+    // for the disk after every transaction cost nothing that matters.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                 nullptr);
     // IDs are unsigned 64-bit: kept as their decimal text.
     sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS Item (id TEXT PRIMARY KEY, path BLOB NOT NULL)",
                  nullptr, nullptr, nullptr);
+    sqlite3_exec(db_,
+                 "CREATE TABLE IF NOT EXISTS Tags (path BLOB PRIMARY KEY, size INTEGER NOT NULL, "
+                 "modified INTEGER NOT NULL, title BLOB, album BLOB, track INTEGER)",
+                 nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// A statement prepared on `db`, finalized when it goes.
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    Statement(sqlite3* db, const char* text) {
+        if (sqlite3_prepare_v2(db, text, -1, &handle, nullptr) != SQLITE_OK) {
+            handle = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(handle); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    void bindBlob(int column, const std::string& bytes) {
+        sqlite3_bind_blob(handle, column, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT);
+    }
+    std::string blob(int column) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(handle, column));
+        return std::string(bytes ? bytes : "",
+                           static_cast<std::size_t>(sqlite3_column_bytes(handle, column)));
+    }
+};
+
+}  // namespace
+
+void DeviceLibraryIndex::add(const std::vector<std::pair<uint64_t, std::string>>& items) {
+    std::lock_guard guard(lock_);
+    if (!db_ || items.empty()) {
+        return;
+    }
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    {
+        Statement insert(db_, "INSERT OR REPLACE INTO Item (id, path) VALUES (?, ?)");
+        for (const auto& [id, path] : items) {
+            if (!insert.handle) {
+                break;
+            }
+            const std::string text = std::to_string(id);
+            sqlite3_bind_text(insert.handle, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+            insert.bindBlob(2, path);
+            sqlite3_step(insert.handle);
+            sqlite3_reset(insert.handle);
+        }
+    }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+std::optional<DeviceLibraryIndex::Tags> DeviceLibraryIndex::knownTags(const std::string& path,
+                                                                      int64_t size,
+                                                                      int64_t modified) {
+    std::lock_guard guard(lock_);
+    if (!db_) {
+        return std::nullopt;
+    }
+    Statement query(db_,
+                    "SELECT title, album, track FROM Tags WHERE path = ? AND size = ? AND "
+                    "modified = ?");
+    if (!query.handle) {
+        return std::nullopt;
+    }
+    query.bindBlob(1, path);
+    sqlite3_bind_int64(query.handle, 2, size);
+    sqlite3_bind_int64(query.handle, 3, modified);
+    if (sqlite3_step(query.handle) != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return Tags{query.blob(0), query.blob(1), sqlite3_column_int(query.handle, 2)};
+}
+
+void DeviceLibraryIndex::rememberTags(const std::vector<Remembered>& records) {
+    std::lock_guard guard(lock_);
+    if (!db_ || records.empty()) {
+        return;
+    }
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    {
+        Statement insert(db_,
+                         "INSERT OR REPLACE INTO Tags (path, size, modified, title, album, track) "
+                         "VALUES (?, ?, ?, ?, ?, ?)");
+        for (const auto& record : records) {
+            if (!insert.handle) {
+                break;
+            }
+            insert.bindBlob(1, record.path);
+            sqlite3_bind_int64(insert.handle, 2, record.size);
+            sqlite3_bind_int64(insert.handle, 3, record.modified);
+            insert.bindBlob(4, record.tags.title);
+            insert.bindBlob(5, record.tags.album);
+            sqlite3_bind_int(insert.handle, 6, record.tags.track);
+            sqlite3_step(insert.handle);
+            sqlite3_reset(insert.handle);
+        }
+    }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 DeviceLibraryIndex::~DeviceLibraryIndex() {

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -24,7 +26,24 @@ class DeviceLibraryIndex {
     static std::string pathNextTo(const std::string& databasePath);
 
     void add(uint64_t id, const std::string& path);
+    // Many at once, in one transaction (a folder's items: one write to the disk, not one each).
+    void add(const std::vector<std::pair<uint64_t, std::string>>& items);
     std::optional<std::string> pathOf(uint64_t id);
+
+    // What a file's header said, remembered for the file as it was (its size and time of last
+    // change, in nanoseconds): a library listed again reads only the files that changed.
+    struct Tags {
+        std::string title, album;
+        int track = 0;
+    };
+    struct Remembered {
+        std::string path;
+        int64_t size = 0, modified = 0;
+        Tags tags;
+    };
+    std::optional<Tags> knownTags(const std::string& path, int64_t size, int64_t modified);
+    // In one transaction.
+    void rememberTags(const std::vector<Remembered>& records);
 
   private:
     std::mutex lock_;  // guards db_

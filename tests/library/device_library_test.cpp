@@ -1,4 +1,8 @@
 // The device library over Music and Videos folders of real media.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "device_library_fixture.h"
@@ -36,6 +40,41 @@ TEST(DeviceLibraryTest, AlbumsGatherSongsByTagAcrossFoldersElseByFolder) {
     ASSERT_EQ(movies.size(), 1u);
     EXPECT_EQ(movies[0].title, "Library Movie");
     EXPECT_EQ(movies[0].path, folders.videos() + "/Holidays/movie.mp4");
+}
+
+// A library listed again takes what it read before from the index for every file that is as it
+// was (size and time of last change), and reads again the files that changed. Seen here by a
+// song whose bytes are wiped behind the index's back, its size and time kept: its tags still
+// come from the index; once its time changes, it is read again and has none.
+TEST(DeviceLibraryTest, ListingAgainReadsOnlyTheFilesThatChanged) {
+    namespace fs = std::filesystem;
+    const test::DeviceLibraryFolders folders("library-again");
+    const auto index = std::make_shared<DeviceLibraryIndex>(folders.index());
+    const DeviceLibrary library(folders.music(), folders.videos(), index);
+    const auto names = [&] {
+        std::vector<std::string> result;
+        for (const auto& album : library.albums()) {
+            result.push_back(album.title + ": " + std::to_string(album.items.size()));
+        }
+        return result;
+    };
+    const std::vector<std::string> first = {"Blue Album: 2", "Loose: 1"};
+    EXPECT_EQ(names(), first);
+    const std::string song = folders.music() + "/Blue/01 first.mp3";
+    const auto size = fs::file_size(song);
+    const auto time = fs::last_write_time(song);
+    std::ofstream(song, std::ios::binary | std::ios::trunc) << std::string(size, '\0');
+    fs::last_write_time(song, time);
+    EXPECT_EQ(names(), first);
+    // Another index instance (another run of the program) knows it too.
+    EXPECT_EQ(DeviceLibrary(folders.music(), folders.videos(),
+                            std::make_shared<DeviceLibraryIndex>(folders.index()))
+                  .albums()
+                  .front()
+                  .items.size(),
+              2u);
+    fs::last_write_time(song, time + std::chrono::seconds(1));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Blue: 1", "Blue Album: 1", "Loose: 1"}));
 }
 
 TEST(DeviceLibraryTest, KeysAreTheFirstEightBytesOfThePathsDigest) {
