@@ -210,11 +210,13 @@ void printAddresses(const Servers& servers, const Announcements& announced, std:
         return status.state == ServicePublisher::State::published ? status.hostName : std::string();
     };
     if (servers.http) {
-        out << addressText("http", address, servers.http->port(), publishedHost(announced.http))
+        out << addressText("http", address, servers.http->port(), publishedHost(announced.http),
+                           wifiAddress6())
             << std::endl;
     }
     if (servers.ftp) {
-        out << addressText("ftp", address, servers.ftp->port(), publishedHost(announced.ftp))
+        out << addressText("ftp", address, servers.ftp->port(), publishedHost(announced.ftp),
+                           wifiAddress6())
             << std::endl;
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 
 namespace lorvane {
 
@@ -42,21 +43,50 @@ UCollator* makeCollator() {
     return collator;
 }
 
+// One collator per thread: ICU's are cheap to keep and need no lock that way.
+UCollator* threadCollator() {
+    thread_local const std::unique_ptr<UCollator, CollatorCloser> collator(makeCollator());
+    return collator.get();
+}
+
 }  // namespace
 
 int compareNaturally(std::string_view a, std::string_view b) {
-    // One collator per thread: ICU's are cheap to keep and need no lock that way.
-    thread_local const std::unique_ptr<UCollator, CollatorCloser> collator(makeCollator());
-    if (collator) {
+    if (UCollator* collator = threadCollator()) {
         UErrorCode status = U_ZERO_ERROR;
         const UCollationResult result =
-            ucol_strcollUTF8(collator.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+            ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
                              static_cast<int32_t>(b.size()), &status);
         if (U_SUCCESS(status) && result != UCOL_EQUAL) {
             return result == UCOL_LESS ? -1 : 1;
         }
     }
     return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+}
+
+std::string naturalSortKey(std::string_view name) {
+    UCollator* collator = threadCollator();
+    UErrorCode status = U_ZERO_ERROR;
+    std::u16string text(name.size(), u'\0');
+    int32_t length = 0;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                         &length, name.data(), static_cast<int32_t>(name.size()), 0xfffd, nullptr,
+                         &status);
+    if (!collator || U_FAILURE(status)) {
+        return std::string(name);
+    }
+    const auto* characters = reinterpret_cast<const UChar*>(text.data());
+    std::string key(64, '\0');
+    int32_t size =
+        ucol_getSortKey(collator, characters, length, reinterpret_cast<uint8_t*>(key.data()),
+                        static_cast<int32_t>(key.size()));
+    if (size > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(size));
+        size = ucol_getSortKey(collator, characters, length, reinterpret_cast<uint8_t*>(key.data()),
+                               size);
+    }
+    key.resize(size > 0 ? static_cast<std::size_t>(size) - 1 : 0);  // without its final 0
+    return key;
 }
 
 }  // namespace lorvane

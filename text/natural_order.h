@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lorvane {
@@ -13,5 +14,10 @@ int compareNaturally(std::string_view a, std::string_view b);
 inline bool naturalLess(std::string_view a, std::string_view b) {
     return compareNaturally(a, b) < 0;
 }
+
+// A key whose bytes compare as compareNaturally compares the names, up to names the collation
+// cannot tell apart (compare their bytes next). Making a key once per name is far cheaper than
+// comparing names each time a sort does, for a folder of thousands.
+std::string naturalSortKey(std::string_view name);
 
 }  // namespace lorvane

@@ -130,7 +130,7 @@ std::string formBoundary(const Poco::Net::HTTPServerRequest& request) {
     return boundary;
 }
 
-// A whole number of bytes, digits only, that fits in 64 bits; zero is no upload.
+// A whole number of bytes, digits only, that fits in 64 bits; an empty file is 0.
 std::optional<uint64_t> uploadSize(const std::optional<std::string>& text) {
     if (!text || text->empty() || text->size() > 20) {
         return std::nullopt;
@@ -146,7 +146,7 @@ std::optional<uint64_t> uploadSize(const std::optional<std::string>& text) {
         }
         size = size * 10 + digit;
     }
-    return size > 0 ? std::optional(size) : std::nullopt;
+    return size;
 }
 
 bool roomFor(const std::string& folder, uint64_t size) {
@@ -171,6 +171,9 @@ void CreateFileRequestHandler::handle(const RequestParameters& parameters,
     if (!size) {
         return refuse(response, "Bad request parameters");
     }
+    // Someone may have removed the staging folder while the server runs: it comes back here,
+    // for every upload, rather than failing each one until a restart.
+    createFolder(context_.temporaryDirectory);
     // The staging folder is normally on Documents' file system; checked too when it is not.
     if (!roomFor(path->folder, *size) || !roomFor(context_.temporaryDirectory, *size)) {
         return refuse(response, "Not enough free space");

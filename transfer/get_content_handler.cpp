@@ -11,6 +11,7 @@
 #include "transfer/command_handlers.h"
 #include "transfer/display_name.h"
 #include "transfer/json_reply.h"
+#include "transfer/private_entries.h"
 
 namespace lorvane {
 
@@ -21,6 +22,7 @@ namespace {
 struct EntryKind {
     bool file = false;
     off_t size = 0;
+    time_t modified = 0;  // 0: unknown
 };
 
 // A link counts as what it leads to when that is inside Documents.
@@ -38,13 +40,15 @@ EntryKind entryKind(int folder, const std::string& folderPath, const std::string
             return {};
         }
     }
-    return S_ISREG(status.st_mode) ? EntryKind{true, status.st_size} : EntryKind{};
+    return S_ISREG(status.st_mode) ? EntryKind{true, status.st_size, status.st_mtime}
+                                   : EntryKind{false, 0, status.st_mtime};
 }
 
 // {"name":...,"ext":...,"size":...}: files split at their last dot, folders with ext "dir". A
 // page joins name and ext with a dot only when ext is not empty, so a name that ends in a dot
-// ("a.b.") keeps it in name.
-std::string listingEntry(const std::string& storedName, const EntryKind& kind) {
+// ("a.b.") keeps it in name. With `dated`, a fourth member "modified" gives the time of the
+// last change in seconds since 1970 (as a string like the others), for a page that sorts by it.
+std::string listingEntry(const std::string& storedName, const EntryKind& kind, bool dated) {
     const std::string name = displayName(storedName);
     std::string base = name, extension = "dir", size;
     if (kind.file) {
@@ -56,8 +60,12 @@ std::string listingEntry(const std::string& storedName, const EntryKind& kind) {
         extension = dot == std::string::npos ? "" : name.substr(dot + 1);
         size = std::to_string(kind.size);
     }
-    return "{\"name\":\"" + jsonEscaped(base) + "\",\"ext\":\"" + jsonEscaped(extension) +
-           "\",\"size\":\"" + size + "\"}";
+    std::string entry = "{\"name\":\"" + jsonEscaped(base) + "\",\"ext\":\"" +
+                        jsonEscaped(extension) + "\",\"size\":\"" + size + "\"";
+    if (dated) {
+        entry += ",\"modified\":\"" + std::to_string(kind.modified) + "\"";
+    }
+    return entry + "}";
 }
 
 }  // namespace
@@ -80,25 +88,36 @@ void GetContentRequestHandler::handle(const RequestParameters& parameters,
         close(descriptor);
         return refuse(response, "File/Directory read error");
     }
-    std::vector<std::pair<std::string, EntryKind>> found;
+    const bool dated = parameters.get("dates") == "1";
+    const PrivateEntries hidden(context_.locks, item.documents, *folder);
+    struct Listed {
+        bool file;
+        std::string key, shownName, json;
+    };
+    std::vector<Listed> listed;
     while (const dirent* entry = readdir(entries.get())) {
         const std::string name = entry->d_name;
-        if (name == "." || name == ".." ||
-            reachesPrivate(context_.locks, item.documents, *folder + "/" + name)) {
+        if (name == "." || name == ".." || hidden.hides(name, entry->d_type)) {
             continue;
         }
-        found.emplace_back(name, entryKind(descriptor, *folder, name, item.documents));
+        const auto kind = entryKind(descriptor, *folder, name, item.documents);
+        std::string shown = displayName(name);
+        std::string key = naturalSortKey(shown);
+        listed.push_back(
+            {kind.file, std::move(key), std::move(shown), listingEntry(name, kind, dated)});
     }
-    // In the order of the Documents screen: folders first, then names as people read them.
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        if (a.second.file != b.second.file) {
-            return b.second.file;
+    // In the order of the Documents screen: folders first, then names as people read them, not
+    // the file system's order, so that every client sees "clip 2" before "clip 10". A key made
+    // once per name keeps this cheap for a folder of thousands.
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (a.file != b.file) {
+            return b.file;
         }
-        return naturalLess(displayName(a.first), displayName(b.first));
+        return a.key != b.key ? a.key < b.key : a.shownName < b.shownName;
     });
     std::string listing = "[";
-    for (const auto& [name, kind] : found) {
-        listing += (listing.size() > 1 ? "," : "") + listingEntry(name, kind);
+    for (const auto& entry : listed) {
+        listing += (listing.size() > 1 ? "," : "") + entry.json;
     }
     reply(response, true, std::nullopt, listing + "]");
 }

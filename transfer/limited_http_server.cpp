@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -30,14 +31,25 @@ Poco::Timespan timespan(std::chrono::milliseconds duration) {
     return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(duration.count()) * 1000);
 }
 
+// The client address that its shares are counted by.
 std::string addressText(const sockaddr_storage& address) {
     char text[INET6_ADDRSTRLEN] = {};
     if (address.ss_family == AF_INET) {
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text,
                   sizeof text);
     } else if (address.ss_family == AF_INET6) {
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text,
-                  sizeof text);
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+            // An IPv4 client of a socket that takes both: one address, whichever way it came.
+            inet_ntop(AF_INET, &v6.s6_addr[12], text, sizeof text);
+        } else {
+            // One computer picks any number of addresses in its /64 (privacy addresses): its
+            // share is the network's, or it could take every place by changing address.
+            in6_addr network = v6;
+            std::fill(network.s6_addr + 8, network.s6_addr + 16, 0);
+            inet_ntop(AF_INET6, &network, text, sizeof text);
+            return std::string(text) + "/64";
+        }
     }
     return text;
 }
@@ -52,10 +64,14 @@ void sendStatus(Poco::Net::HTTPServerSession& session, Poco::Net::HTTPResponse::
     session.setKeepAlive(false);
 }
 
+// Seconds a refused client is told to wait before it tries again.
+constexpr const char* kRetryAfter = "2";
+
 void sendRefusal(Poco::Net::HTTPServerSession& session, const std::string& refusal) {
     Poco::Net::HTTPServerResponseImpl response(session);
     response.setVersion(Poco::Net::HTTPMessage::HTTP_1_1);
     response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
+    response.set("Retry-After", kRetryAfter);
     response.setKeepAlive(false);
     response.setContentLength(static_cast<std::streamsize>(refusal.size()));
     response.send() << refusal;
@@ -73,16 +89,56 @@ bool bodyDelimited(const Poco::Net::HTTPServerRequest& request) {
            method == Poco::Net::HTTPRequest::HTTP_OPTIONS;
 }
 
+// The whole 503 answer of a connection the server cannot take.
+std::string refusalAnswer(const std::string& refusal) {
+    return std::string("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: ") +
+           kRetryAfter + "\r\nContent-Length: " + std::to_string(refusal.size()) + "\r\n\r\n" +
+           refusal;
+}
+
+bool hasBody(const Poco::Net::HTTPServerRequest& request) {
+    return request.getChunkedTransferEncoding() ||
+           (request.hasContentLength() && request.getContentLength64() > 0);
+}
+
+// After a refusal: stops sending, then reads and drops what the client still sends (the rest of
+// a body) for at most `wait`, so that closing does not reset the connection before the client
+// has read the answer.
+void drain(Poco::Net::StreamSocket& socket, std::chrono::milliseconds wait) {
+    const int descriptor = socket.impl()->sockfd();
+    ::shutdown(descriptor, SHUT_WR);
+    const auto end = std::chrono::steady_clock::now() + wait;
+    char block[16384];
+    while (true) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd watched{descriptor, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0 ||
+            ::recv(descriptor, block, sizeof block, MSG_DONTWAIT) <= 0) {
+            return;
+        }
+    }
+}
+
+// Whether the client has sent bytes that are waiting to be read.
+bool hasPending(const Poco::Net::StreamSocket& socket) {
+    char byte;
+    return ::recv(socket.impl()->sockfd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 }  // namespace
 
 LimitedHTTPServer::LimitedHTTPServer(Poco::Net::ServerSocket socket,
                                      Poco::Net::HTTPRequestHandlerFactory::Ptr factory,
-                                     const ConnectionLimits& limits, std::string refusal)
+                                     const ConnectionLimits& limits, std::string refusal,
+                                     LongRequest isLong)
     : limits_(limits),
       refusal_(std::move(refusal)),
+      isLong_(std::move(isLong)),
       listener_(std::move(socket)),
       factory_(std::move(factory)),
-      parameters_(new Poco::Net::HTTPServerParams) {
+      parameters_(new Poco::Net::HTTPServerParams),
+      desk_(refusalAnswer(refusal_), limits.refusalHeadWait, limits.refusalDrainWait) {
     parameters_->setTimeout(timespan(limits.idleTimeout));
     parameters_->setKeepAlive(true);
     parameters_->setKeepAliveTimeout(timespan(limits.keepAliveTimeout));
@@ -160,7 +216,7 @@ void LimitedHTTPServer::admit(int socket, const std::string& address) {
     if (static_cast<int>(connections_.size()) - evicted_ >= limits_.maxConnections &&
         !evictIdle()) {
         lock.unlock();
-        return refuse(socket);
+        return desk_.take(socket);
     }
     auto* deadline = new DeadlineSocketImpl(socket);
     const Poco::Net::StreamSocket stream(deadline);  // owns the descriptor from here
@@ -168,6 +224,8 @@ void LimitedHTTPServer::admit(int socket, const std::string& address) {
     Connection& connection = connections_[id];
     connection.address = address;
     connection.socket = stream;
+    connection.receiver = deadline;
+    connection.quietSince = std::chrono::steady_clock::now();
     ++perAddress_[address];
     try {
         connection.thread =
@@ -222,8 +280,13 @@ void LimitedHTTPServer::serve(uint64_t id, Poco::Net::StreamSocket socket,
 bool LimitedHTTPServer::evictIdle() {
     Connection* chosen = nullptr;
     int most = 0;
+    const auto quietBefore = std::chrono::steady_clock::now() - limits_.evictionGrace;
     for (auto& [id, connection] : connections_) {  // oldest first
-        if (connection.busy || connection.evicted || !connection.open) {
+        // Only a connection that has sent nothing at all: not a byte of a head in the works,
+        // nor a request that waits in the socket.
+        if (connection.busy || connection.evicted || !connection.open ||
+            connection.quietSince > quietBefore || connection.receiver->heard() ||
+            hasPending(connection.socket)) {
             continue;
         }
         const int held = perAddress_.at(connection.address);
@@ -244,18 +307,35 @@ bool LimitedHTTPServer::evictIdle() {
     return true;
 }
 
-bool LimitedHTTPServer::beginRequest(uint64_t id) {
+void LimitedHTTPServer::leave(uint64_t id) {
     std::lock_guard lock(mutex_);
     Connection& connection = connections_.at(id);
-    int& busy = busyPerAddress_[connection.address];
-    if (connection.evicted || busy >= limits_.maxConnectionsPerAddress) {
-        if (busy == 0) {
-            busyPerAddress_.erase(connection.address);
-        }
+    if (!connection.evicted) {
+        connection.evicted = true;
+        ++evicted_;
+    }
+}
+
+bool LimitedHTTPServer::beginRequest(uint64_t id, bool longRequest) {
+    std::lock_guard lock(mutex_);
+    Connection& connection = connections_.at(id);
+    const auto busy = busyPerAddress_.find(connection.address);
+    const auto longOnes = longPerAddress_.find(connection.address);
+    const bool overShare =
+        (busy != busyPerAddress_.end() && busy->second >= limits_.maxConnectionsPerAddress) ||
+        (longRequest &&
+         (longRequests_ >= limits_.maxLongRequests ||
+          (longOnes != longPerAddress_.end() && longOnes->second >= limits_.maxLongPerAddress)));
+    if (connection.evicted || overShare) {
         return false;
     }
-    ++busy;
+    ++busyPerAddress_[connection.address];
     connection.busy = true;
+    if (longRequest) {
+        ++longPerAddress_[connection.address];
+        ++longRequests_;
+        connection.longRequest = true;
+    }
     return true;
 }
 
@@ -263,9 +343,19 @@ void LimitedHTTPServer::endRequest(uint64_t id) {
     std::lock_guard lock(mutex_);
     Connection& connection = connections_.at(id);
     connection.busy = false;
+    connection.quietSince = std::chrono::steady_clock::now();
+    connection.receiver->forget();
     const auto busy = busyPerAddress_.find(connection.address);
     if (--busy->second == 0) {
         busyPerAddress_.erase(busy);
+    }
+    if (connection.longRequest) {
+        connection.longRequest = false;
+        --longRequests_;
+        const auto longOnes = longPerAddress_.find(connection.address);
+        if (--longOnes->second == 0) {
+            longPerAddress_.erase(longOnes);
+        }
     }
 }
 
@@ -288,15 +378,26 @@ void LimitedHTTPServer::serveRequests(uint64_t id, Poco::Net::HTTPServerSession&
                 sendStatus(session, Poco::Net::HTTPResponse::HTTP_LENGTH_REQUIRED);
                 break;
             }
-            if (!beginRequest(id)) {
+            const bool longRequest = hasBody(request) || (isLong_ && isLong_(request));
+            if (!beginRequest(id, longRequest)) {
                 sendRefusal(session, refusal_);
+                leave(id);
+                drain(session.socket(), limits_.refusalDrainWait);
                 break;
+            }
+            if (limits_.minimumRate > 0) {
+                deadline.setRateFloor(RateFloor(limits_.minimumRate, limits_.rateWindow,
+                                                DeadlineSocketImpl::Clock::now()));
             }
             struct Ending {
                 LimitedHTTPServer& server;
                 uint64_t id;
-                ~Ending() { server.endRequest(id); }
-            } ending{*this, id};
+                DeadlineSocketImpl& deadline;
+                ~Ending() {
+                    deadline.setRateFloor(std::nullopt);
+                    server.endRequest(id);
+                }
+            } ending{*this, id, deadline};
             std::unique_ptr<Poco::Net::HTTPRequestHandler> handler(
                 factory_->createRequestHandler(request));
             if (request.getExpectContinue() &&
@@ -319,22 +420,6 @@ void LimitedHTTPServer::serveRequests(uint64_t id, Poco::Net::HTTPServerSession&
             break;
         }
     }
-}
-
-void LimitedHTTPServer::refuse(int socket) const {
-    const std::string answer =
-        "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\n"
-        "Content-Length: " +
-        std::to_string(refusal_.size()) + "\r\n\r\n" + refusal_;
-    // Never waits: a client that does not read gets nothing. What it sent already is read, so
-    // that closing does not reset the connection before it reads the answer.
-    send(socket, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    shutdown(socket, SHUT_WR);
-    char ignored[4096];
-    for (int block = 0; block < 16 && recv(socket, ignored, sizeof ignored, MSG_DONTWAIT) > 0;
-         ++block) {
-    }
-    close(socket);
 }
 
 void LimitedHTTPServer::joinFinished() {

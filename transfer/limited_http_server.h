@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,32 +16,40 @@
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 
+#include "transfer/refusal_desk.h"
 #include "transfer/server_context.h"
 
 namespace Poco::Net {
+class HTTPServerRequest;
 class HTTPServerSession;
-}
+}  // namespace Poco::Net
 
 namespace lorvane {
 
 class DeadlineSocketImpl;
 
 // An HTTP/1.1 server that keeps answering while clients hold connections: one thread per
-// connection, a deadline for each request head, and time-outs for every receive and send.
-// At most `limits.maxConnections` connections are open; when a new one comes over that, a
-// connection waiting for its next request gives way to it (one from the address that holds
-// the most), and only when every one is busy is the new one answered 503 with `refusal` as body
-// and closed. At most `limits.maxConnectionsPerAddress` requests from one client address are
-// served at once; connections that wait for a request do not count, so a client that opens
-// many and sends nothing locks nobody out. A request over that is answered the same 503.
+// connection, a deadline for each request head, time-outs for every receive and send, and a
+// floor under the pace of request bodies. At most `limits.maxConnections` connections are open;
+// when a new one comes over that, a connection that has sent nothing for a while gives way to
+// it (one from the address that holds the most), and only when there is none is the new one
+// handed to a refusal desk, which answers its request 503 (with Retry-After and `refusal` as
+// body). A connection that has sent anything is always answered, and a request in progress is
+// never cut to make room. At most `limits.maxConnectionsPerAddress` requests from one client
+// address are served at once, and of those at most `limits.maxLongPerAddress` long ones (with
+// a body, or that `isLong` names), of which all addresses together have at most
+// `limits.maxLongRequests`: the rest of the places stay for short requests. Connections that
+// wait for a request take no share, so a client that opens many and sends nothing locks
+// nobody out. A request over a share is answered the same 503.
 // A request that cannot say where its body ends (no Content-Length, not chunked, a method that
 // may carry one) is answered 411 at once instead of waiting for the client to close.
 class LimitedHTTPServer {
   public:
     // Serves the connections that arrive at `socket`, which listens already.
+    using LongRequest = std::function<bool(const Poco::Net::HTTPServerRequest&)>;
     LimitedHTTPServer(Poco::Net::ServerSocket socket,
                       Poco::Net::HTTPRequestHandlerFactory::Ptr factory,
-                      const ConnectionLimits& limits, std::string refusal);
+                      const ConnectionLimits& limits, std::string refusal, LongRequest isLong = {});
     // Stops accepting, shuts every connection down and waits for their threads.
     ~LimitedHTTPServer();
     LimitedHTTPServer(const LimitedHTTPServer&) = delete;
@@ -52,9 +62,12 @@ class LimitedHTTPServer {
     struct Connection {
         std::string address;
         Poco::Net::StreamSocket socket;
-        bool open = true;      // false once its thread is about to close it
-        bool busy = false;     // a request is being served
-        bool evicted = false;  // shut down to make room for a new connection
+        DeadlineSocketImpl* receiver = nullptr;            // the socket's, to ask what it heard
+        std::chrono::steady_clock::time_point quietSince;  // accepted, or its last answer sent
+        bool open = true;          // false once its thread is about to close it
+        bool busy = false;         // a request is being served
+        bool longRequest = false;  // ... and it is a long one
+        bool evicted = false;      // shut down to make room for a new connection
         std::thread thread;
     };
 
@@ -63,17 +76,20 @@ class LimitedHTTPServer {
     void serve(uint64_t id, Poco::Net::StreamSocket socket, DeadlineSocketImpl& deadline);
     void serveRequests(uint64_t id, Poco::Net::HTTPServerSession& session,
                        DeadlineSocketImpl& deadline);
-    // Marks connection `id` busy when its address may have one more request served.
-    bool beginRequest(uint64_t id);
+    // Marks connection `id` busy when its address may have one more request (long or not)
+    // served.
+    bool beginRequest(uint64_t id, bool longRequest);
     void endRequest(uint64_t id);
-    // Shuts down one connection that waits for a request, from the address that holds the
-    // most; false when every connection is busy. Called with mutex_ held.
+    // Counts connection `id` out of the limit: it is answered and only being closed.
+    void leave(uint64_t id);
+    // Shuts down one connection that has sent nothing for the grace time, from the address that
+    // holds the most; false when there is none. Called with mutex_ held.
     bool evictIdle();
-    void refuse(int socket) const;
     void joinFinished();
 
     const ConnectionLimits limits_;
     const std::string refusal_;
+    const LongRequest isLong_;
     Poco::Net::ServerSocket listener_;
     Poco::Net::HTTPRequestHandlerFactory::Ptr factory_;
     Poco::Net::HTTPServerParams::Ptr parameters_;
@@ -87,10 +103,13 @@ class LimitedHTTPServer {
     std::map<uint64_t, Connection> connections_;
     std::map<std::string, int> perAddress_;
     std::map<std::string, int> busyPerAddress_;
+    std::map<std::string, int> longPerAddress_;
+    int longRequests_ = 0;
     int evicted_ = 0;  // connections shut down to make room that have not ended yet
     std::vector<std::thread> finished_;
     uint64_t nextId_ = 0;
 
+    RefusalDesk desk_;      // the connections over the limit
     std::thread acceptor_;  // last: starts once everything above exists
 };
 

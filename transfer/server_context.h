@@ -22,6 +22,22 @@ struct ConnectionLimits {
     std::chrono::milliseconds idleTimeout{60'000};
     // The longest wait for the next request on a kept-alive connection.
     std::chrono::milliseconds keepAliveTimeout{15'000};
+    // Long requests (a body to receive, a file to send) may take at most this many connections
+    // from all addresses, which keeps the rest for short ones (listings, the page), and at most
+    // `maxLongPerAddress` of one address's.
+    int maxLongRequests = 96;
+    int maxLongPerAddress = 8;
+    // The slowest a body may arrive or a download be read: at least `minimumRate` bytes a
+    // second over each window of `rateWindow`.
+    uint64_t minimumRate = 1024;
+    std::chrono::milliseconds rateWindow{30'000};
+    // A connection that has sent nothing for this long gives way to a new one when every place
+    // is taken; younger ones may be about to send their request.
+    std::chrono::milliseconds evictionGrace{2'000};
+    // How long a client the full server cannot take is given to send its request head, and for
+    // how long what it sends after the 503 is read before its connection closes.
+    std::chrono::milliseconds refusalHeadWait{5'000};
+    std::chrono::milliseconds refusalDrainWait{5'000};
 };
 
 // What every request handler of one file-manager server shares; read-only while it runs.

@@ -8,4 +8,8 @@ namespace lorvane {
 // non-loopback interface that is up; empty when there is none.
 std::string wifiAddress();
 
+// The same for IPv6: the first global or unique-local address (not link-local, which a browser
+// cannot use without naming the interface), without brackets; empty when there is none.
+std::string wifiAddress6();
+
 }  // namespace lorvane

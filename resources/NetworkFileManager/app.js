@@ -2,10 +2,18 @@
 'use strict';
 
 let currentPath = '/';
-const $ = (id) => document.getElementById(id);
+function $(id) {
+  return document.getElementById(id);
+}
 
 function joinPath(folder, name) {
   return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The folder a path is in, as "/" or "/A/B" however the path was written.
+function folderOf(path) {
+  const parts = path.split('/').filter(Boolean);
+  return '/' + parts.slice(0, -1).join('/');
 }
 
 function showMessage(text, info) {
@@ -24,21 +32,6 @@ async function command(route, params) {
     showMessage(reply.message);
   }
   return reply;
-}
-
-function formatSize(bytes) {
-  const units = ['bytes', 'KB', 'MB', 'GB', 'TB'];
-  let value = Number(bytes);
-  let unit = 0;
-  while (value >= 1024 && unit < units.length - 1) {
-    value /= 1024;
-    unit++;
-  }
-  return (unit === 0 ? value : value.toFixed(1)) + ' ' + units[unit];
-}
-
-function entryName(entry) {
-  return entry.ext === 'dir' || entry.ext === '' ? entry.name : entry.name + '.' + entry.ext;
 }
 
 function renderBreadcrumbs() {
@@ -61,67 +54,69 @@ function renderBreadcrumbs() {
   });
 }
 
-function button(label, kind, action) {
+function button(label, kind, action, name) {
   const element = document.createElement('button');
   element.type = 'button';
   element.textContent = label;
   element.className = kind;
+  element.title = label + ' ' + name;
   element.addEventListener('click', action);
   return element;
 }
 
-function renderListing(entries) {
-  const body = $('listing').querySelector('tbody');
-  body.replaceChildren();
-  entries.sort((a, b) => (a.ext === 'dir') !== (b.ext === 'dir')
-    ? (a.ext === 'dir' ? -1 : 1) : entryName(a).localeCompare(entryName(b)));
-  for (const entry of entries) {
-    const name = entryName(entry);
-    const path = joinPath(currentPath, name);
-    const row = document.createElement('tr');
-    row.dataset.name = name;
-    const nameCell = document.createElement('td');
-    if (entry.ext === 'dir') {
-      const link = document.createElement('a');
-      link.className = 'folder';
-      link.textContent = name;
-      link.addEventListener('click', () => open(path));
-      nameCell.append(link);
-    } else {
-      nameCell.textContent = name;
-    }
-    const typeCell = document.createElement('td');
-    typeCell.textContent = entry.ext === 'dir' ? 'Folder' : (entry.ext || 'File').toUpperCase();
-    const sizeCell = document.createElement('td');
-    sizeCell.className = 'size';
-    sizeCell.textContent = entry.ext === 'dir' ? '' : formatSize(entry.size);
-    const actions = document.createElement('td');
-    actions.className = 'actions';
-    if (entry.ext !== 'dir') {
-      actions.append(button('Download', 'secondary', () => {
-        window.location.href = '/getfile?path=' + encodeURIComponent(path);
-      }));
-    }
-    actions.append(button('Rename', 'secondary', () => rename(path, name)));
-    actions.append(button('Delete', 'danger', () => remove(path, name)));
-    row.append(nameCell, typeCell, sizeCell, actions);
-    body.append(row);
+function cell(className, text) {
+  const element = document.createElement('td');
+  element.className = className;
+  element.textContent = text;
+  return element;
+}
+
+function renderRow(entry) {
+  const name = entry.label;
+  const path = joinPath(currentPath, name);
+  const row = document.createElement('tr');
+  row.className = 'entry';
+  row.dataset.name = name;
+  const nameCell = document.createElement('td');
+  nameCell.className = 'name';
+  nameCell.title = name;
+  const label = document.createElement(entry.ext === 'dir' ? 'a' : 'span');
+  label.textContent = name;
+  if (entry.ext === 'dir') {
+    label.className = 'folder';
+    label.href = '#';
+    label.addEventListener('click', (event) => {
+      event.preventDefault();
+      open(path);
+    });
   }
-  $('empty').hidden = entries.length > 0;
+  nameCell.append(label);
+  const actions = document.createElement('td');
+  actions.className = 'actions';
+  if (entry.ext !== 'dir') {
+    actions.append(button('Download', 'secondary', () => {
+      window.location.href = '/getfile?path=' + encodeURIComponent(path);
+    }, name));
+  }
+  actions.append(button('Rename', 'secondary', () => rename(path, name), name));
+  actions.append(button('Delete', 'danger', () => remove(path, name), name));
+  row.append(nameCell, cell('size', entry.ext === 'dir' ? '' : formatSize(entry.size)),
+    cell('date', formatDate(Number(entry.modified))), actions);
+  return row;
 }
 
 async function open(path) {
-  const reply = await command('/getcontent', { path });
+  const reply = await command('/getcontent', { path, dates: '1' });
   if (!reply.result) {
     return;
   }
+  if (path !== currentPath) {
+    $('filter').value = '';
+    Listing.filter = '';
+  }
   currentPath = path;
   renderBreadcrumbs();
-  renderListing(reply.data);
-}
-
-async function refresh() {
-  await open(currentPath);
+  Listing.set(reply.data);
 }
 
 async function createFolder() {
@@ -129,10 +124,15 @@ async function createFolder() {
   if (!name) {
     return;
   }
-  const reply = await command('/createdir', { path: joinPath(currentPath, name) });
+  const folder = currentPath;
+  const reply = await command('/createdir', { path: joinPath(folder, name) });
   if (reply.result) {
     showMessage('');
-    await refresh();
+    if (folder === currentPath && !name.includes('/')) {
+      Listing.add(makeEntry(name, true, 0, Math.floor(Date.now() / 1000)));
+    } else {
+      await open(currentPath);
+    }
   }
 }
 
@@ -144,9 +144,16 @@ async function rename(path, name) {
   }
   const newpath = answer.startsWith('/') ? answer : joinPath(currentPath, answer);
   const reply = await command('/rename', { path, newpath });
-  if (reply.result) {
-    showMessage('');
-    await refresh();
+  if (!reply.result) {
+    return;
+  }
+  showMessage('');
+  // Only this row changes: it takes its new name here, or goes when the item moved away.
+  const entry = Listing.entries.find((candidate) => candidate.label === name);
+  Listing.remove(name);
+  const slash = newpath.lastIndexOf('/');
+  if (entry && folderOf(newpath) === folderOf(joinPath(currentPath, name))) {
+    Listing.add(makeEntry(newpath.slice(slash + 1), entry.ext === 'dir', entry.size, entry.modified));
   }
 }
 
@@ -157,38 +164,15 @@ async function remove(path, name) {
   const reply = await command('/delete', { path });
   if (reply.result) {
     showMessage('');
-    await refresh();
+    Listing.remove(name);
   }
 }
 
-function sendFile(file, path, progress) {
-  return new Promise((resolve) => {
-    const request = new XMLHttpRequest();
-    request.open('POST', '/createfile?path=' + encodeURIComponent(path) + '&size=' + file.size);
-    request.upload.addEventListener('progress', (event) => {
-      if (event.lengthComputable) {
-        progress.value = event.loaded / event.total;
-      }
-    });
-    request.addEventListener('load', () => {
-      try {
-        resolve(JSON.parse(request.responseText));
-      } catch (error) {
-        resolve({ result: false, message: 'The upload of ' + file.name + ' failed.' });
-      }
-    });
-    request.addEventListener('error', () => resolve({ result: false, message: 'The upload of ' + file.name + ' failed.' }));
-    const form = new FormData();
-    form.append('file', file, file.name);
-    request.send(form);
-  });
-}
-
 // Asks before an upload would fail on a name that is taken: another name, or skip the file.
-async function freeName(name) {
+async function freeName(folder, name) {
   let candidate = name;
   for (;;) {
-    const exists = await fetch('/fileexists?path=' + encodeURIComponent(joinPath(currentPath, candidate)));
+    const exists = await fetch('/fileexists?path=' + encodeURIComponent(joinPath(folder, candidate)));
     const reply = JSON.parse(await exists.text());
     if (!reply.result) {
       return candidate;
@@ -202,45 +186,64 @@ async function freeName(name) {
 
 async function upload(files) {
   const folder = currentPath;
-  const list = $('uploads');
-  const jobs = [];
   for (const file of files) {
-    if (file.size === 0) {
-      showMessage('Empty files cannot be uploaded: ' + file.name);
-      continue;
+    const name = await freeName(folder, file.name);
+    if (name) {
+      Uploads.add(file, folder, name);
     }
-    const name = await freeName(file.name);
-    if (!name) {
-      continue;
-    }
-    const item = document.createElement('li');
-    const label = document.createElement('div');
-    label.textContent = name;
-    const progress = document.createElement('progress');
-    progress.max = 1;
-    progress.value = 0;
-    item.append(label, progress);
-    list.append(item);
-    jobs.push(sendFile(file, joinPath(folder, name), progress).then((reply) => {
-      if (reply.result) {
-        item.remove();
-      } else {
-        label.textContent = name + ': ' + (reply.message || 'the upload did not arrive complete.');
-        progress.remove();
-      }
-    }));
-  }
-  await Promise.all(jobs);
-  if (folder === currentPath) {
-    await refresh();
   }
 }
 
+function sortBy(key, ascending) {
+  const same = Listing.sort.key === key;
+  // Names read best from A, sizes and dates from the biggest and the newest.
+  Listing.sort = { key, ascending: ascending ?? (same ? !Listing.sort.ascending : key === 'name') };
+  $('sort-order').value = key;
+  for (const header of document.querySelectorAll('#listing th')) {
+    const sortKey = header.querySelector('button')?.dataset.sort;
+    if (sortKey === key) {
+      header.setAttribute('aria-sort', Listing.sort.ascending ? 'ascending' : 'descending');
+    } else {
+      header.removeAttribute('aria-sort');
+    }
+  }
+  Listing.update();
+}
+
+Listing.renderRow = renderRow;
+Uploads.onLanded = (folder, entry) => {
+  if (folder === currentPath) {
+    Listing.add(entry);
+  }
+};
 $('new-folder').addEventListener('click', createFolder);
 $('picker').addEventListener('change', (event) => {
   upload([...event.target.files]);
   event.target.value = '';
 });
+// The narrow layout has no date column to click: a list chooses the order there.
+$('sort-order').addEventListener('change', (event) => {
+  sortBy(event.target.value, event.target.value === 'name');
+});
+$('filter').addEventListener('input', (event) => {
+  Listing.filter = event.target.value;
+  Listing.update();
+});
+for (const header of document.querySelectorAll('#listing th button[data-sort]')) {
+  header.addEventListener('click', () => sortBy(header.dataset.sort));
+}
+let drawing = false;
+function drawSoon() {
+  if (!drawing) {
+    drawing = true;
+    requestAnimationFrame(() => {
+      drawing = false;
+      Listing.draw();
+    });
+  }
+}
+window.addEventListener('scroll', drawSoon, { passive: true });
+window.addEventListener('resize', () => Listing.relayout());
 const zone = $('drop-zone');
 for (const type of ['dragenter', 'dragover']) {
   document.addEventListener(type, (event) => {

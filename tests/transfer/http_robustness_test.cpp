@@ -350,6 +350,7 @@ TEST_F(HttpServerTest, FiftySlowClientsOnOneAddressLockNobodyOut) {
 TEST_F(HttpServerTest, WaitingConnectionsGiveWayToNewClients) {
     ConnectionLimits limits;
     limits.maxConnections = 8;
+    limits.evictionGrace = 0ms;  // the silent connections give way as soon as they are there
     startServer(limits);
     std::vector<std::unique_ptr<RawClient>> waiting;
     for (int i = 0; i < 8; ++i) {
@@ -371,8 +372,10 @@ TEST_F(HttpServerTest, WaitingConnectionsGiveWayToNewClients) {
     }
     ASSERT_TRUE(waitUntil([this] { return entries(temporary_) == 8; }));
     RawClient over(port());
+    over.send("GET /getcontent?path=/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     const auto refusal = over.receiveUntilClosed(20'000ms);
     EXPECT_EQ(refusal.rfind("HTTP/1.1 503", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("Retry-After: "), std::string::npos) << refusal;
     for (auto& upload : uploads) {
         EXPECT_EQ(upload->finish(), ok());
     }

@@ -124,10 +124,35 @@ TEST_F(HttpServerTest, UploadsAndTheirFailures) {
 
     EXPECT_EQ(upload("/createfile?path=/x.avi&size=100", std::string(100, 'y')).body,
               refused("File/Directory already exists"));
-    for (const char* size : {"", "&size=0", "&size=abc"}) {
+    for (const char* size : {"", "&size=abc"}) {
         EXPECT_EQ(upload(std::string("/createfile?path=/y.avi") + size, "y").body,
                   refused("Bad request parameters"))
             << size;
+    }
+}
+
+// An empty file is a file like any other: it arrives, and a part that is not empty when the
+// size says 0 is refused.
+TEST_F(HttpServerTest, EmptyFilesAreUploaded) {
+    EXPECT_EQ(upload("/createfile?path=/y.avi&size=0", "y").body,
+              refused("The upload did not arrive complete"));
+    EXPECT_FALSE(fs::exists(root_ / "y.avi"));
+    EXPECT_EQ(upload("/createfile?path=/empty.txt&size=0", "").body, ok());
+    ASSERT_TRUE(fs::exists(root_ / "empty.txt"));
+    EXPECT_EQ(fs::file_size(root_ / "empty.txt"), 0u);
+    EXPECT_TRUE(fs::is_empty(temporary_));
+}
+
+// The staging folder removed (or replaced by an empty one) while the server runs: every later
+// upload still arrives, and the folder stays out of listings.
+TEST_F(HttpServerTest, TheStagingFolderComesBackWhenRemoved) {
+    for (int round = 0; round < 3; ++round) {
+        fs::remove_all(temporary_);
+        const std::string name = "/after" + std::to_string(round) + ".bin";
+        EXPECT_EQ(upload("/createfile?path=" + name + "&size=5", "12345").body, ok()) << round;
+        EXPECT_EQ(readFile(root_ / name.substr(1)), "12345") << round;
+        EXPECT_TRUE(fs::is_directory(temporary_));
+        EXPECT_EQ(get("/getcontent?path=/").body.find("lorvane-staging"), std::string::npos);
     }
 }
 

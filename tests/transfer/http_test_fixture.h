@@ -265,6 +265,7 @@ class HttpServerTest : public testing::Test {
         }
         context.resourceDirectory = resources_.string();
         context.limits = limits;
+        context.locks = locks_;
         context.onDeleted = [this](const std::string& path) { record("deleted " + path); };
         context.onUploaded = [this](const std::string& path) { record("uploaded " + path); };
         context.onMoved = [this](const std::string& from, const std::string& to) {
@@ -351,6 +352,7 @@ class HttpServerTest : public testing::Test {
     }
 
     fs::path base_, root_, temporary_, resources_;
+    FolderLocks locks_;  // what startServer gives the server
     std::mutex lock_;
     std::vector<std::string> events_;
     std::unique_ptr<HTTPFileManagerServer> server_;

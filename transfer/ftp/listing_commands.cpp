@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/files/confined_path.h"
+#include "text/natural_order.h"
 #include "transfer/display_name.h"
 #include "transfer/ftp/commands.h"
 #include "transfer/ftp/session.h"
@@ -70,14 +72,16 @@ std::string permissionsOf(Session& session, const std::string& realPath,
 }
 
 // The item itself, links followed; nothing when it cannot be shown.
-std::optional<ListingEntry> entryAt(Session& session, const std::string& realPath,
-                                    std::string name) {
+// `checked`: the entry is known to be visible (a plain file or folder the folder's private
+// entries do not name).
+std::optional<ListingEntry> entryAt(Session& session, const std::string& realPath, std::string name,
+                                    bool checked = false) {
     ListingEntry entry;
     entry.name = std::move(name);
     if (::lstat(realPath.c_str(), &entry.status) != 0) {
         return std::nullopt;
     }
-    if (!session.resolver().visible(realPath) ||
+    if ((!checked && !session.resolver().visible(realPath)) ||
         (S_ISLNK(entry.status.st_mode) && ::stat(realPath.c_str(), &entry.status) != 0)) {
         return std::nullopt;  // links leading out of the folder and private folders stay unseen
     }
@@ -108,20 +112,30 @@ Listed collect(Session& session, const PathResolver::Result& path, bool showDotF
         return Listed::Missing;
     }
     const bool dotFiles = showDotFiles && session.options().allowDotFiles;
+    const auto folderReal = realPath(path.realPath);
+    if (!folderReal) {
+        return Listed::Missing;
+    }
+    const PrivateEntries hidden = session.resolver().privateEntries(*folderReal);
     while (const dirent* item = ::readdir(folder.get())) {
         const std::string name = item->d_name;
         if (name == "." || name == ".." || (name[0] == '.' && !dotFiles)) {
             continue;
         }
+        const bool plain = item->d_type == DT_REG || item->d_type == DT_DIR;
+        if (plain && hidden.hides(name, item->d_type)) {
+            continue;
+        }
         const std::string real = path.realPath == "/" ? "/" + name : path.realPath + "/" + name;
         // Clients see UTF-8: other names in the form the HTTP listing shows them, which the
         // commands take back (see Session::resolve).
-        if (auto entry = entryAt(session, real, displayName(name))) {
+        if (auto entry = entryAt(session, real, displayName(name), plain)) {
             entries.push_back(std::move(*entry));
         }
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const ListingEntry& a, const ListingEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(), [](const ListingEntry& a, const ListingEntry& b) {
+        return naturalLess(a.name, b.name);
+    });
     return Listed::Folder;
 }
 

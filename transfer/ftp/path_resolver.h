@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/files/folder_locks.h"
+#include "transfer/private_entries.h"
 
 namespace lorvane::ftp {
 
@@ -36,6 +37,11 @@ class PathResolver {
     bool visible(const std::string& realPath) const;
     // Whether moving or deleting the item would take a locked folder with it.
     bool holdsPrivate(const std::string& realPath) const;
+    // Which entries of the folder at `folderRealPath` (a real path inside, not private) stay
+    // unseen, asking the lock store once for the folder rather than once for each entry.
+    PrivateEntries privateEntries(const std::string& folderRealPath) const {
+        return PrivateEntries(locks_, root_, folderRealPath);
+    }
 
     static std::string normalize(std::string_view workingDirectory, std::string_view name);
     const std::string& root() const { return root_; }

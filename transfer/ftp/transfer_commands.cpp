@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "transfer/display_name.h"
 #include "transfer/ftp/commands.h"
@@ -48,9 +49,36 @@ std::string modeName(Session& session) {
     return session.state().binary ? "BINARY" : "ASCII";
 }
 
+// Whether the transfer failed because the disk (or the user's share of it) is full. A file
+// over the size limit of the process (EFBIG) is kept: what was written is whole, and a restart
+// can go on once the limit is lifted.
+bool outOfSpace(const DataTransfer& transfer, DataTransfer::Outcome outcome) {
+    return outcome == DataTransfer::Outcome::LocalError &&
+           (transfer.error() == ENOSPC || transfer.error() == EDQUOT);
+}
+
+// Takes back what an upload that ran out of space wrote: a file it made (or truncated) goes,
+// an appended or restarted one is cut back to its length before. A broken file left listed
+// would look whole to the client that lists it next.
+void undoPartialUpload(int file, const PathResolver::Result& path,
+                       std::optional<uint64_t> keptLength) {
+    if (keptLength) {
+        (void)::ftruncate(file, static_cast<off_t>(*keptLength));
+        return;
+    }
+    // Only the file written to, not one that took its name meanwhile.
+    struct stat written, named;
+    if (::fstat(file, &written) == 0 && ::lstat(path.realPath.c_str(), &named) == 0 &&
+        written.st_dev == named.st_dev && written.st_ino == named.st_ino) {
+        ::unlink(path.realPath.c_str());
+    }
+}
+
 // Receives into `file` (already positioned) and reports a complete upload of `path`.
+// `keptLength`: the bytes of the file that were there before and stay (append, restart);
+// none when the upload made the file or emptied it.
 void receive(Session& session, int file, const PathResolver::Result& path,
-             const std::string& preliminary) {
+             const std::string& preliminary, std::optional<uint64_t> keptLength = std::nullopt) {
     auto socket = session.openData(preliminary);
     if (!socket) {
         return;
@@ -59,6 +87,9 @@ void receive(Session& session, int file, const PathResolver::Result& path,
     DataTransfer transfer(session.control(), *socket, session.state().idleTimeout);
     const auto outcome = transfer.receiveFile(file, !session.state().binary);
     socket->close();
+    if (outOfSpace(transfer, outcome)) {
+        undoPartialUpload(file, path, keptLength);
+    }
     if (outcome == DataTransfer::Outcome::Complete) {
         const double seconds = std::max(
             1e-3,
@@ -113,13 +144,19 @@ void store(Session& session, const std::string& argument, bool append) {
         return;
     }
     struct stat opened;
-    if (restart &&
-        (::fstat(file.get(), &opened) != 0 || static_cast<uint64_t>(opened.st_size) < offset ||
-         ::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)) {
+    const bool measured = ::fstat(file.get(), &opened) == 0;
+    if (restart && (!measured || static_cast<uint64_t>(opened.st_size) < offset ||
+                    ::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)) {
         session.reply(554, "Invalid REST parameter.");
         return;
     }
-    receive(session, file.get(), *path, "Ok to send data.");
+    std::optional<uint64_t> kept;
+    if (restart) {
+        kept = offset;
+    } else if (append) {
+        kept = measured ? static_cast<uint64_t>(opened.st_size) : 0;
+    }
+    receive(session, file.get(), *path, "Ok to send data.", kept);
 }
 
 }  // namespace

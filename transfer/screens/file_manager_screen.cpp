@@ -20,6 +20,7 @@
 #include "platform/theme.h"
 #include "transfer/address_text.h"
 #include "transfer/service_publisher.h"
+#include "transfer/wifi_address.h"
 
 namespace lorvane {
 
@@ -127,8 +128,8 @@ void FileManagerScreen::publish() {
 }
 
 void FileManagerScreen::showAddresses(const std::string& publishedHost) {
-    addresses_->setText(
-        QString::fromStdString(addressText(scheme_, address_, port_, publishedHost)));
+    addresses_->setText(QString::fromStdString(
+        addressText(scheme_, address_, port_, publishedHost, wifiAddress6())));
 }
 
 void FileManagerScreen::stop() {

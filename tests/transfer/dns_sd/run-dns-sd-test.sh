@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # DNS-SD against a private avahi-daemon on a private D-Bus system bus, in network, mount and
-# host-name namespaces of their own: the only interface is loopback, so nothing leaves the
-# machine, and the host's own daemon and bus (if any) are never touched.
+# host-name namespaces of their own: the only interfaces are loopback and a pair of virtual
+# Ethernet ends joined to each other (for an IPv4 and an IPv6 address like a network's), so
+# nothing leaves the machine, and the host's own daemon and bus (if any) are never touched.
 # Usage: run-dns-sd-test.sh PUBLISHER_TEST LORVANE
 # Exit status 77 (skipped) where that cannot be set up: not root, or no namespaces.
 set -euo pipefail
@@ -25,6 +26,11 @@ publisher_test=$1
 lorvane=$2
 
 ip link set lo up multicast on
+ip link add lan0 type veth peer name lan1 2> /dev/null || skip "no virtual Ethernet pairs here"
+ip link set lan1 up
+ip link set lan0 multicast on up
+ip addr add 10.9.0.1/24 dev lan0
+ip -6 addr add fd00:9::1/64 dev lan0 nodad
 hostname lorvane-dns-sd
 # A private /run: the daemon's pid file and our bus live there, the host's stay untouched.
 mount -t tmpfs tmpfs /run
@@ -46,9 +52,9 @@ cat > /run/test/bus.conf <<CONF
 CONF
 cat > /run/test/avahi-daemon.conf <<CONF
 [server]
-allow-interfaces=lo
+allow-interfaces=lo,lan0
 use-ipv4=yes
-use-ipv6=no
+use-ipv6=yes
 enable-dbus=yes
 [publish]
 publish-workstation=no
@@ -95,19 +101,27 @@ mkdir -p "$home/Documents"
 serve=$!
 pids+=($serve)
 for _ in $(seq 600); do
-    [ "$(wc -l < /run/test/serve.out)" -ge 4 ] && break
+    [ "$(wc -l < /run/test/serve.out)" -ge 6 ] && break
     sleep 0.1
 done
 cat /run/test/serve.out
-http_port=$(sed -n 's|^• http://127.0.0.1:\([0-9]*\)$|\1|p' /run/test/serve.out)
-ftp_port=$(sed -n 's|^• ftp://127.0.0.1:\([0-9]*\)$|\1|p' /run/test/serve.out)
+http_port=$(sed -n 's|^• http://10.9.0.1:\([0-9]*\)$|\1|p' /run/test/serve.out)
+ftp_port=$(sed -n 's|^• ftp://10.9.0.1:\([0-9]*\)$|\1|p' /run/test/serve.out)
+grep -qx "• http://\[fd00:9::1\]:$http_port" /run/test/serve.out
+grep -qx "• ftp://\[fd00:9::1\]:$ftp_port" /run/test/serve.out
 grep -qx "• http://lorvane-dns-sd.local:$http_port" /run/test/serve.out
 grep -qx "• ftp://lorvane-dns-sd.local:$ftp_port" /run/test/serve.out
+# The HTTP server answers on both of the addresses it prints (they are this namespace's own).
+curl -sf -o /dev/null "http://10.9.0.1:$http_port/index.html"
+curl -sfg -o /dev/null "http://[fd00:9::1]:$http_port/index.html"
 found=no
 for _ in $(seq 60); do
     services=$(avahi-browse --resolve --terminate --parsable _netclass._tcp 2> /dev/null)
-    if grep -q "^=;lo;IPv4;lorvane-dns-sd;_netclass._tcp;local;lorvane-dns-sd.local;127.0.0.1;$http_port;" <<< "$services" &&
-        grep -q "^=;lo;IPv4;lorvane-dns-sd\\\\032\\\\0352;_netclass._tcp;local;lorvane-dns-sd.local;127.0.0.1;$ftp_port;" <<< "$services"; then
+    # Each service on IPv4 and on IPv6, with the addresses of the namespace's network.
+    if grep -q "^=;lan0;IPv4;lorvane-dns-sd;_netclass._tcp;local;lorvane-dns-sd.local;10.9.0.1;$http_port;" <<< "$services" &&
+        grep -q "^=;lan0;IPv6;lorvane-dns-sd;_netclass._tcp;local;lorvane-dns-sd.local;fd00:9::1;$http_port;" <<< "$services" &&
+        grep -q "^=;lan0;IPv4;lorvane-dns-sd\\\\032\\\\0352;_netclass._tcp;local;lorvane-dns-sd.local;10.9.0.1;$ftp_port;" <<< "$services" &&
+        grep -q "^=;lan0;IPv6;lorvane-dns-sd\\\\032\\\\0352;_netclass._tcp;local;lorvane-dns-sd.local;fd00:9::1;$ftp_port;" <<< "$services"; then
         found=yes
         break
     fi
@@ -115,4 +129,4 @@ done
 [ $found = yes ] || { echo "avahi-browse did not show both services:"; echo "$services"; exit 1; }
 kill -TERM "$serve"
 wait "$serve"
-echo "lorvane serve --publish: both services seen"
+echo "lorvane serve --publish: both services seen on IPv4 and IPv6"

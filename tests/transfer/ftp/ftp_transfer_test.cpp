@@ -137,8 +137,9 @@ TEST_F(FtpTransferTest, ListingsFollowLsAndShowNothingOutside) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     fs::last_write_time(root_ / "Movies", old);
     auto session = client(true);
-    EXPECT_EQ(listing(*session, "", false), "Movies\r\nalias.mp3\r\nsong.mp3\r\n");
-    EXPECT_EQ(listing(*session, "-a", false), ".hidden\r\nMovies\r\nalias.mp3\r\nsong.mp3\r\n");
+    // Names in the order ls gives them in a UTF-8 locale: case aside.
+    EXPECT_EQ(listing(*session, "", false), "alias.mp3\r\nMovies\r\nsong.mp3\r\n");
+    EXPECT_EQ(listing(*session, "-a", false), ".hidden\r\nalias.mp3\r\nMovies\r\nsong.mp3\r\n");
     const std::string lines = listing(*session, "-la", true);
     EXPECT_NE(lines.find(" .hidden\r\n"), std::string::npos);
     EXPECT_EQ(lines.find("up"), std::string::npos);
@@ -180,7 +181,8 @@ TEST_F(FtpTransferTest, RestartResumesADownload) {
     EXPECT_EQ(download(*session, "movie.avi"), content);
 }
 
-TEST_F(FtpTransferTest, AFullDiskKeepsThePartialFileForARestart) {
+// (A full disk takes the partial file back instead: see ftp_full_disk_test.py.)
+TEST_F(FtpTransferTest, AFileSizeLimitKeepsThePartialFileForARestart) {
     const std::string content = randomBytes(1 << 20, 3);
     constexpr rlim_t kRoom = 256 * 1024;
     rlimit before{};

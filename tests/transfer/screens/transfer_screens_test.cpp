@@ -31,6 +31,7 @@
 #include "support/qt_events.h"
 #include "transfer/screens/ftp_file_manager_controller.h"
 #include "transfer/screens/http_file_manager_controller.h"
+#include "transfer/wifi_address.h"
 
 namespace lorvane {
 namespace {
@@ -122,7 +123,13 @@ TEST_F(TransferScreensTest, HttpScreenShowsItsAddressServesAndStops) {
     navigation.show();
     EXPECT_EQ(screen->title(), "HTTP Server");
     EXPECT_EQ(addresses(*screen), "Please wait...");
-    const QString expected = QStringLiteral("• http://127.0.0.1:%1").arg(port);
+    // This machine's IPv6 address, when it has one, on a line of its own.
+    const std::string address6 = wifiAddress6();
+    const QString expected = QStringLiteral("• http://127.0.0.1:%1").arg(port) +
+                             (address6.empty() ? QString()
+                                               : QStringLiteral("\n• http://[%1]:%2")
+                                                     .arg(QString::fromStdString(address6))
+                                                     .arg(port));
     ASSERT_TRUE(test::processEventsUntil([&] { return addresses(*screen) == expected; }))
         << addresses(*screen).toStdString();
     screenshot(navigation, QStringLiteral("http-file-manager"));
@@ -166,7 +173,13 @@ TEST_F(TransferScreensTest, FtpScreenShowsItsAddressServesAndStopsByKey) {
     navigation.show();
     EXPECT_EQ(screen->title(), "FTP Server");
     EXPECT_EQ(addresses(*screen), "Please wait...");
-    const QString expected = QStringLiteral("• ftp://127.0.0.1:%1").arg(port);
+    // This machine's IPv6 address, when it has one, on a line of its own.
+    const std::string address6 = wifiAddress6();
+    const QString expected =
+        QStringLiteral("• ftp://127.0.0.1:%1").arg(port) +
+        (address6.empty()
+             ? QString()
+             : QStringLiteral("\n• ftp://[%1]:%2").arg(QString::fromStdString(address6)).arg(port));
     ASSERT_TRUE(test::processEventsUntil([&] { return addresses(*screen) == expected; }))
         << addresses(*screen).toStdString();
     screenshot(navigation, QStringLiteral("ftp-file-manager"));

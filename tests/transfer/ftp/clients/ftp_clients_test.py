@@ -55,6 +55,8 @@ class Server:
 
     def _read(self):
         for line in self.process.stdout:
+            if line.startswith("• ".encode()):
+                continue  # another address line (IPv6, .local), not an event
             with self.changed:
                 self.events.append(line.decode("utf-8", "surrogateescape").rstrip("\n"))
                 self.changed.notify_all()
