@@ -36,6 +36,7 @@
 #include "player/screens/selection_list.h"
 #include "player/screens/selection_rows.h"
 #include "player/track_names.h"
+#include "support/test_media.h"
 
 namespace lorvane {
 namespace {
@@ -533,6 +534,9 @@ TEST_F(PlayerScreenTest, CueTracksAreListedSteppedAndNamed) {
     EXPECT_EQ(player->position_, 150.0 / 200);
     EXPECT_EQ(title->text(), "Drei");
     EXPECT_EQ(pane->markedCueTrack(), 2);
+    // For a look at the pane as the user sees it.
+    screen->grab().save(
+        QString::fromStdString((test::scratchFolder("cue-pane") / "pane.png").string()));
     // Past the last track: the next file.
     QTest::keyClick(screen.get(), Qt::Key_PageDown);
     player->delegate->mediaPlayerFileLoaded();
