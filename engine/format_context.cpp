@@ -174,6 +174,7 @@ std::shared_ptr<Packet> FormatContext::readPacket(int& error) {
     if (error != 0) {
         return nullptr;
     }
+    readAny_ = true;
     noteTimestamp(*packet->get(), earliestTimestamps_);
     return packet;
 }

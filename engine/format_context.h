@@ -43,7 +43,9 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::shared_ptr<class Packet> readPacket(int& error);
     // Whether no packet has been read since the open: the reader is at the very start, where a
     // seek to the start can only lose what a codec's priming needs.
-    bool atStart() const { return earliestTimestamps_.empty(); }
+    bool atStart() const { return !readAny_; }
+    // A seek moved the reader: it is no longer at the start, whether it read anything or not.
+    void noteSeek() { readAny_ = true; }
     // The earliest timestamp of a packet of the stream read so far, in its time base; below its
     // start time where the container trims priming samples (an edit list, encoder delay).
     std::optional<int64_t> earliestTimestamp(int streamIndex) const;
@@ -79,8 +81,10 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::vector<std::shared_ptr<MediaStream>> audioStreams_;
     std::vector<std::shared_ptr<MediaStream>> subtitleStreams_;
     std::shared_ptr<MediaStream> attachedPicture_;
-    // Stream index to its earliest packet timestamp; written by the reader only.
+    // Stream index to its earliest packet timestamp, and whether any packet was read (or a seek
+    // moved the reader); written by the reader, or by a seek while the reader stands still.
     std::map<int, int64_t> earliestTimestamps_;
+    bool readAny_ = false;
 };
 
 // Whether `entryBaseName` names a side file of a media file whose base name is `mediaBaseName`:

@@ -127,6 +127,9 @@ void MediaController::unlockedSeekFrame(double fraction) {
         av_seek_frame(context, -1, target / 1000, flags) < 0 && !seekBySound()) {
         writeDiagnostic("seekFrame failed");
     }
+    if (!atStart) {
+        formatContext_->noteSeek();
+    }
     if (subtitleStream_) {
         subtitleStream_->resetQueue();
     }

@@ -270,6 +270,7 @@ QWidget* MediaPlayerControlView::buildAudioPane() {
     coverView_->onTap = [this] { toggleLyrics(); };
     coverView_->onDoubleTap = [this] { togglePane(Pane::PlayList); };
     playListView_->onSelect = [this](const auto& file) { delegate_->selectTrack(file); };
+    playListView_->onSelectCueTrack = [this](int track) { delegate_->selectCueTrack(track); };
     equalizerView_->onGainsChanged = [this] { delegate_->updateEqualizerGains(); };
     equalizerView_->onShowPresets = [this] { delegate_->showEqualizerPresets(); };
     return audioPane_;

@@ -74,7 +74,17 @@ void MediaPlayerControlView::refreshShuffle() {
 void MediaPlayerControlView::reloadPlayList() {
     playListView_->setTrackList(delegate_->trackList());
     playListView_->setCurrentItem(delegate_->currentTrackListItem());
+    playListView_->setCueTracks(delegate_->currentTrackListItem(), delegate_->playListCueRows());
     playListView_->updateTrackList();
+    playListView_->markCueTrack(delegate_->currentCueTrack());
+}
+
+void MediaPlayerControlView::setCurrentCueTrack(int track) {
+    if (playListView_->cueFile() != delegate_->currentTrackListItem()) {
+        reloadPlayList();
+        return;
+    }
+    playListView_->markCueTrack(track);
 }
 
 void MediaPlayerControlView::setCurrentMediaFile(const std::shared_ptr<MediaFile>& file) {

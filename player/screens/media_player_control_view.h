@@ -47,6 +47,11 @@ class MediaPlayerControlViewDelegate {
     virtual std::vector<std::shared_ptr<MediaFile>> trackList() = 0;
     virtual std::shared_ptr<MediaFile> currentTrackListItem() = 0;
     virtual void selectTrack(const std::shared_ptr<MediaFile>& file) = 0;
+    // The CUE tracks of the current song, listed under it in the playlist pane (names and
+    // lengths in seconds), the one playing (-1: none) and the choice of one. None by default.
+    virtual std::vector<std::pair<QString, double>> playListCueRows() { return {}; }
+    virtual int currentCueTrack() { return -1; }
+    virtual void selectCueTrack(int track) {}
     virtual void updateEqualizerGains() = 0;
     virtual void showEqualizerPresets() = 0;
     virtual void rewind() = 0;
@@ -75,6 +80,9 @@ class MediaPlayerControlView : public QWidget {
     void setMediaType(int mediaType);
     int mediaType() const { return mediaType_; }
     void setCurrentMediaFile(const std::shared_ptr<MediaFile>& file);
+    // Marks the CUE track that plays in the playlist pane, listing the song's tracks first when
+    // they are not listed yet.
+    void setCurrentCueTrack(int track);
     void setAudioCoverImage(const QPixmap& image);
     void setLyrics(const QString& lyrics);
     void setTrack(int track, int trackCount);

@@ -351,11 +351,37 @@ void MediaPlayerController::setRandomShuffle(bool randomShuffle) {
 }
 
 // The header names the CUE track that plays, as it names a file.
-void MediaPlayerController::cueTrackChanged(const MediaFile& nowPlaying, int) {
+void MediaPlayerController::cueTrackChanged(const MediaFile& nowPlaying, int track) {
     controlView_->titleLabel()->setText(displayTitle(nowPlaying));
     controlView_->setTrack(nowPlaying.albumTrackNumber, nowPlaying.albumTrackCount);
     controlView_->setAlbum(nowPlaying.album);
     controlView_->setArtist(nowPlaying.artist);
+    controlView_->setCurrentCueTrack(track);
+}
+
+std::vector<std::pair<QString, double>> MediaPlayerController::playListCueRows() {
+    std::vector<std::pair<QString, double>> rows;
+    if (!session_ || !session_->cueAlbum()) {
+        return rows;
+    }
+    const CueAlbum& album = *session_->cueAlbum();
+    const auto& tracks = album.tracks();
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const double end = i + 1 < tracks.size() ? tracks[i + 1].position : album.duration();
+        const MediaFile named = album.describe(*session_->currentItem(), static_cast<int>(i));
+        rows.emplace_back(displayTitle(named), std::max(0.0, end - tracks[i].position));
+    }
+    return rows;
+}
+
+int MediaPlayerController::currentCueTrack() {
+    return session_ ? session_->cueTrack() : -1;
+}
+
+void MediaPlayerController::selectCueTrack(int track) {
+    if (session_) {
+        session_->selectCueTrack(track);
+    }
 }
 
 std::vector<std::shared_ptr<MediaFile>> MediaPlayerController::trackList() {

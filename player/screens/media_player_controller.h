@@ -100,6 +100,9 @@ class MediaPlayerController : public QWidget,
     void setRandomShuffle(bool randomShuffle) override;
     std::vector<std::shared_ptr<MediaFile>> trackList() override;
     std::shared_ptr<MediaFile> currentTrackListItem() override;
+    std::vector<std::pair<QString, double>> playListCueRows() override;
+    int currentCueTrack() override;
+    void selectCueTrack(int track) override;
     void selectTrack(const std::shared_ptr<MediaFile>& file) override;
     void updateEqualizerGains() override;
     void showEqualizerPresets() override;

@@ -33,6 +33,14 @@ PlayListView::PlayListView(QWidget* parent) : QTreeWidget(parent) {
     colours.setColor(QPalette::AlternateBase, theme::kSurfaceRaised);
     setPalette(colours);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item->parent()) {
+            const int track = item->parent()->indexOfChild(item);
+            markCueTrack(track);
+            if (onSelectCueTrack) {
+                onSelectCueTrack(track);
+            }
+            return;
+        }
         const int row = indexOfTopLevelItem(item);
         if (row < 0 || row >= static_cast<int>(trackList_.size())) {
             return;
@@ -63,6 +71,13 @@ void PlayListView::updateTrackList() {
         // The name the player and the desktop's "now playing" show.
         auto* item = new QTreeWidgetItem(this, {displayTitle(*file), durationText(file->duration)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (file == cueFile_) {
+            for (const auto& [name, length] : cueRows_) {
+                auto* track = new QTreeWidgetItem(item, {name, durationText(length)});
+                track->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            }
+            item->setExpanded(true);
+        }
     }
     const int row = rowOf(currentItem_);
     mark(row);
@@ -102,19 +117,59 @@ int PlayListView::rowOf(const std::shared_ptr<MediaFile>& file) const {
     return -1;
 }
 
+void PlayListView::markItem(QTreeWidgetItem* item, bool marked, const QIcon& icon) {
+    item->setIcon(0, icon);
+    item->setData(0, Qt::UserRole, marked);
+    QFont font = item->font(0);
+    font.setBold(marked);
+    item->setFont(0, font);
+}
+
 void PlayListView::mark(int row) {
     const QIcon triangle = images::icon("PlayListTriangle");
     // Unmarked rows keep the mark's room, so the titles stay in one column.
     QPixmap blank(iconSize());
     blank.fill(Qt::transparent);
     for (int i = 0; i < topLevelItemCount(); ++i) {
-        auto* item = topLevelItem(i);
-        item->setIcon(0, i == row ? triangle : QIcon(blank));
-        item->setData(0, Qt::UserRole, i == row);
-        QFont font = item->font(0);
-        font.setBold(i == row);
-        item->setFont(0, font);
+        markItem(topLevelItem(i), i == row, i == row ? triangle : QIcon(blank));
     }
+}
+
+void PlayListView::setCueTracks(std::shared_ptr<MediaFile> file,
+                                std::vector<std::pair<QString, double>> rows) {
+    cueFile_ = rows.empty() ? nullptr : std::move(file);
+    cueRows_ = std::move(rows);
+}
+
+void PlayListView::markCueTrack(int track) {
+    const int row = rowOf(cueFile_);
+    if (!cueFile_ || row < 0 || row >= topLevelItemCount()) {
+        return;
+    }
+    QTreeWidgetItem* song = topLevelItem(row);
+    QPixmap blank(iconSize());
+    blank.fill(Qt::transparent);
+    for (int i = 0; i < song->childCount(); ++i) {
+        markItem(song->child(i), i == track,
+                 i == track ? images::icon("PlayListTriangle") : QIcon(blank));
+    }
+    if (track >= 0 && track < song->childCount()) {
+        scrollToItem(song->child(track), QAbstractItemView::PositionAtCenter);
+    }
+}
+
+int PlayListView::markedCueTrack() const {
+    const int row = rowOf(cueFile_);
+    if (row < 0 || row >= topLevelItemCount()) {
+        return -1;
+    }
+    const QTreeWidgetItem* song = topLevelItem(row);
+    for (int i = 0; i < song->childCount(); ++i) {
+        if (song->child(i)->data(0, Qt::UserRole).toBool()) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 int PlayListView::markedRow() const {

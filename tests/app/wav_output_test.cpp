@@ -88,6 +88,29 @@ TEST_P(WavOutputTest, GivesTheSourcesLengthOfItsOwnSound) {
     EXPECT_EQ(overlap, expected.size());
 }
 
+// A start at the very end ends the item as the end of the file does: a valid WAV that FFmpeg
+// reads, with at most a few samples of sound.
+TEST(WavOutputAtTheEnd, IsAValidFileFfmpegReads) {
+    const fs::path folder = test::scratchFolder("wav-at-end");
+    for (const char* name : {"tagged.mp3", "audio_video.mkv"}) {
+        for (const char* start : {"0.999", "1"}) {
+            SCOPED_TRACE(std::string(name) + " from " + start);
+            const fs::path out = folder / "out.wav";
+            const std::string play = std::string(LORVANE_EXECUTABLE) + " play '" +
+                                     test::mediaPath(name) + "' --video-out=null --start=" + start +
+                                     " --audio-out='" + out.string() + "' 2>/dev/null";
+            ASSERT_EQ(std::system(play.c_str()), 0) << play;
+            const std::string probe =
+                "ffprobe -v error -show_entries stream=channels -of csv=p=0 '" + out.string() +
+                "' > '" + out.string() + ".txt'";
+            ASSERT_EQ(std::system(probe.c_str()), 0) << "FFmpeg cannot read the file";
+            const Wav wav = readWav(out);
+            EXPECT_GT(wav.channels, 0);
+            EXPECT_LT(wav.soundingSeconds(), 0.5);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(MovieAndSound, WavOutputTest,
                          testing::Values(Case{"movie_10s.mkv", 10.0},
                                          Case{"float_interleaved.wav", 1.0}),

@@ -88,7 +88,9 @@ class PlayerSessionTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         // Preferences of our own, not the user's.
-        setenv("XDG_CONFIG_HOME", test::scratchFolder("session-config").c_str(), 1);
+        // One folder per test process: ctest runs the tests of this suite side by side.
+        setenv("XDG_CONFIG_HOME",
+               test::scratchFolder("session-config-" + std::to_string(getpid())).c_str(), 1);
         static test::QtArguments arguments;
         static QCoreApplication application(arguments.argc, arguments.argv);
     }

@@ -138,6 +138,24 @@ TEST_F(DocumentsControllerTest, ListsFoldersFirstAndShowsWhatAnalysisLearned) {
     EXPECT_TRUE(picture.save(QString::fromStdString(shot + "/documents.png")));
 }
 
+// A series in a folder plays as numbered: episode 2 comes before episode 10.
+TEST_F(DocumentsControllerTest, AFolderPlaysInNaturalOrder) {
+    for (const char* number : {"10", "2", "1", "12"}) {
+        copyMedia("numbered_episode.mkv", std::string("Episode ") + number + ".mkv");
+    }
+    DocumentsController* root = showDocuments();
+    ASSERT_TRUE(
+        waitAnalysed(root, {"Episode 1.mkv", "Episode 2.mkv", "Episode 10.mkv", "Episode 12.mkv"}));
+    root->openRow(root->model()->rowOfPath(documents_ + "/Episode 2.mkv"));
+    ASSERT_EQ(presenter_.presented.size(), 1u);
+    std::vector<std::string> played;
+    for (const auto& file : presenter_.presented.back().list) {
+        played.push_back(file->filename.substr(documents_.size() + 1));
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"Episode 1.mkv", "Episode 2.mkv", "Episode 10.mkv",
+                                                "Episode 12.mkv"}));
+}
+
 TEST_F(DocumentsControllerTest, OpensFoldersMediaAndOtherFiles) {
     std::filesystem::create_directory(std::filesystem::path(documents_) / "Movies");
     copyMedia("audio_video.mkv", "one.mkv");

@@ -36,6 +36,7 @@
 #include "player/screens/selection_list.h"
 #include "player/screens/selection_rows.h"
 #include "player/track_names.h"
+#include "support/test_media.h"
 
 namespace lorvane {
 namespace {
@@ -495,6 +496,52 @@ TEST_F(PlayerScreenTest, PlayListPaneRowsAndMark) {
     QTest::keyClick(screen.get(), Qt::Key_PageDown);
     player->delegate->mediaPlayerFileLoaded();
     EXPECT_EQ(pane->markedRow(), 2) << "the mark goes by record, not by path";
+}
+
+// A song split by a CUE sheet: the pane lists its tracks under it, Next goes to the next track
+// of the same file, and the header names the track that plays.
+TEST_F(PlayerScreenTest, CueTracksAreListedSteppedAndNamed) {
+    int made = 0;  // the first back end plays the album, the second the song after it
+    configure = [&made](FakeScreenPlayer& fake) {
+        fake.duration_ = 200;
+        if (made++ == 0) {
+            fake.cue = {{"Eins", 0, "Die Ärzte"}, {"Zwei", 90, "Zoë"}, {"Drei", 150, "Björk"}};
+        }
+    };
+    auto album = record("album.flac", MediaTypeAudio, 200);
+    album->album = "Drei Lieder";
+    open({album, record("after.mp3", MediaTypeAudio, 75)});
+    const auto* title = screen->controlView()->titleLabel();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Eins");
+    key(Qt::Key_L);
+    auto* pane = screen->controlView()->playListView();
+    ASSERT_EQ(pane->topLevelItemCount(), 2);
+    ASSERT_EQ(pane->topLevelItem(0)->childCount(), 3);
+    EXPECT_EQ(pane->topLevelItem(0)->child(1)->text(0), "Zwei");
+    EXPECT_EQ(pane->topLevelItem(0)->child(1)->text(1), " 1:00");
+    EXPECT_EQ(pane->markedCueTrack(), 0);
+
+    QTest::keyClick(screen.get(), Qt::Key_PageDown);
+    EXPECT_EQ(player->position_, 90.0 / 200);
+    EXPECT_EQ(title->text(), "Zwei");
+    EXPECT_EQ(pane->markedCueTrack(), 1);
+    EXPECT_EQ(pane->markedRow(), 0) << "still the same file";
+
+    // A click on a track's row goes there.
+    const QRect row = pane->visualItemRect(pane->topLevelItem(0)->child(2));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(player->position_, 150.0 / 200);
+    EXPECT_EQ(title->text(), "Drei");
+    EXPECT_EQ(pane->markedCueTrack(), 2);
+    // For a look at the pane as the user sees it.
+    screen->grab().save(
+        QString::fromStdString((test::scratchFolder("cue-pane") / "pane.png").string()));
+    // Past the last track: the next file.
+    QTest::keyClick(screen.get(), Qt::Key_PageDown);
+    player->delegate->mediaPlayerFileLoaded();
+    EXPECT_EQ(pane->markedRow(), 1);
+    EXPECT_EQ(title->text(), "after.mp3");
 }
 
 // Runs a test body with the animations of the screens on, as a user sees them.
