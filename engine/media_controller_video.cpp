@@ -9,6 +9,7 @@
 #include "engine/media_stream.h"
 #include "engine/media_synchronizer.h"
 #include "engine/packet.h"
+#include "engine/picture_layout.h"
 #include "engine/scaler.h"
 #include "engine/steady_clock.h"
 #include "engine/subtitle_message.h"
@@ -83,7 +84,9 @@ bool MediaController::handOverPicture(std::shared_ptr<Frame> frame) {
     return false;
 }
 
-// Converts the picture to planar YUV 4:2:0 where needed and draws it into the video output.
+// Converts the picture to planar YUV 4:2:0 where needed and draws it into the video output,
+// whose chroma rows are half as long as the luma rows: planes laid out otherwise (a filter's
+// pictures, each plane aligned on its own) are copied into that layout first.
 void MediaController::drawPicture(const Frame& picture) {
     const AVFrame* frame = picture.get();
     if (const auto& scaler = videoStream_->scaler()) {
@@ -92,7 +95,14 @@ void MediaController::drawPicture(const Frame& picture) {
             return;
         }
         frame = converted.get();
+    } else if (!hasOutputLayout(*frame)) {
+        Frame& copy = videoStream_->convertedPicture();
+        if (!copyIntoOutputLayout(*frame, copy)) {
+            return;
+        }
+        frame = copy.get();
     }
+    videoRender_->setShape(videoStream_->pictureShape());
     videoRender_->draw(frame->data[0], frame->data[1], frame->data[2], frame->width, frame->height,
                        frame->linesize[0]);
 }
