@@ -17,19 +17,29 @@ PlayerSession::BackendFactory makePlayBackends(const PlayOptions& options,
                                                std::shared_ptr<CommandOutputs> outputs,
                                                bool writesWav, std::shared_ptr<PlayClocks> clocks,
                                                const std::string& libraryIndex) {
-    auto make = [outputs, clocks, libraryIndex](bool system) {
+    std::optional<Deinterlacing> deinterlacing;
+    if (options.deinterlace) {
+        deinterlacing = static_cast<Deinterlacing>(*options.deinterlace);
+    }
+    auto make = [outputs, clocks, libraryIndex, deinterlacing](bool system) {
         auto resolver = [libraryIndex](const std::string& key) {
             return resolveDeviceLibraryKey(key, libraryIndex);
         };
         if (system) {
             auto player = AVMediaPlayer::create(outputs);
             player->setSourceResolver(resolver);
+            if (deinterlacing) {
+                player->setDeinterlacing(*deinterlacing);
+            }
             clocks->setSystemClock(player->pictureClock());
             return std::static_pointer_cast<MediaPlayerProtocol>(player);
         }
         clocks->setSystemClock(nullptr);
         auto player = MediaPlayer::create(outputs);
         player->setSourceResolver(resolver);
+        if (deinterlacing) {
+            player->setDeinterlacing(*deinterlacing);
+        }
         player->setEngineObserver(
             [clocks](MediaController* controller) { clocks->setEngine(controller); });
         return std::static_pointer_cast<MediaPlayerProtocol>(player);

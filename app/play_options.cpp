@@ -28,7 +28,10 @@ CommandLine PlayOptions::commandLine() {
         .option("sub-log", "PATH.csv", "write one CSV row per subtitle shown or hidden")
         .option("screenshot", "PNG", "save the window as a PNG when --quit-after ends the play")
         .option("quit-after", "SECONDS", "leave as the back action does after so many seconds")
-        .option("backend", "auto|engine|system", "who plays (default: auto)");
+        .option("backend", "auto|engine|system", "who plays (default: auto)")
+        .option("deinterlace", "auto|yes|no",
+                "interlaced pictures made whole: when marked, always or never (default: the "
+                "preference)");
     return line;
 }
 
@@ -154,7 +157,9 @@ bool readEnding(OptionReader& read, const CommandLine& line, PlayOptions& option
     if (backend) {
         options.backend = line.value("backend");
     }
-    return true;
+    // In the order of the preference's values.
+    return read.choice("deinterlace", {"auto", "yes", "no"}, "--deinterlace needs auto, yes or no",
+                       options.deinterlace);
 }
 
 // What the options say together.

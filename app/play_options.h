@@ -28,6 +28,8 @@ struct PlayOptions {
     std::optional<double> quitAfter;  // seconds after which the command leaves as back does
     // "auto" (the player screen's choice), "engine" or "system".
     std::string backend = "auto";
+    // 0 when the stream says so, 1 always, 2 never; else the preference.
+    std::optional<int> deinterlace;
     bool help = false;  // --help: print the options and stop
 
     // The options `lorvane play` takes.

@@ -1,5 +1,7 @@
 #include "backends/app_sink_bridge.h"
 
+#include <string>
+
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -19,6 +21,34 @@ GstPadProbeReturn offerVideoMeta(GstPad*, GstPadProbeInfo* info, gpointer) {
     GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
     if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION) {
         gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// The turn of an "image-orientation" tag ("rotate-90", "flip-rotate-270"): mirrored pictures
+// are shown turned but not mirrored.
+int orientationDegrees(const gchar* orientation) {
+    for (const int degrees : {90, 180, 270}) {
+        const std::string turn = "rotate-" + std::to_string(degrees);
+        if (g_str_has_suffix(orientation, turn.c_str())) {
+            return degrees;
+        }
+    }
+    return 0;
+}
+
+// Tags come down the stream before the pictures they describe.
+GstPadProbeReturn readOrientation(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_TAG) {
+        return GST_PAD_PROBE_OK;
+    }
+    GstTagList* tags = nullptr;
+    gst_event_parse_tag(event, &tags);
+    gchar* orientation = nullptr;
+    if (tags && gst_tag_list_get_string(tags, GST_TAG_IMAGE_ORIENTATION, &orientation)) {
+        static_cast<AppSinkBridge*>(data)->setRotation(orientationDegrees(orientation));
+        g_free(orientation);
     }
     return GST_PAD_PROBE_OK;
 }
@@ -43,6 +73,7 @@ GstElement* AppSinkBridge::makeSink() {
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
     GstPad* pad = gst_element_get_static_pad(sink, "sink");
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, &offerVideoMeta, nullptr, nullptr);
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &readOrientation, this, nullptr);
     gst_object_unref(pad);
     return sink;
 }
@@ -74,6 +105,13 @@ void AppSinkBridge::present(GstSample* sample) {
     const I420Picture picture =
         planes_.pack(data, strides, static_cast<uint32_t>(GST_VIDEO_FRAME_WIDTH(&frame)),
                      static_cast<uint32_t>(GST_VIDEO_FRAME_HEIGHT(&frame)));
+    PictureShape shape;
+    shape.rotation = rotation_;
+    if (GST_VIDEO_INFO_PAR_N(&info) > 0 && GST_VIDEO_INFO_PAR_D(&info) > 0) {
+        shape.sampleAspectNumerator = GST_VIDEO_INFO_PAR_N(&info);
+        shape.sampleAspectDenominator = GST_VIDEO_INFO_PAR_D(&info);
+    }
+    render_->setShape(shape);
     render_->draw(picture.planes[0], picture.planes[1], picture.planes[2], picture.width,
                   picture.height, picture.stride);
     render_->present();

@@ -27,11 +27,14 @@ class AppSinkBridge {
 
     // Draws and presents one picture of the sink; on the streaming thread.
     void present(GstSample* sample);
+    // The stream's "image-orientation" tag, as clockwise degrees; on the streaming thread.
+    void setRotation(int degrees) { rotation_ = degrees; }
 
   private:
     const std::shared_ptr<VideoRender> render_;
     const std::shared_ptr<std::atomic<int64_t>> clock_;
     TightPlanes planes_;  // streaming thread only
+    std::atomic<int> rotation_ = 0;
 };
 
 }  // namespace lorvane

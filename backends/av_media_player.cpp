@@ -6,6 +6,7 @@
 #include <gst/gst.h>
 
 #include "backends/app_sink_bridge.h"
+#include "backends/deinterlace_choice.h"
 #include "backends/gstreamer.h"
 #include "backends/media_location.h"
 #include "backends/playbin_pipeline.h"
@@ -94,6 +95,7 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     settings.soundHeard = outputs_->isSoundHeard();
     settings.volume = volume_;
     settings.audioTrack = video ? file->audioTrack : 0;
+    settings.deinterlacing = deinterlacingFor(deinterlacing_);
     pipeline_ = makePlaybin(settings);
 
     watchBus();

@@ -12,6 +12,7 @@
 #include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
 #include "backends/stream_tags.h"
+#include "engine/deinterlacer.h"
 #include "platform/work/operation_queue.h"
 
 typedef struct _GstElement GstElement;
@@ -76,6 +77,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
 
     // Device-library keys are played from the file it gives.
     void setSourceResolver(LibraryKeyResolver resolver) { resolver_ = std::move(resolver); }
+    // What becomes of interlaced pictures; without a call, the user's preference at the open.
+    void setDeinterlacing(Deinterlacing mode) { deinterlacing_ = mode; }
 
     // The stream time of the picture drawn last, in ns; shared so that logs may read it from any
     // thread for as long as they like.
@@ -107,6 +110,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
 
     const std::shared_ptr<PlayerOutputs> outputs_;
     LibraryKeyResolver resolver_;
+    std::optional<Deinterlacing> deinterlacing_;
     std::shared_ptr<VideoRender> videoRender_;
     std::shared_ptr<SubtitleRender> subtitleRender_;
     // Set on the main thread once the loading operation made it; only for video with streams.

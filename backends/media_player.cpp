@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "backends/deinterlace_choice.h"
 #include "backends/media_location.h"
 #include "backends/player_outputs.h"
 #include "engine/audio_render.h"
@@ -85,7 +86,10 @@ void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
         subtitleRender_ = std::make_shared<NullSubtitleRender>();
     }
     path_ = mediaLocation(file->filename, resolver_);
-    mediaControllerQueue_.addOperation([this, path = path_] { load(path); });
+    // Preferences are read on the main thread.
+    const Deinterlacing deinterlacing = deinterlacingFor(deinterlacing_);
+    mediaControllerQueue_.addOperation(
+        [this, path = path_, deinterlacing] { load(path, deinterlacing); });
 }
 
 void MediaPlayer::notify(std::function<void(MediaPlayerDelegate&)> message) {
@@ -98,7 +102,7 @@ void MediaPlayer::notify(std::function<void(MediaPlayerDelegate&)> message) {
 }
 
 // On the queue.
-void MediaPlayer::load(const std::string& path) {
+void MediaPlayer::load(const std::string& path, Deinterlacing deinterlacing) {
     av_log_set_level(AV_LOG_QUIET);
     const std::weak_ptr<MediaPlayer> self = weak_from_this();
     const auto flags = flags_;
@@ -153,6 +157,9 @@ void MediaPlayer::load(const std::string& path) {
     }
     const SubtitleTracks subtitles;
     const bool loaded = controller->load(&subtitles);
+    if (const auto video = loaded ? controller->videoStream() : nullptr) {
+        video->setDeinterlacing(deinterlacing);
+    }
     {
         std::lock_guard guard(controllerLock_);
         mediaController_ = controller;

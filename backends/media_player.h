@@ -9,6 +9,7 @@
 
 #include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
+#include "engine/deinterlacer.h"
 #include "platform/work/operation_queue.h"
 
 namespace lorvane {
@@ -65,6 +66,8 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     // Turns an item key that is no path or address ("ipod-library://item/ID") into the file to
     // open; nothing when the key is unknown (the open then fails as for a missing file).
     void setSourceResolver(LibraryKeyResolver resolver) { resolver_ = std::move(resolver); }
+    // What becomes of interlaced pictures; without a call, the user's preference at the load.
+    void setDeinterlacing(Deinterlacing mode) { deinterlacing_ = mode; }
 
     // The engine, once loading has opened the file; empty before and after a failed open.
     std::shared_ptr<MediaController> mediaController();
@@ -78,7 +81,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     explicit MediaPlayer(std::shared_ptr<PlayerOutputs> outputs);
     // Runs `work` on the queue with the engine, when there still is one then.
     void enqueue(std::function<void(MediaController&)> work, std::string kind = {});
-    void load(const std::string& path);
+    void load(const std::string& path, Deinterlacing deinterlacing);
     // Sends `message` to the delegate on the main thread, if this bridge still exists then.
     void notify(std::function<void(MediaPlayerDelegate&)> message);
 
@@ -103,6 +106,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     MediaPlayerDelegate* delegate_ = nullptr;
     EngineObserver engineObserver_;
     LibraryKeyResolver resolver_;
+    std::optional<Deinterlacing> deinterlacing_;
     // Declared last: destroyed first, so no operation outlives the members it uses.
     OperationQueue mediaControllerQueue_;
 };

@@ -16,9 +16,12 @@ namespace {
 constexpr unsigned kPlayVideo = 1u << 0;
 constexpr unsigned kPlayText = 1u << 2;
 constexpr unsigned kPlayVisualisation = 1u << 3;
-// Film pictures are progressive and our output has its own colour handling.
+// Interlaced pictures are made whole by playbin's own deinterlacer; our output has its own
+// colour handling.
 constexpr unsigned kPlayDeinterlace = 1u << 9;
 constexpr unsigned kPlaySoftColourBalance = 1u << 10;
+// GstDeinterlaceMode's "interlaced": every picture, whatever the caps say.
+constexpr int kDeinterlaceEveryPicture = 1;
 
 // Decoded on one thread up to this many pixels a picture (1920 x 1080, coded as 1088 rows).
 constexpr int64_t kOneThreadPixels = 1920 * 1088;
@@ -95,6 +98,14 @@ void setUpElement(GstElement*, GstElement* element, gpointer) {
     }
 }
 
+// playbin's deinterlacer, made inside its sink bin, told to take every picture.
+void deinterlaceEveryPicture(GstBin*, GstBin*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "deinterlace") == 0) {
+        g_object_set(element, "mode", kDeinterlaceEveryPicture, nullptr);
+    }
+}
+
 void chooseAudioTrack(GstElement* playbin, gpointer data) {
     const gint wanted = GPOINTER_TO_INT(data);
     gint count = 0;
@@ -117,9 +128,14 @@ GstElement* makePlaybin(const PlaybinSettings& settings) {
     g_object_get(pipeline, "flags", &flags, nullptr);
     // Our subtitle view shows the text; sound-only items decode no pictures at all, nor a
     // visualisation of the sound.
-    flags &= ~(kPlayText | kPlayVisualisation | kPlayDeinterlace | kPlaySoftColourBalance);
+    flags &= ~(kPlayText | kPlayVisualisation | kPlaySoftColourBalance);
     if (!settings.video) {
         flags &= ~kPlayVideo;
+    }
+    if (settings.deinterlacing == Deinterlacing::Never) {
+        flags &= ~kPlayDeinterlace;
+    } else {
+        flags |= kPlayDeinterlace;
     }
     g_object_set(pipeline, "flags", flags, "uri", settings.uri.c_str(), "volume",
                  static_cast<gdouble>(settings.volume), nullptr);
@@ -131,6 +147,10 @@ GstElement* makePlaybin(const PlaybinSettings& settings) {
                  nullptr);
 
     g_signal_connect(pipeline, "element-setup", G_CALLBACK(&setUpElement), nullptr);
+    if (settings.deinterlacing == Deinterlacing::Always) {
+        g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(&deinterlaceEveryPicture),
+                         nullptr);
+    }
 
     // The stored audio track is chosen while the streams appear, before anything flows: a switch
     // after the preroll followed by the resume seek deadlocks playbin (a flushing seek against a

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/deinterlacer.h"
+
 typedef struct _GstElement GstElement;
 
 namespace lorvane {
@@ -15,10 +17,13 @@ struct PlaybinSettings {
     float volume = 1.0f;
     // The audio track to choose as the streams appear; 0 keeps the first.
     int audioTrack = 0;
+    // Interlaced pictures: GStreamer's deinterlacer when the caps say so, on every picture, or
+    // never.
+    Deinterlacing deinterlacing = Deinterlacing::Automatic;
 };
 
 // A playbin that ends every kind of stream in a sink of ours and leaves out what we draw
-// ourselves (subtitles, visualisations, deinterlacing, colour balance). Owned by the caller (one
+// ourselves (subtitles, visualisations, colour balance). Owned by the caller (one
 // reference, not floating). Throws std::runtime_error when GStreamer has no playbin.
 GstElement* makePlaybin(const PlaybinSettings& settings);
 

@@ -134,6 +134,7 @@ class MediaController {
     void joinAudioStartThread();
     void drawPicture(const Frame& frame);
     bool handOverPicture(std::shared_ptr<Frame> frame);
+    bool dropLatePicture(int64_t picture);
     bool presentPicture();
     void unlockedSeekFrame(double fraction);
     bool seekToTheStart();
@@ -178,6 +179,10 @@ class MediaController {
     // The decoded picture a pause refused: handed over first at the next play, dropped by a seek.
     // Used by the video pre-render while it runs.
     std::shared_ptr<Frame> refusedPicture_;
+    // Pictures dropped in a row for being late, and whether the decoder skips the pictures no
+    // other refers to meanwhile. Used by the video pre-render only.
+    int droppedInARow_ = 0;
+    bool skippingPictures_ = false;
     std::shared_ptr<AudioRender> audioRender_;
     std::shared_ptr<VideoRender> videoRender_;
     std::shared_ptr<SubtitleRender> subtitleRender_;

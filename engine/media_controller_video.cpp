@@ -9,6 +9,7 @@
 #include "engine/media_stream.h"
 #include "engine/media_synchronizer.h"
 #include "engine/packet.h"
+#include "engine/picture_layout.h"
 #include "engine/scaler.h"
 #include "engine/steady_clock.h"
 #include "engine/subtitle_message.h"
@@ -17,6 +18,7 @@
 #include "engine/video_render.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 }
 
@@ -25,6 +27,17 @@ namespace {
 
 // How much longer than its own pace a picture may wait for the sound.
 constexpr int64_t kLongestHold = 100'000'000;
+// When the newest sound is this far ahead of the picture shown, the pictures behind it are
+// dropped before they are converted and drawn, and the decoder skips the pictures nothing refers
+// to until they catch up: a decoder or an output that cannot keep pace would otherwise fall
+// further behind, and at 200 ms the sound waits for it with silence.
+constexpr int64_t kLatePicture = 120'000'000;
+// Pictures further behind than this are no sign of a slow decoder, which dropping keeps near
+// the limit above, but of a source that holds them back (pictures stored long after the sound
+// of their time): they are all shown.
+constexpr int64_t kLongestLate = 2'000'000'000;
+// Even so one picture in so many is shown, so that the screen never freezes.
+constexpr int kMostDroppedInARow = 12;
 
 }  // namespace
 
@@ -59,10 +72,40 @@ bool MediaController::videoPrerenderWorkerFunction() {
     }
     bool error = false;
     auto frame = videoStream_->decodeVideo(*packet, error);
-    if (!frame) {
+    if (!frame || dropLatePicture(videoStream_->position())) {
         return true;
     }
     return handOverPicture(std::move(frame));
+}
+
+// Late is when the sound is about to wait for the pictures with silence (its newest block well
+// ahead of the picture shown) and this picture is behind the sound heard: the ones up to the
+// sound's time go, the one at it is shown. Without sound, pictures are never late.
+bool MediaController::dropLatePicture(int64_t picture) {
+    bool late = false;
+    const int64_t held = audioRender_ ? audioRender_->heldNanoseconds() : 0;
+    {
+        std::lock_guard guard(synchronizer_->lock);
+        const MediaSynchronizer& clock = *synchronizer_;
+        const auto heard = heardAudioLocked(held);
+        if (clock.videoReady && heard && clock.audioClock != MediaSynchronizer::kMaximum &&
+            clock.videoClock != MediaSynchronizer::kMaximum) {
+            const int64_t lead = clock.audioClock - clock.videoClock;
+            // Behind what is heard, too: a sound that starts late is ahead only on paper.
+            late = lead > kLatePicture && *heard > picture &&
+                   clock.audioClock - picture < kLongestLate;
+        }
+    }
+    if (late != skippingPictures_) {
+        skippingPictures_ = late;
+        videoStream_->codecContext()->skip_frame = late ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    }
+    if (late && droppedInARow_ < kMostDroppedInARow) {
+        ++droppedInARow_;
+        return true;
+    }
+    droppedInARow_ = 0;
+    return false;
 }
 
 // False when a pause or a failed output stopped the hand-over; a pause keeps the picture.
@@ -83,7 +126,9 @@ bool MediaController::handOverPicture(std::shared_ptr<Frame> frame) {
     return false;
 }
 
-// Converts the picture to planar YUV 4:2:0 where needed and draws it into the video output.
+// Converts the picture to planar YUV 4:2:0 where needed and draws it into the video output,
+// whose chroma rows are half as long as the luma rows: planes laid out otherwise (a filter's
+// pictures, each plane aligned on its own) are copied into that layout first.
 void MediaController::drawPicture(const Frame& picture) {
     const AVFrame* frame = picture.get();
     if (const auto& scaler = videoStream_->scaler()) {
@@ -92,7 +137,14 @@ void MediaController::drawPicture(const Frame& picture) {
             return;
         }
         frame = converted.get();
+    } else if (!hasOutputLayout(*frame)) {
+        Frame& copy = videoStream_->convertedPicture();
+        if (!copyIntoOutputLayout(*frame, copy)) {
+            return;
+        }
+        frame = copy.get();
     }
+    videoRender_->setShape(videoStream_->pictureShape());
     videoRender_->draw(frame->data[0], frame->data[1], frame->data[2], frame->width, frame->height,
                        frame->linesize[0]);
 }

@@ -1,6 +1,9 @@
 #include "engine/media_stream.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <thread>
 
 #include "engine/codec.h"
 #include "engine/format_context.h"
@@ -13,6 +16,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace lorvane {
@@ -22,6 +26,40 @@ int64_t containerDuration(int64_t durationMicroseconds) {
 }
 
 namespace {
+
+// Pictures up to full HD at 30 a second decode on one thread: cheaper than the hand-overs
+// between threads, and fewer pictures in flight. More samples a second than that (4K, 1080p60,
+// 1440p) take FFmpeg's frame and slice threads, one per core this process may run on.
+constexpr double kOneThreadSampleRate = 1920.0 * 1088 * 30;
+constexpr int kMostDecoderThreads = 16;
+
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+int videoDecoderThreads(const AVStream* stream) {
+    if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+        return 1;  // one picture: nothing to share out
+    }
+    const AVCodecParameters* parameters = stream->codecpar;
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) {
+        rate = stream->r_frame_rate;
+    }
+    const double perSecond = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
+    // A 10-bit sample costs about twice an 8-bit one to decode and convert.
+    const AVPixFmtDescriptor* format =
+        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(parameters->format));
+    const double depth = format && format->comp[0].depth > 8 ? 2.0 : 1.0;
+    const double samples = static_cast<double>(parameters->width) * parameters->height *
+                           std::min(perSecond, 120.0) * depth;
+    return samples > kOneThreadSampleRate ? std::min(usableCores(), kMostDecoderThreads) : 1;
+}
 
 // Opens the decoder of the stream, or returns null when it cannot be decoded.
 AVCodecContext* openDecoder(AVStream* stream, const std::string& charset) {
@@ -40,6 +78,10 @@ AVCodecContext* openDecoder(AVStream* stream, const std::string& charset) {
     }
     context->pkt_timebase = stream->time_base;
     context->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    if (parameters->codec_type == AVMEDIA_TYPE_VIDEO) {
+        context->thread_count = videoDecoderThreads(stream);
+        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
     AVDictionary* options = nullptr;
     if (!charset.empty()) {
         av_dict_set(&options, "sub_charenc", charset.c_str(), 0);

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/deinterlacer.h"
+#include "engine/video_render.h"
+
 extern "C" {
 #include <libavutil/rational.h>
 #include <libavutil/samplefmt.h>
@@ -63,6 +66,11 @@ class MediaStream {
     // decodeVideo does, until it returns empty. The decoder takes packets again only after a
     // flush (a seek).
     std::shared_ptr<Frame> drainVideo();
+    // Whether interlaced pictures are made whole (Automatic: those the stream or the picture
+    // marks interlaced). Set before the first decode.
+    void setDeinterlacing(Deinterlacing mode) { deinterlacing_ = mode; }
+    // How the pictures are meant to be seen, from the stream and the last picture decoded.
+    const PictureShape& pictureShape() const { return shape_; }
     // Delivers the next block of samples of the packet, one per call, until it returns empty.
     // Each block is stamped after the previous one of the same packet.
     std::shared_ptr<Frame> decodeAudio(Packet& packet, bool& error);
@@ -90,6 +98,9 @@ class MediaStream {
     bool prepareAudio();
     bool prepareSubtitle();
     void stampPicture(const Frame& frame);
+    // The picture to show for a decoded one: itself, or a whole picture from the deinterlacer
+    // (which gives out the one before); empty while it holds the first.
+    std::shared_ptr<Frame> deinterlace(std::shared_ptr<Frame> frame);
 
     AVStream* stream_;
     std::shared_ptr<Codec> codec_;
@@ -99,6 +110,10 @@ class MediaStream {
     std::shared_ptr<Scaler> scaler_;
     // Scaler output, made on first use.
     std::shared_ptr<Frame> convertedPicture_;
+    Deinterlacing deinterlacing_ = Deinterlacing::Automatic;
+    std::unique_ptr<Deinterlacer> deinterlacer_;
+    int64_t lastPictureTime_ = INT64_MIN;  // of the last picture given to the deinterlacer
+    PictureShape shape_;
     int64_t duration_;
     int channelLimit_ = 0;
     // Written by the decoding thread, read by the position queries of other threads.

@@ -2,6 +2,7 @@
 #include "engine/frame.h"
 #include "engine/media_stream.h"
 #include "engine/packet.h"
+#include "engine/picture_shape.h"
 #include "engine/subtitle.h"
 
 extern "C" {
@@ -62,21 +63,58 @@ std::shared_ptr<Frame> MediaStream::decodeVideo(const Packet& packet, bool& erro
             return {};
         }
     }
-    stampPicture(*frame);
+    frame = deinterlace(std::move(frame));
+    if (frame) {
+        stampPicture(*frame);
+    }
     return frame;
 }
 
 std::shared_ptr<Frame> MediaStream::drainVideo() {
     AVCodecContext* context = codecContext();
-    // Refused with "end of file" once the decoder drains already, and with "again" while a
-    // picture has to come out first: either way the next picture is taken below.
-    avcodec_send_packet(context, nullptr);
-    auto frame = Frame::create();
-    if (avcodec_receive_frame(context, frame->get()) != 0) {
-        return {};
+    for (;;) {
+        // Refused with "end of file" once the decoder drains already, and with "again" while a
+        // picture has to come out first: either way the next picture is taken below.
+        avcodec_send_packet(context, nullptr);
+        auto frame = Frame::create();
+        if (avcodec_receive_frame(context, frame->get()) != 0) {
+            frame = deinterlacer_ ? deinterlacer_->drain() : nullptr;
+        } else if (frame = deinterlace(std::move(frame)); !frame) {
+            continue;  // the deinterlacer keeps its first picture
+        }
+        if (frame) {
+            stampPicture(*frame);
+        }
+        return frame;
     }
-    stampPicture(*frame);
-    return frame;
+}
+
+std::shared_ptr<Frame> MediaStream::deinterlace(std::shared_ptr<Frame> frame) {
+    const AVFrame* picture = frame->get();
+    // The shape may change with the picture (a broadcast switching between 4:3 and 16:9).
+    shape_ = lorvane::pictureShape(stream_, picture);
+    const int64_t time =
+        picture->pts != AV_NOPTS_VALUE ? picture->pts : picture->best_effort_timestamp;
+    // A picture from before the last one, or far after it, comes from a new place (a seek): what
+    // the filter holds belongs to the old one. So does a picture of another size.
+    const int64_t second = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+    const bool jumped = lastPictureTime_ != INT64_MIN && time != AV_NOPTS_VALUE &&
+                        (time <= lastPictureTime_ || time - lastPictureTime_ > second);
+    lastPictureTime_ = time;
+    if (deinterlacer_ && (jumped || deinterlacer_->drained() || !deinterlacer_->fits(*frame))) {
+        deinterlacer_.reset();
+    }
+    if (!deinterlacer_ && Deinterlacer::wanted(deinterlacing_, codecContext()->field_order,
+                                               picture->interlaced_frame != 0)) {
+        deinterlacer_ = Deinterlacer::create(picture->width, picture->height,
+                                             static_cast<AVPixelFormat>(picture->format),
+                                             picture->sample_aspect_ratio, stream_->time_base,
+                                             deinterlacing_ == Deinterlacing::Always);
+        if (!deinterlacer_) {
+            deinterlacing_ = Deinterlacing::Never;  // said once; shown woven from now on
+        }
+    }
+    return deinterlacer_ ? deinterlacer_->process(frame) : frame;
 }
 
 void MediaStream::stampPicture(const Frame& frame) {

@@ -8,6 +8,7 @@
 #include "engine/frame.h"
 #include "engine/media_stream.h"
 #include "engine/packet.h"
+#include "engine/picture_shape.h"
 #include "engine/scaler.h"
 #include "engine/still_picture.h"
 #include "text/charset.h"
@@ -120,13 +121,15 @@ const uint8_t* attachedPictureImage(FormatContext& context, int& width, int& hei
         if (!frame) {
             return nullptr;
         }
-        const AVFrame* picture = frame->get();
-        context.coverPixels = Scaler::rgbaPixels(*frame);
+        // Upright and with square pixels, as the pictures of the stream would be shown.
+        int coverWidth = 0, coverHeight = 0;
+        context.coverPixels = uprightRgbaPixels(*frame, pictureShape(cover->stream(), frame->get()),
+                                                coverWidth, coverHeight);
         if (context.coverPixels.empty()) {
             return nullptr;
         }
-        context.coverWidth = picture->width;
-        context.coverHeight = picture->height;
+        context.coverWidth = coverWidth;
+        context.coverHeight = coverHeight;
     }
     width = context.coverWidth;
     height = context.coverHeight;

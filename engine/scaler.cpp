@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/frame.h"
+#include "engine/picture_layout.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -45,8 +46,13 @@ Scaler::~Scaler() {
 bool Scaler::convert(const uint8_t* const sources[4], const int sourceStrides[4], int sourceHeight,
                      Frame& target) const {
     AVFrame* frame = target.get();
-    if (!frame->data[0] || frame->width != width_ || frame->height != height_ ||
-        frame->format != format_) {
+    if (format_ == AV_PIX_FMT_YUV420P) {
+        // The video outputs' layout: one stride for the three planes.
+        if (!allocateOutputLayout(target, width_, height_)) {
+            return false;
+        }
+    } else if (!frame->data[0] || frame->width != width_ || frame->height != height_ ||
+               frame->format != format_) {
         av_frame_unref(frame);
         frame->width = width_;
         frame->height = height_;

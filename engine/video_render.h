@@ -4,10 +4,29 @@
 
 namespace lorvane {
 
+// How a stream's pictures are meant to be seen: turned clockwise by `rotation` degrees (0, 90,
+// 180 or 270) and each sample `sampleAspectNumerator` / `sampleAspectDenominator` as wide as it
+// is tall (1:1 for square samples).
+struct PictureShape {
+    int rotation = 0;
+    int sampleAspectNumerator = 1;
+    int sampleAspectDenominator = 1;
+
+    double sampleAspect() const {
+        return sampleAspectNumerator > 0 && sampleAspectDenominator > 0
+                   ? static_cast<double>(sampleAspectNumerator) / sampleAspectDenominator
+                   : 1.0;
+    }
+    bool operator==(const PictureShape&) const = default;
+};
+
 // Where the engine draws its planar YUV 4:2:0 pictures. Implementations live with the outputs.
 class VideoRender {
   public:
     virtual ~VideoRender() = default;
+
+    // The shape of the pictures drawn from now on; outputs that only count pictures ignore it.
+    virtual void setShape(const PictureShape&) {}
 
     // Draws one picture: the luma plane is stride x height bytes, each chroma plane
     // (stride / 2) x (height / 2). All-null planes with zero sizes redraw the current picture.

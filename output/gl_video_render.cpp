@@ -14,18 +14,17 @@ void GLVideoRender::draw(const uint8_t* luma, const uint8_t* blueDifference,
     if (!active_) {
         return;
     }
-    if (width) {
+    // A stream may change its picture size midway: the geometry follows.
+    if (width && height && stride &&
+        (width != lastWidth_ || height != lastHeight_ || stride != lastStride_)) {
         lastWidth_ = width;
-    }
-    if (height) {
         lastHeight_ = height;
-    }
-    if (stride) {
         lastStride_ = stride;
+        geometryValid_ = false;
     }
     if (!geometryValid_) {
         geometry_ = VideoGeometry::compute(lastWidth_, lastHeight_, lastStride_, viewWidth_,
-                                           viewHeight_, fill_);
+                                           viewHeight_, fill_, shape_);
         geometryValid_ = true;
     }
     const uint8_t* planes[3] = {luma, blueDifference, redDifference};
@@ -125,6 +124,14 @@ void GLVideoRender::setFill(bool fill) {
 bool GLVideoRender::isFill() {
     std::lock_guard guard(lock_);
     return fill_;
+}
+
+void GLVideoRender::setShape(const PictureShape& shape) {
+    std::lock_guard guard(lock_);
+    if (!(shape == shape_)) {
+        shape_ = shape;
+        geometryValid_ = false;
+    }
 }
 
 void GLVideoRender::setViewSize(uint32_t width, uint32_t height) {

@@ -25,6 +25,7 @@ class GLVideoRender : public VideoRender {
     void draw(const uint8_t* luma, const uint8_t* blueDifference, const uint8_t* redDifference,
               uint32_t width, uint32_t height, uint32_t stride) override;
     void present() override;
+    void setShape(const PictureShape& shape) override;
 
     // Called after every present, outside the lock: the surface schedules a paint.
     void setRepaintRequest(RepaintRequest request);
@@ -56,6 +57,7 @@ class GLVideoRender : public VideoRender {
     bool geometryValid_ = false;
     bool active_ = true;
     bool fill_ = false;
+    PictureShape shape_;
     Planes staged_;
     Planes published_;
     VideoGeometry publishedGeometry_;

@@ -20,6 +20,12 @@ void PresentLog::draw(const uint8_t* luma, const uint8_t* blueDifference,
     }
 }
 
+void PresentLog::setShape(const PictureShape& shape) {
+    if (next_) {
+        next_->setShape(shape);
+    }
+}
+
 void PresentLog::present() {
     if (next_) {
         next_->present();

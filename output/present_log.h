@@ -32,6 +32,7 @@ class PresentLog : public VideoRender {
     void draw(const uint8_t* luma, const uint8_t* blueDifference, const uint8_t* redDifference,
               uint32_t width, uint32_t height, uint32_t stride) override;
     void present() override;
+    void setShape(const PictureShape& shape) override;
 
     std::vector<Row> rows();
     // One line per row: steady,picture,audio. False when the file cannot be written.

@@ -19,6 +19,8 @@ inline constexpr char kSubtitleBorderColorPreference[] = "SubtitleBorderColorPre
 inline constexpr char kSubtitleFontSizePreference[] = "SubtitleFontSizePreference";
 inline constexpr char kEqualizerGainsPreference[] = "EqualizerGainsPreference";
 inline constexpr char kVolumePreference[] = "VolumePreference";
+// 0: interlaced pictures deinterlaced when the stream or picture says so, 1: always, 2: never.
+inline constexpr char kDeinterlacePreference[] = "DeinterlacePreference";
 
 inline constexpr char kRefreshMediaFilesNotification[] = "RefreshMediaFilesNotification";
 inline constexpr char kUpdateBackupAttributeNotification[] = "UpdateBackupAttributeNotification";

@@ -389,12 +389,18 @@ void PlayerSession::savePreviewImage() {
     runAtLowPriority([=, captures = captures_, database = database_] {
         // A local file is read to the end even after the session went; a network source that
         // stopped answering is let go with it.
-        auto image = capturePreview(source, position, duration,
-                                    [captures] { return captures->closing.load(); });
+        // (FFmpeg checks an interrupt on every read, local files too: they get none.)
+        const bool network =
+            source.find("://") != std::string::npos && source.rfind("file://", 0) != 0;
+        auto image = capturePreview(
+            source, position, duration,
+            network ? std::function<bool()>([captures] { return captures->closing.load(); })
+                    : std::function<bool()>());
         // The record is shared with the screens: change it on the main thread only. Stored even
         // when the session is gone: the screen that closed did not wait for it.
         runOnMain([=, image = std::move(image)] {
-            if (captures->generation[file.get()] == generation) {
+            // No picture (a source that went away meanwhile) leaves the stored preview as it was.
+            if (image && captures->generation[file.get()] == generation) {
                 file->previewImage = image;
                 const auto owner = session.lock();
                 if (PlayerSession* self = owner ? *owner : nullptr) {

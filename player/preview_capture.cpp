@@ -7,7 +7,7 @@
 #include "engine/frame.h"
 #include "engine/media_stream.h"
 #include "engine/packet.h"
-#include "engine/scaler.h"
+#include "engine/picture_shape.h"
 #include "library/thumbnail.h"
 
 extern "C" {
@@ -64,11 +64,13 @@ std::optional<Image> capturePreview(const std::string& source, double position, 
         if (!frame) {
             continue;
         }
-        const auto rgba = Scaler::rgbaPixels(*frame);
+        // As the window shows it: upright, with square pixels.
+        int width = 0, height = 0;
+        const auto rgba = uprightRgbaPixels(*frame, stream->pictureShape(), width, height);
         if (rgba.empty()) {
             return std::nullopt;
         }
-        return makeThumbnail(rgba.data(), frame->get()->width, frame->get()->height);
+        return makeThumbnail(rgba.data(), width, height);
     }
 }
 

@@ -16,9 +16,11 @@
 #include "output/null_video_render.h"
 #include "subtitles/null_subtitle_render.h"
 #include "support/gui_watchdog.h"
+#include "support/picture_reference.h"
 #include "support/qt_arguments.h"
 #include "support/qt_events.h"
 #include "support/silent_server.h"
+#include "support/test_media.h"
 
 namespace lorvane {
 namespace {
@@ -58,6 +60,34 @@ TEST_F(PlayBackendsTest, EachOptionMakesItsBackEnd) {
                            : std::dynamic_pointer_cast<MediaPlayer>(player)     ? "engine"
                                                                                 : "none";
         EXPECT_STREQ(made, c.made) << c.backend << (c.writesWav ? " to WAV" : "");
+    }
+}
+
+// --deinterlace reaches the engine: the tenth picture of an interlaced broadcast is woven (its
+// rows comb) only with "no".
+TEST_F(PlayBackendsTest, TheDeinterlaceOptionDecidesWhetherPicturesComb) {
+    auto file = std::make_shared<MediaFile>();
+    file->filename = test::mediaPath("interlaced_576i25.mpg");
+    file->mediaType = MediaTypeVideo;
+    for (const auto& [choice, combs] :
+         {std::pair{0, false}, std::pair{1, false}, std::pair{2, true}}) {
+        SCOPED_TRACE(choice);
+        PlayOptions options;
+        options.backend = "engine";
+        options.deinterlace = choice;
+        auto video = std::make_shared<test::KeptPictureRender>(10);
+        auto outputs = std::make_shared<CommandOutputs>(
+            std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>()), nullptr, video,
+            nullptr, std::make_shared<NullSubtitleRender>(), std::nullopt);
+        auto player =
+            makePlayBackends(options, outputs, false, std::make_shared<PlayClocks>(), {})(*file);
+        player->openMediaFile(file);
+        player->play();
+        ASSERT_TRUE(test::processEventsUntil([&] { return video->kept(); }));
+        const auto planes = video->yuv420();
+        const double rows =
+            test::rowDifference(planes.data(), video->width(), video->height(), video->width());
+        EXPECT_EQ(rows > 20.0, combs) << rows;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "player/equalizer_presets.h"
 #include "app/time_text.h"
+#include "player/equalizer_presets.h"
 
 namespace lorvane {
 namespace {
@@ -35,10 +35,9 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     EXPECT_FALSE(defaults->shuffle);
     EXPECT_EQ(defaults->current, 0);
 
-    const auto list = PlayOptions::parse(
-        {"a.mp3", "b.mp3", "--repeat=all", "--shuffle", "c.mp3", "--current=2", "--home=h",
-         "--events=e.json"},
-        error);
+    const auto list = PlayOptions::parse({"a.mp3", "b.mp3", "--repeat=all", "--shuffle", "c.mp3",
+                                          "--current=2", "--home=h", "--events=e.json"},
+                                         error);
     ASSERT_TRUE(list) << error;
     EXPECT_EQ(list->sources, (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}));
     EXPECT_EQ(list->repeat, 1);
@@ -46,6 +45,15 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     EXPECT_EQ(list->current, 2);
     EXPECT_EQ(list->home, "h");
     EXPECT_EQ(list->events, "e.json");
+
+    EXPECT_FALSE(defaults->deinterlace);
+    for (const auto& [word, value] :
+         {std::pair{"auto", 0}, std::pair{"yes", 1}, std::pair{"no", 2}}) {
+        const auto deinterlace =
+            PlayOptions::parse({"tv.ts", std::string("--deinterlace=") + word}, error);
+        ASSERT_TRUE(deinterlace) << error;
+        EXPECT_EQ(deinterlace->deinterlace, value) << word;
+    }
 }
 
 TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
@@ -58,6 +66,7 @@ TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
                                                       {"a.mp3", "--eq=1,2,3"},
                                                       {"a.mp3", "--eq=Loud"},
                                                       {"a.mkv", "--video-out=tv"},
+                                                      {"a.ts", "--deinterlace=maybe"},
                                                       {"a.mkv", "--start=1.5"},
                                                       {"a.mkv", "--start=-0.1"},
                                                       {"a.mkv", "--start=half"},

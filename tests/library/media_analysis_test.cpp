@@ -145,6 +145,16 @@ TEST(MediaAnalysisTest, EmbeddedCoverBecomesBothPreviews) {
     EXPECT_TRUE(isColour(pixel(*song.previewImage, 5, 45), 0, 0, 0));
 }
 
+TEST(MediaAnalysisTest, ACoverOfWideSamplesShowsSquare) {
+    // 32 x 64 samples twice as wide as tall: a square, 90 wide in the middle of the preview
+    // (unwidened it would be 45 wide and leave x = 40 black).
+    const auto song = analyze(test::mediaPath("wide_sample_cover.mp3"));
+    ASSERT_TRUE(song.previewImage);
+    EXPECT_TRUE(isColour(pixel(*song.previewImage, 40, 45), 255, 0, 0));
+    EXPECT_TRUE(isColour(pixel(*song.previewImage, 120, 45), 255, 0, 0));
+    EXPECT_TRUE(isColour(pixel(*song.previewImage, 30, 45), 0, 0, 0));
+}
+
 TEST(MediaAnalysisTest, SideCoversInTheirOrder) {
     const fs::path folder = test::scratchFolder("album");
     fs::copy_file(test::mediaPath("tagged.mp3"), folder / "song.mp3");

@@ -167,5 +167,47 @@ TEST(VideoGeometryTest, FitFillAndStride) {
     }
 }
 
+TEST(VideoGeometryTest, FitAndFillFollowTheTurnedAndWidenedSize) {
+    struct Case {
+        uint32_t width, height;
+        PictureShape shape;
+        bool fill;
+        float x, y;
+    };
+    for (const Case& c : {
+             // A 1280 x 720 phone clip turned a quarter is 720 x 1280 on a 640 x 480 view.
+             Case{1280, 720, {90, 1, 1}, false, 0.421875f, 1.0f},
+             Case{1280, 720, {270, 1, 1}, true, 1.0f, 2.3703704f},
+             Case{1280, 720, {180, 1, 1}, false, 1.0f, 0.75f},
+             // PAL 16:9 and 4:3 samples; 1440 x 1080 with its own 4:3 samples stays 16:9.
+             Case{720, 576, {0, 64, 45}, false, 1.0f, 0.75f},
+             Case{720, 576, {0, 16, 15}, false, 1.0f, 1.0f},
+             Case{1440, 1080, {0, 4, 3}, false, 1.0f, 0.75f},
+             // Turned after widening: 1024 x 576 on its side is 576 x 1024.
+             Case{720, 576, {90, 64, 45}, false, 0.421875f, 1.0f},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " turned "
+                                        << c.shape.rotation << (c.fill ? " fill" : " fit"));
+        const auto g =
+            VideoGeometry::compute(c.width, c.height, c.width, 640, 480, c.fill, c.shape);
+        EXPECT_NEAR(g.positions[6], c.x, 1e-5);
+        EXPECT_NEAR(g.positions[7], c.y, 1e-5);
+    }
+}
+
+TEST(VideoGeometryTest, AQuarterTurnMovesEachCornerOn) {
+    // Which picture corner the top-left vertex shows (texture coordinates, top row at 0).
+    struct Case {
+        int rotation;
+        float s, t;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{90, 0, 1}, Case{180, 1, 1}, Case{270, 1, 0}}) {
+        SCOPED_TRACE(c.rotation);
+        const auto g = VideoGeometry::compute(640, 360, 640, 640, 640, false, {c.rotation, 1, 1});
+        EXPECT_EQ(g.textureCoordinates[4], c.s);
+        EXPECT_EQ(g.textureCoordinates[5], c.t);
+    }
+}
+
 }  // namespace
 }  // namespace lorvane

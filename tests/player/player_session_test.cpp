@@ -486,5 +486,48 @@ INSTANTIATE_TEST_SUITE_P(Backends, PlayerSessionReopenTest, testing::Bool(),
                              return info.param ? "SystemPlayer" : "Engine";
                          });
 
+// Every movie left after it showed a picture keeps a preview of that place, on both back ends,
+// even when the screen goes away at once (as it does when the player is closed); reopened and
+// left again before anything could be captured, it keeps the preview it had.
+TEST_F(PlayerSessionRunTest, EveryMovieLeftAfterItsFirstPictureKeepsAPreview) {
+    struct Case {
+        const char* name;
+        bool system;
+    };
+    for (const Case& c : {Case{"movie_1080p.mp4", false}, Case{"movie_1080p.mp4", true},
+                          Case{"phone_rotated_90.mov", true}, Case{"sync_clip.mkv", false}}) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.system ? " on the system player" : ""));
+        auto movie = analysed(c.name);
+        ASSERT_EQ(movie->mediaType, MediaTypeVideo);
+        const auto stored = [&] { return database->mediaFileWithFilename(movie->filename); };
+        const auto hasPreview = [&] {
+            const MediaFile file = stored();
+            return file.previewImage && file.previewImage != file.defaultPreviewImage;
+        };
+        {
+            auto session = real({movie}, PlayList::RepeatNone, c.system);
+            session->start();
+            ASSERT_TRUE(processEventsUntil([&] {
+                return session->mediaPlayer() && session->mediaPlayer()->position() > 0.2;
+            }));
+            session->dismiss();
+        }
+        ASSERT_TRUE(processEventsUntil(hasPreview));
+        EXPECT_EQ(stored().previewImage->width, 160);
+        EXPECT_GT(stored().position, 0.2);
+        const auto preview = stored().previewImage;
+
+        // Reopened and left at once, before the back end loaded.
+        auto again = std::make_shared<MediaFile>(stored());
+        {
+            auto session = real({again}, PlayList::RepeatNone, c.system);
+            session->start();
+            session->dismiss();
+            session->finishPendingWork();
+        }
+        EXPECT_EQ(stored().previewImage, preview);
+    }
+}
+
 }  // namespace
 }  // namespace lorvane
