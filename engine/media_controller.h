@@ -207,6 +207,8 @@ class MediaController {
     // Set by the scheduler when a pause stopped its wait for the drawn picture's moment; the
     // pre-render then hands the same picture over first at the next play. Dropped by a seek.
     std::atomic<bool> interruptedPresent_ = false;
+    // The video output draws the current track itself, so its text is not shown as well.
+    std::atomic<bool> overlayDrawsSubtitles_ = false;
     std::atomic<int64_t> presentedPicture_ = 0;
     // Declared last so that they are destroyed, and their threads joined, first.
     BackgroundWorkerWrapper<Packetizer> packetizer_;

@@ -274,6 +274,9 @@ void MediaController::setSubtitleStream(int index) {
             subtitleStream_ = subtitleStreams_[index];
             subtitleStream_->seek(position);
         }
+        const auto composer = subtitleStream_ ? subtitleStream_->composer() : nullptr;
+        overlayDrawsSubtitles_ =
+            videoRender_ && videoRender_->setSubtitleComposer(composer) && composer;
     }
     if (subtitleRender_) {
         subtitleRender_->hide();

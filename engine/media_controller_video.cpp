@@ -71,6 +71,7 @@ bool MediaController::handOverPicture(std::shared_ptr<Frame> frame) {
     // still presents this picture: hand the picture's own time over with it.
     const int64_t stamp = videoStream_->position();
     if (videoHandOver_.first([&] {
+            videoRender_->setPictureTime(stamp);
             drawPicture(*frame);
             drawnPicture_ = stamp;
             return true;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace lorvane {
+
+class SubtitleComposer;
 
 // Where the engine draws its planar YUV 4:2:0 pictures. Implementations live with the outputs.
 class VideoRender {
@@ -16,6 +19,11 @@ class VideoRender {
                       uint32_t stride) = 0;
     // Shows what draw drew.
     virtual void present() = 0;
+    // The stream time (ns) of the picture the next draw draws; the subtitles are drawn for it.
+    virtual void setPictureTime(int64_t) {}
+    // Draws the subtitles of `composer` over the pictures from now on (none when empty); false
+    // when this output cannot, and the text goes to the subtitle render instead.
+    virtual bool setSubtitleComposer(std::shared_ptr<SubtitleComposer>) { return false; }
 };
 
 }  // namespace lorvane

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "output/subtitle_overlay_renderer.h"
+
 namespace lorvane {
 
 GLVideoRender::GLVideoRender(uint32_t viewWidth, uint32_t viewHeight)
@@ -72,6 +74,7 @@ void GLVideoRender::present() {
         published_.height = staged_.height;
         published_.stride = staged_.stride;
         publishedGeometry_ = geometry_;
+        publishedTime_ = stagedTime_;
         presented_ = true;
         request = repaintRequest_;
     }
@@ -95,6 +98,44 @@ bool GLVideoRender::paint(YuvRenderer& renderer, int viewportWidth, int viewport
     }
     renderer.render(&upload, publishedGeometry_, viewportWidth, viewportHeight);
     return true;
+}
+
+void GLVideoRender::setPictureTime(int64_t time) {
+    std::lock_guard guard(lock_);
+    stagedTime_ = time;
+}
+
+bool GLVideoRender::setSubtitleComposer(std::shared_ptr<SubtitleComposer> composer) {
+    RepaintRequest request;
+    {
+        std::lock_guard guard(lock_);
+        subtitles_ = std::move(composer);
+        request = presented_ ? repaintRequest_ : nullptr;
+    }
+    // A paused picture shows the new track at once.
+    if (request) {
+        request();
+    }
+    return true;
+}
+
+void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay) {
+    std::shared_ptr<SubtitleComposer> composer;
+    int64_t time = 0;
+    uint32_t width = 0, height = 0;
+    VideoGeometry geometry;
+    {
+        std::lock_guard guard(lock_);
+        if (presented_) {
+            composer = subtitles_;
+            time = publishedTime_;
+            width = published_.width;
+            height = published_.height;
+            geometry = publishedGeometry_;
+        }
+    }
+    // Composed outside the lock: libass may take a while, and the engine keeps drawing.
+    overlay.render(composer, time, width, height, geometry);
 }
 
 void GLVideoRender::uploadAgain() {

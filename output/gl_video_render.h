@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "output/yuv_renderer.h"
 
 namespace lorvane {
+
+class SubtitleOverlayRenderer;
 
 // The video output between the engine's threads and a GL surface. `draw` (engine threads) copies
 // the picture's planes into a staging area and keeps the geometry current; `present` publishes
@@ -25,6 +28,8 @@ class GLVideoRender : public VideoRender {
     void draw(const uint8_t* luma, const uint8_t* blueDifference, const uint8_t* redDifference,
               uint32_t width, uint32_t height, uint32_t stride) override;
     void present() override;
+    void setPictureTime(int64_t time) override;
+    bool setSubtitleComposer(std::shared_ptr<SubtitleComposer> composer) override;
 
     // Called after every present, outside the lock: the surface schedules a paint.
     void setRepaintRequest(RepaintRequest request);
@@ -40,6 +45,9 @@ class GLVideoRender : public VideoRender {
     // The surface has a new context (its widget moved to another window): its textures are
     // gone, so the next paint uploads the published picture again, paused or not.
     void uploadAgain();
+    // After paint, in the same context: blends the subtitles at the published picture's time
+    // over it.
+    void paintSubtitles(SubtitleOverlayRenderer& overlay);
 
   private:
     struct Planes {
@@ -61,6 +69,9 @@ class GLVideoRender : public VideoRender {
     VideoGeometry publishedGeometry_;
     bool presented_ = false;
     RepaintRequest repaintRequest_;
+    int64_t stagedTime_ = 0;
+    int64_t publishedTime_ = 0;
+    std::shared_ptr<SubtitleComposer> subtitles_;
 };
 
 }  // namespace lorvane

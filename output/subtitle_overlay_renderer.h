@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/subtitle_composer.h"
+#include "output/gl_functions.h"
+#include "output/video_geometry.h"
+
+namespace lorvane {
+
+// Draws a subtitle track over the picture just rendered: composes the moment of the picture at
+// the video's own size, uploads it when it changed and blends it over the picture's quad, so the
+// subtitles scale and move with the video. Made, used and destroyed with its context current.
+class SubtitleOverlayRenderer {
+  public:
+    explicit SubtitleOverlayRenderer(GlFunctions gl);
+    ~SubtitleOverlayRenderer();
+    SubtitleOverlayRenderer(const SubtitleOverlayRenderer&) = delete;
+    SubtitleOverlayRenderer& operator=(const SubtitleOverlayRenderer&) = delete;
+
+    // Draws what `composer` shows at `time` (ns) over a width x height picture placed by
+    // `geometry`; nothing without a composer.
+    void render(const std::shared_ptr<SubtitleComposer>& composer, int64_t time, uint32_t width,
+                uint32_t height, const VideoGeometry& geometry);
+
+  private:
+    GLuint compile(GLenum type, const char* source);
+
+    GlFunctions gl_;
+    GLuint program_ = 0;
+    GLuint texture_ = 0;
+    std::shared_ptr<SubtitleComposer> composed_;  // whose picture the texture holds
+    SubtitleCanvas canvas_;
+};
+
+}  // namespace lorvane
