@@ -41,11 +41,8 @@ double plainFontSize(const SubtitleStyle& style) {
     return std::max(1, style.fontSize) * 0.75;
 }
 
-int plainMarginV(const SubtitleStyle& style) {
-    const int position =
-        std::clamp(style.position, SubtitleStyle::kHighestPosition, SubtitleStyle::kLowestPosition);
-    return 12 + (SubtitleStyle::kLowestPosition - position) * (kPlainHeight - 40) / 100;
-}
+// The lines' height above the bottom comes from the position, set apart from the header.
+constexpr int kPlainMarginV = 12;
 
 }  // namespace
 
@@ -56,8 +53,7 @@ std::string AssTrackRenderer::plainTextHeader(const SubtitleStyle& style) {
                   "Style: Default,sans-serif,%.2f,%s,%s,%s,&H80000000,0,0,0,0,100,100,0,0,1,"
                   "%.2f,0,2,16,16,%d,1\n",
                   size, assColour(style.textColour).c_str(), assColour(style.textColour).c_str(),
-                  assColour(style.borderColour).c_str(), std::max(1.0, size / 9),
-                  plainMarginV(style));
+                  assColour(style.borderColour).c_str(), std::max(1.0, size / 9), kPlainMarginV);
     return std::string("[Script Info]\nScriptType: v4.00+\nPlayResX: 384\nPlayResY: ") +
            std::to_string(kPlainHeight) +
            "\nScaledBorderAndShadow: yes\nWrapStyle: 0\n\n[V4+ Styles]\n"
@@ -130,7 +126,7 @@ void AssTrackRenderer::applyOverride(const SubtitleStyle& style) {
     user.ScaleX = 1;
     user.ScaleY = 1;
     user.Alignment = 2;
-    user.MarginV = plainMarginV(style);
+    user.MarginV = kPlainMarginV;
     ass_set_selective_style_override(renderer_, &user);
     ass_set_selective_style_override_enabled(
         renderer_, ASS_OVERRIDE_BIT_COLORS | ASS_OVERRIDE_BIT_BORDER |
@@ -144,6 +140,17 @@ void AssTrackRenderer::addEvent(const std::string& line, int64_t startMs, int64_
                       startMs, durationMs);
 }
 
+bool AssTrackRenderer::setPosition(int position) {
+    position =
+        std::clamp(position, SubtitleStyle::kHighestPosition, SubtitleStyle::kLowestPosition);
+    if (position == position_) {
+        return false;
+    }
+    position_ = position;
+    ass_set_line_position(renderer_, SubtitleStyle::kLowestPosition - position);
+    return true;
+}
+
 ass_image* AssTrackRenderer::render(int64_t ms, int width, int height, bool& changed) {
     if (width != width_ || height != height_) {
         width_ = width;
@@ -153,7 +160,7 @@ ass_image* AssTrackRenderer::render(int64_t ms, int width, int height, bool& cha
     }
     int change = 0;
     ASS_Image* images = ass_render_frame(renderer_, track_, ms, &change);
-    changed = change != 0;
+    changed = changed || change != 0;
     return images;
 }
 

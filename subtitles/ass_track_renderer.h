@@ -34,7 +34,10 @@ class AssTrackRenderer {
     AssTrackRenderer& operator=(const AssTrackRenderer&) = delete;
 
     void addEvent(const std::string& line, int64_t startMs, int64_t durationMs);
-    // The images shown at `ms` in a width x height frame; `changed` tells whether they differ
+    // Moves the bottom lines to `position` (percent of the height from the top); true when that
+    // changed anything.
+    bool setPosition(int position);
+    // The images shown at `ms` in a width x height frame; `changed` is set when they differ
     // from the last call's.
     ass_image* render(int64_t ms, int width, int height, bool& changed);
 
@@ -50,6 +53,7 @@ class AssTrackRenderer {
     ass_track* track_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int position_ = SubtitleStyle::kLowestPosition;
 };
 
 // Blends libass's images over a premultiplied RGBA canvas of `width` x `height`.

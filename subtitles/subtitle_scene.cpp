@@ -65,6 +65,8 @@ bool SubtitleScene::compose(int64_t time, uint32_t width, uint32_t height, Subti
     ASS_Image* images = nullptr;
     bool textChanged = false;
     if (text_ || !waiting_.empty()) {
+        // The position follows the user's moves while the track plays.
+        textChanged = text().setPosition(SubtitleStyle::current().position);
         images = text().render(time / 1'000'000, static_cast<int>(width), static_cast<int>(height),
                                textChanged);
     }
