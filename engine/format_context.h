@@ -29,14 +29,12 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     FormatContext& operator=(const FormatContext&) = delete;
 
     // Lists the decodable streams. False when stream information cannot be read or the demuxer
-    // does its own I/O; true otherwise, even when nothing can be decoded.
-    bool findStreams();
+    // does its own I/O; true otherwise, even when nothing can be decoded. `subtitleCharset`, when
+    // not empty, is what the text subtitle decoders convert from.
+    bool findStreams(const std::string& subtitleCharset = {});
 
     // The next packet, or empty with the FFmpeg result in `error`.
     std::shared_ptr<class Packet> readPacket(int& error);
-
-    // Side subtitle files in the media file's folder, in directory order.
-    std::vector<std::string> externalSubtitleFiles() const;
 
     const std::string& path() const { return path_; }
     AVFormatContext* context() const { return context_; }
@@ -54,7 +52,6 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
 
   private:
     FormatContext(std::string path, AVFormatContext* context, std::unique_ptr<Interrupt> interrupt);
-    std::string subtitleCharset() const;
 
     std::string path_;
     // Where the context's interrupt callback points; lives as long as the context.
@@ -65,12 +62,5 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::vector<std::shared_ptr<MediaStream>> subtitleStreams_;
     std::shared_ptr<MediaStream> attachedPicture_;
 };
-
-// Whether `entryBaseName` names a side file of a media file whose base name is `mediaBaseName`:
-// the media base name starts it, or its first occurrence ends it.
-bool isSideFileBaseName(const std::string& entryBaseName, const std::string& mediaBaseName);
-
-// Whether `extension` (without the dot, case-sensitive) is one of the subtitle file extensions.
-bool isSubtitleExtension(const std::string& extension);
 
 }  // namespace lorvane

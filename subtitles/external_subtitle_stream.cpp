@@ -7,6 +7,7 @@
 #include "engine/packet.h"
 #include "engine/subtitle.h"
 #include "engine/subtitle_message.h"
+#include "subtitles/side_files.h"
 #include "subtitles/subtitle_scene.h"
 #include "subtitles/subtitle_scene_making.h"
 #include "subtitles/subtitle_text.h"
@@ -31,8 +32,9 @@ std::shared_ptr<SubtitleComposer> ExternalSubtitleStream::composer() const {
 
 std::optional<std::vector<std::shared_ptr<ExternalSubtitleStream>>> ExternalSubtitleStream::read(
     const std::string& path) {
-    const auto context = FormatContext::open(path);
-    if (!context || !context->findStreams()) {
+    const ReadableSideFile readable(path);
+    const auto context = FormatContext::open(readable.path());
+    if (!context || !context->findStreams(sideFileCharset(path))) {
         return std::nullopt;
     }
     const auto& streams = context->subtitleStreams();

@@ -98,6 +98,18 @@ TEST(SubtitleDrawingTest, OverlappingCuesEachLeaveAtTheirOwnEnd) {
     }
 }
 
+TEST(SubtitleDrawingTest, WebVttSideFileIsFoundAndDrawn) {
+    test::SubtitleDrawing drawing(test::mediaPath("webvtt_side.mkv"), 0, 480, 480);
+    expectSeen(drawing,
+               {
+                   {0.5, inView(0, 0, 320, 240), Kind::Coloured, false, "before the cue"},
+                   {2.0, inView(20, 190, 300, 240), Kind::White, true, "the cue"},
+                   {2.0, inView(0, 0, 320, 180), Kind::Coloured, false, "no header or note"},
+                   {3.5, inView(0, 0, 320, 240), Kind::Coloured, false, "after the cue"},
+               },
+               "webvtt_side.mkv");
+}
+
 TEST(SubtitleDrawingTest, TagsInBracesAreObeyedNeverPrinted) {
     test::SubtitleDrawing drawing(test::mediaPath("overlap_srt.mkv"), 0, 480, 480);
     const auto picture = drawing.at(4 * kSecond + 400'000'000);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/format_context.h"
+#include "subtitles/side_files.h"
 #include "support/test_media.h"
 
 namespace lorvane {
@@ -28,20 +28,22 @@ std::vector<std::string> fileNames(const std::vector<std::string>& paths) {
 TEST(SideFilesTest, FindsFilesNamedAfterTheMovie) {
     const fs::path folder = test::scratchFolder("movie");
     fs::copy_file(test::mediaPath("audio_video.mkv"), folder / "Movie.avi");
-    for (const char* name : {"Movie.srt", "Movie.en.srt", "Movie2.srt", "English Movie.srt",
-                             "Movie.SRT", "The Movie Trailer.srt", "Movie.ass", "Movie.nfo",
-                             "Movie.utf-8", "Other.srt", "Movie.", "Movies.jpg"}) {
+    // A VobSub pair is one side file, its index; a .sub without an index is a text file.
+    for (const char* name :
+         {"Movie.srt", "Movie.en.srt", "Movie2.srt", "English Movie.srt", "Movie.SRT",
+          "The Movie Trailer.srt", "Movie.ass", "Movie.nfo", "Movie.utf-8", "Other.srt", "Movie.",
+          "Movies.jpg", "Movie.vtt", "Movie.de.vtt", "Movie.sup", "Movie.dvd.idx", "Movie.dvd.sub",
+          "Movie.text.sub"}) {
         touch(folder / name);
     }
-    fs::create_directory(folder / "Movie.sub");                     // a folder is never a side file
+    fs::create_directory(folder / "Movie.smi");                     // a folder is never a side file
     fs::create_symlink(folder / "gone.srt", folder / "Movie.txt");  // nor a dangling link
 
-    const auto context = FormatContext::open((folder / "Movie.avi").string());
-    ASSERT_NE(context, nullptr);
-    const auto found = context->externalSubtitleFiles();
-    EXPECT_EQ(fileNames(found),
-              (std::vector<std::string>{"English Movie.srt", "Movie.ass", "Movie.en.srt",
-                                        "Movie.srt", "Movie.utf-8", "Movie2.srt"}));
+    const auto found = sideSubtitleFiles((folder / "Movie.avi").string());
+    EXPECT_EQ(fileNames(found), (std::vector<std::string>{
+                                    "English Movie.srt", "Movie.ass", "Movie.de.vtt",
+                                    "Movie.dvd.idx", "Movie.en.srt", "Movie.srt", "Movie.sup",
+                                    "Movie.text.sub", "Movie.utf-8", "Movie.vtt", "Movie2.srt"}));
     for (const auto& path : found) {
         EXPECT_TRUE(fs::path(path).is_absolute()) << path;
     }
@@ -59,8 +61,7 @@ TEST(SideFilesTest, ListsInDirectoryOrder) {
             directoryOrder.push_back(entry.path().string());
         }
     }
-    EXPECT_EQ(FormatContext::open((folder / "Film.mkv").string())->externalSubtitleFiles(),
-              directoryOrder);
+    EXPECT_EQ(sideSubtitleFiles((folder / "Film.mkv").string()), directoryOrder);
 }
 
 TEST(SideFilesTest, BaseNameRule) {
@@ -81,9 +82,32 @@ TEST(SideFilesTest, ExtensionsAreCaseSensitive) {
     EXPECT_TRUE(isSubtitleExtension("srt"));
     EXPECT_TRUE(isSubtitleExtension("mpl2"));
     EXPECT_TRUE(isSubtitleExtension("stl"));
+    EXPECT_TRUE(isSubtitleExtension("vtt"));
     EXPECT_FALSE(isSubtitleExtension("SRT"));
     EXPECT_FALSE(isSubtitleExtension("avi"));
     EXPECT_FALSE(isSubtitleExtension(""));
+}
+
+TEST(SideFilesTest, WebVttStylesAndRegionsAreLeftOutOfWhatFFmpegReads) {
+    EXPECT_EQ(withoutWebVttStyles("WEBVTT\n\nSTYLE\n::cue { color: red }\n\nREGION\nid:a\r\n\r\n"
+                                  "NOTE kept\n\n00:01.000 --> 00:02.000\nSTYLE is a word\n"),
+              "WEBVTT\n\nNOTE kept\n\n00:01.000 --> 00:02.000\nSTYLE is a word\n");
+}
+
+// Only what is spoken decides a side file's character set: a WebVTT header and comment in
+// Latin-1 must not outweigh Cyrillic dialogue in windows-1251.
+TEST(SideFilesTest, WebVttBlocksNeverReachTheDetection) {
+    const fs::path folder = test::scratchFolder("webvtt_charset");
+    const fs::path file = folder / "Film.vtt";
+    std::ofstream(file, std::ios::binary)
+        << "WEBVTT - \xdcbersetzung f\xfcr Gr\xfc\xdfe\n\n"
+           "NOTE \xc4nderungen: M\xe4rz, \xd6l, S\xfc\xdfes, Gr\xf6\xdfe, Stra\xdfe, "
+           "h\xe4\xdflich, T\xfcr, Fr\xfchst\xfcck, \xdcbung, K\xe4se\n\n"
+           "00:00:01.000 --> 00:00:02.000\n"
+           "\xcf\xf0\xe8\xe2\xe5\xf2, \xea\xe0\xea \xe4\xe5\xeb\xe0?\n";
+    EXPECT_EQ(sideFileCharset(file.string()), "windows-1251");
+    // Pictures carry no text to detect.
+    EXPECT_EQ(sideFileCharset((folder / "Film.sup").string()), "");
 }
 
 }  // namespace
