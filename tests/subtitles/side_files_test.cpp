@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/format_context.h"
+#include "engine/subtitle_stream.h"
 #include "subtitles/side_files.h"
+#include "subtitles/subtitle_tracks.h"
 #include "support/test_media.h"
 
 namespace lorvane {
@@ -86,6 +89,15 @@ TEST(SideFilesTest, ExtensionsAreCaseSensitive) {
     EXPECT_FALSE(isSubtitleExtension("SRT"));
     EXPECT_FALSE(isSubtitleExtension("avi"));
     EXPECT_FALSE(isSubtitleExtension(""));
+}
+
+// Film.idx with Film.sub is one track, and a WebVTT file beside a film is one.
+TEST(SideFilesTest, PairsAndWebVttAreTracksOfTheirFilm) {
+    for (const char* film : {"vobsub_pair.mkv", "webvtt_side.mkv"}) {
+        const auto context = FormatContext::open(test::mediaPath(film));
+        ASSERT_TRUE(context && context->findStreams()) << film;
+        EXPECT_EQ(SubtitleTracks().streamsOf(*context).size(), 1u) << film;
+    }
 }
 
 TEST(SideFilesTest, WebVttStylesAndRegionsAreLeftOutOfWhatFFmpegReads) {

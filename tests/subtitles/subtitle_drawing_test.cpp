@@ -118,7 +118,7 @@ TEST(SubtitleDrawingTest, TagsInBracesAreObeyedNeverPrinted) {
 }
 
 TEST(SubtitleDrawingTest, PictureSubtitlesShowAtTheirPlaceUntilCleared) {
-    for (const char* file : {"pgs.mkv", "vobsub.mkv", "dvb.ts"}) {
+    for (const char* file : {"pgs.mkv", "vobsub.mkv", "vobsub_pair.mkv", "dvb.ts"}) {
         test::SubtitleDrawing drawing(test::mediaPath(file), 0, 480, 480);
         expectSeen(
             drawing,
