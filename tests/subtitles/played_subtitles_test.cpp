@@ -1,0 +1,87 @@
+// The engine playing a movie with a subtitle track into the GL output: the subtitles are drawn
+// over the picture at that picture's own time, by the engine's clock, not by the text label.
+#include <gtest/gtest.h>
+
+#include "drawn_subtitles.h"
+#include "engine/media_controller.h"
+#include "output/audio_graph.h"
+#include "output/null_audio_sink.h"
+#include "subtitles/subtitle_log.h"
+#include "subtitles/subtitle_tracks.h"
+#include "support/eventually.h"
+#include "support/test_media.h"
+
+namespace lorvane {
+namespace {
+
+using test::DrawnPicture;
+using Kind = DrawnPicture::Kind;
+
+constexpr int64_t kSecond = 1'000'000'000;
+
+class PlayedSubtitlesTest : public testing::Test {
+  protected:
+    void play(const char* file, int track) {
+        log_ = std::make_shared<SubtitleLog>(nullptr, [] { return int64_t{0}; });
+        controller_ = std::make_shared<MediaController>(
+            test::mediaPath(file), nullptr, nullptr, nullptr,
+            std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>()), render_, log_);
+        const SubtitleTracks tracks;
+        ASSERT_TRUE(controller_->load(&tracks));
+        controller_->setSubtitleStream(track);
+        controller_->seekFrame(0);
+        controller_->play();
+    }
+    // Plays on until a picture at or after `seconds` is presented, pauses there and paints what
+    // the view would show; `shown` is the time of that picture.
+    DrawnPicture pausedAt(double seconds, int64_t& shown) {
+        controller_->play();
+        EXPECT_TRUE(test::eventually(
+            [&] { return controller_->presentedPictureNanoseconds() >= seconds * kSecond; }));
+        controller_->pause();
+        shown = controller_->presentedPictureNanoseconds();
+        DrawnPicture picture;
+        EXPECT_TRUE(target_.paint(*render_));
+        picture.width = target_.width();
+        picture.height = target_.height();
+        picture.rgba = target_.readPixels();
+        return picture;
+    }
+
+    HeadlessGLTarget target_{320, 240};
+    std::shared_ptr<GLVideoRender> render_ = std::make_shared<GLVideoRender>(320, 240);
+    std::shared_ptr<SubtitleLog> log_;
+    std::shared_ptr<MediaController> controller_;
+};
+
+TEST_F(PlayedSubtitlesTest, ScriptEventsShowWithTheirPicturesAndLeaveWithThem) {
+    play("styled_ass.mkv", 0);
+    int64_t shown = 0;
+    const auto during = pausedAt(1.5, shown);
+    ASSERT_LT(shown, 3 * kSecond + 900'000'000) << "paused too late to see the events";
+    EXPECT_GT(during.count({38, 58, 130, 84}, Kind::Red), 20) << "sign";
+    EXPECT_GT(during.count({40, 0, 280, 30}, Kind::Yellow), 20) << "top line";
+    EXPECT_GT(during.count({20, 200, 300, 240}, Kind::White), 20) << "bottom line";
+
+    const auto after = pausedAt(4.02, shown);
+    ASSERT_LT(shown, 4 * kSecond + 450'000'000) << "paused too late: the next events are on";
+    EXPECT_EQ(after.count({0, 0, 320, 240}, Kind::Coloured), 0);
+    // The overlay drew them: the text label was never handed any of it.
+    for (const auto& row : log_->rows()) {
+        EXPECT_FALSE(row.shown) << row.text;
+    }
+}
+
+TEST_F(PlayedSubtitlesTest, PicturesShowUntilTheirClear) {
+    play("pgs.mkv", 0);
+    int64_t shown = 0;
+    const auto during = pausedAt(1.2, shown);
+    ASSERT_LT(shown, 2 * kSecond + 900'000'000);
+    EXPECT_GT(during.count({62, 182, 258, 218}, Kind::Red), 1000);
+    const auto cleared = pausedAt(3.05, shown);
+    ASSERT_LT(shown, 3 * kSecond + 450'000'000);
+    EXPECT_EQ(cleared.count({0, 0, 320, 240}, Kind::Coloured), 0);
+}
+
+}  // namespace
+}  // namespace lorvane
