@@ -1,6 +1,8 @@
 #include "drawn_subtitles.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/format_context.h"
@@ -8,6 +10,7 @@
 #include "engine/subtitle_message.h"
 #include "engine/subtitle_stream.h"
 #include "subtitles/subtitle_tracks.h"
+#include "support/test_media.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -29,9 +32,10 @@ bool isKind(const uint8_t* p, DrawnPicture::Kind kind) {
         case DrawnPicture::Kind::Yellow:
             return r > 180 && g > 180 && b < 90;
         case DrawnPicture::Kind::Coloured:
-            // Anything but the grey picture and the black bars.
+            // A bright colour unlike the grey picture: the fill of a glyph or of a picture, not
+            // the dark outlines, bars or the softened edges a converted picture has.
             return std::abs(r - 0x40) + std::abs(g - 0x40) + std::abs(b - 0x40) > 40 &&
-                   r + g + b > 30;
+                   std::max({r, g, b}) > 100;
     }
     return false;
 }
@@ -56,6 +60,56 @@ void DrawnPicture::save(const std::string& path) const {
         fwrite(rgba.data(), 1, rgba.size(), pipe);
         pclose(pipe);
     }
+}
+
+DrawnPicture mpvReference(const std::string& path, int track, double seconds) {
+    // Played from the start rather than seeked to: after a seek into a transport stream mpv
+    // shows no DVB page that began before the target. The test films run at 25 pictures a second.
+    const auto folder = scratchFolder("mpv_reference");
+    const int frames = static_cast<int>(seconds * 25 + 0.5) + 1;
+    const std::string command =
+        "mpv --no-config --really-quiet --ao=null --vo=image --vo-image-format=png "
+        "--vo-image-outdir='" +
+        folder.string() + "' --sid=" + std::to_string(track + 1) +
+        " --frames=" + std::to_string(frames) + " '" + path + "'";
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("mpv failed: " + command);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%08d.png", frames);
+    const std::string png = (folder / name).string();
+    FILE* pipe = popen(
+        ("ffmpeg -nostdin -loglevel error -i '" + png + "' -f rawvideo -pix_fmt rgba -").c_str(),
+        "r");
+    if (!pipe) {
+        throw std::runtime_error("no ffmpeg");
+    }
+    DrawnPicture picture;
+    uint8_t buffer[65536];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        picture.rgba.insert(picture.rgba.end(), buffer, buffer + got);
+    }
+    pclose(pipe);
+    // Every reference picture here is of the 320 x 240 test films.
+    picture.width = 320;
+    picture.height = 240;
+    if (picture.rgba.size() != 320u * 240u * 4u) {
+        throw std::runtime_error("unexpected reference size for " + path);
+    }
+    return picture;
+}
+
+std::vector<bool> subtitleCells(const DrawnPicture& picture, int columns, int rows) {
+    std::vector<bool> cells;
+    const int cellWidth = picture.width / columns, cellHeight = picture.height / rows;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const DrawnPicture::Region cell = {column * cellWidth, row * cellHeight,
+                                               (column + 1) * cellWidth, (row + 1) * cellHeight};
+            cells.push_back(picture.count(cell, DrawnPicture::Kind::Coloured) > 12);
+        }
+    }
+    return cells;
 }
 
 struct SubtitleDrawing::State {

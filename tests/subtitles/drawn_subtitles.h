@@ -25,6 +25,13 @@ struct DrawnPicture {
     void save(const std::string& path) const;
 };
 
+// What mpv shows of track `track` (0 the first) of `path` at `seconds`, at the video's size
+// (mpv --vo=image): the reference a drawing is compared with.
+DrawnPicture mpvReference(const std::string& path, int track, double seconds);
+
+// The cells of a columns x rows grid over `picture` that carry subtitle pixels, row by row.
+std::vector<bool> subtitleCells(const DrawnPicture& picture, int columns, int rows);
+
 // The flat grey 320 x 240 picture the subtitle media shows, drawn at `time` (ns) with the
 // composer of the track `track` of `path`, as the video view paints it into a target of the
 // given size. The track is decoded up to its end first, as a player that has played that far.

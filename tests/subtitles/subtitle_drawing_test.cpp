@@ -135,5 +135,39 @@ TEST(SubtitleDrawingTest, PictureSubtitlesShowAtTheirPlaceUntilCleared) {
     }
 }
 
+// Drawn as mpv draws the same frame: the same cells of the picture carry subtitles. (Plain text
+// is left out: its font and size are the user's.)
+TEST(SubtitleDrawingTest, MatchesMpvCellByCell) {
+    struct Case {
+        const char* file;
+        double seconds;
+    };
+    for (const Case c : {Case{"styled_ass.mkv", 2.0}, Case{"styled_ass.mkv", 5.0},
+                         Case{"pgs.mkv", 2.0}, Case{"pgs.mkv", 4.0}, Case{"vobsub.mkv", 2.0},
+                         Case{"vobsub_pair.mkv", 4.0}, Case{"dvb.ts", 4.0}}) {
+        SCOPED_TRACE(testing::Message() << c.file << " at " << c.seconds << " s");
+        const std::string path = test::mediaPath(c.file);
+        test::SubtitleDrawing drawing(path, 0, 320, 240);
+        const auto ours =
+            drawing.at(drawing.startTime() + static_cast<int64_t>(c.seconds * kSecond));
+        const auto reference = test::mpvReference(path, 0, c.seconds);
+        const auto ourCells = test::subtitleCells(ours, 16, 12);
+        const auto theirCells = test::subtitleCells(reference, 16, 12);
+        int differing = 0, shown = 0;
+        for (std::size_t i = 0; i < ourCells.size(); ++i) {
+            differing += ourCells[i] != theirCells[i];
+            shown += theirCells[i];
+        }
+        EXPECT_GT(shown, 3);
+        // Edges of glyphs may fall either side of a cell's threshold.
+        EXPECT_LE(differing, std::max(2, shown / 10)) << "of " << shown << " cells";
+        // Both pictures stay in the build tree, for a person to compare.
+        const auto folder = test::scratchFolder(std::string(c.file) + "-" +
+                                                std::to_string(static_cast<int>(c.seconds)));
+        ours.save((folder / "lorvane.png").string());
+        reference.save((folder / "mpv.png").string());
+    }
+}
+
 }  // namespace
 }  // namespace lorvane
