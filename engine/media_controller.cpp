@@ -64,6 +64,7 @@ bool MediaController::load(const SubtitleStreamSource* subtitles) {
         // The output may still draw the subtitles of the file played before.
         if (videoRender_) {
             videoRender_->setSubtitleComposer(nullptr);
+            videoRender_->setSecondarySubtitleComposer(nullptr);
         }
         if (subtitles) {
             subtitleStreams_ = subtitles->streamsOf(*formatContext_);

@@ -185,6 +185,7 @@ void MediaController::primeAfterSeek() {
             subtitleStream_->seek(audioStream_ ? audioStream_->position()
                                                : videoStream_->position());
         }
+        seekSecondarySubtitle(videoStream_->position());
     }
     videoQueue_.reset();
     audioQueue_.reset();
@@ -273,6 +274,10 @@ void MediaController::setSubtitleStream(int index) {
         } else if (index >= 0 && static_cast<std::size_t>(index) < subtitleStreams_.size()) {
             subtitleStream_ = subtitleStreams_[index];
             subtitleStream_->seek(position);
+        }
+        if (subtitleStream_ && subtitleStream_ == secondarySubtitleStream_) {
+            secondarySubtitleStream_.reset();
+            videoRender_->setSecondarySubtitleComposer(nullptr);
         }
         const auto composer = subtitleStream_ ? subtitleStream_->composer() : nullptr;
         overlayDrawsSubtitles_ =

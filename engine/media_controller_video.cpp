@@ -71,7 +71,6 @@ bool MediaController::handOverPicture(std::shared_ptr<Frame> frame) {
     // still presents this picture: hand the picture's own time over with it.
     const int64_t stamp = videoStream_->position();
     if (videoHandOver_.first([&] {
-            videoRender_->setPictureTime(stamp);
             drawPicture(*frame);
             drawnPicture_ = stamp;
             return true;
@@ -86,6 +85,8 @@ bool MediaController::handOverPicture(std::shared_ptr<Frame> frame) {
 
 // Converts the picture to planar YUV 4:2:0 where needed and draws it into the video output.
 void MediaController::drawPicture(const Frame& picture) {
+    // Its subtitles are drawn for its own time.
+    videoRender_->setPictureTime(videoStream_->position());
     const AVFrame* frame = picture.get();
     if (const auto& scaler = videoStream_->scaler()) {
         Frame& converted = videoStream_->convertedPicture();

@@ -24,6 +24,8 @@ class VideoRender {
     // Draws the subtitles of `composer` over the pictures from now on (none when empty); false
     // when this output cannot, and the text goes to the subtitle render instead.
     virtual bool setSubtitleComposer(std::shared_ptr<SubtitleComposer>) { return false; }
+    // A second track drawn at the top, smaller (none when empty).
+    virtual void setSecondarySubtitleComposer(std::shared_ptr<SubtitleComposer>) {}
 };
 
 }  // namespace lorvane

@@ -119,8 +119,20 @@ bool GLVideoRender::setSubtitleComposer(std::shared_ptr<SubtitleComposer> compos
     return true;
 }
 
+void GLVideoRender::setSecondarySubtitleComposer(std::shared_ptr<SubtitleComposer> composer) {
+    RepaintRequest request;
+    {
+        std::lock_guard guard(lock_);
+        secondarySubtitles_ = std::move(composer);
+        request = presented_ ? repaintRequest_ : nullptr;
+    }
+    if (request) {
+        request();
+    }
+}
+
 void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay) {
-    std::shared_ptr<SubtitleComposer> composer;
+    std::shared_ptr<SubtitleComposer> composer, secondary;
     int64_t time = 0;
     uint32_t width = 0, height = 0;
     VideoGeometry geometry;
@@ -128,6 +140,7 @@ void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay) {
         std::lock_guard guard(lock_);
         if (presented_) {
             composer = subtitles_;
+            secondary = secondarySubtitles_;
             time = publishedTime_;
             width = published_.width;
             height = published_.height;
@@ -135,7 +148,7 @@ void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay) {
         }
     }
     // Composed outside the lock: libass may take a while, and the engine keeps drawing.
-    overlay.render(composer, time, width, height, geometry);
+    overlay.render(composer, time, width, height, geometry, secondary);
 }
 
 void GLVideoRender::uploadAgain() {

@@ -30,6 +30,7 @@ class GLVideoRender : public VideoRender {
     void present() override;
     void setPictureTime(int64_t time) override;
     bool setSubtitleComposer(std::shared_ptr<SubtitleComposer> composer) override;
+    void setSecondarySubtitleComposer(std::shared_ptr<SubtitleComposer> composer) override;
 
     // Called after every present, outside the lock: the surface schedules a paint.
     void setRepaintRequest(RepaintRequest request);
@@ -72,6 +73,7 @@ class GLVideoRender : public VideoRender {
     int64_t stagedTime_ = 0;
     int64_t publishedTime_ = 0;
     std::shared_ptr<SubtitleComposer> subtitles_;
+    std::shared_ptr<SubtitleComposer> secondarySubtitles_;
 };
 
 }  // namespace lorvane

@@ -1,5 +1,6 @@
 #include "output/subtitle_overlay_renderer.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -28,12 +29,14 @@ constexpr float kCanvasCoordinates[8] = {0, 1, 1, 1, 0, 0, 1, 0};
 }  // namespace
 
 SubtitleOverlayRenderer::SubtitleOverlayRenderer(GlFunctions gl) : gl_(gl) {
-    gl_.GenTextures(1, &texture_);
-    gl_.BindTexture(GL_TEXTURE_2D, texture_);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (Layer* layer : {&primary_, &secondary_}) {
+        gl_.GenTextures(1, &layer->texture);
+        gl_.BindTexture(GL_TEXTURE_2D, layer->texture);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     program_ = gl_.CreateProgram();
     const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
@@ -52,7 +55,8 @@ SubtitleOverlayRenderer::SubtitleOverlayRenderer(GlFunctions gl) : gl_(gl) {
         }
     }
     if (linked != GL_TRUE) {
-        gl_.DeleteTextures(1, &texture_);
+        gl_.DeleteTextures(1, &primary_.texture);
+        gl_.DeleteTextures(1, &secondary_.texture);
         if (program_) {
             gl_.DeleteProgram(program_);
         }
@@ -65,7 +69,8 @@ SubtitleOverlayRenderer::SubtitleOverlayRenderer(GlFunctions gl) : gl_(gl) {
 
 SubtitleOverlayRenderer::~SubtitleOverlayRenderer() {
     gl_.DeleteProgram(program_);
-    gl_.DeleteTextures(1, &texture_);
+    gl_.DeleteTextures(1, &primary_.texture);
+    gl_.DeleteTextures(1, &secondary_.texture);
 }
 
 GLuint SubtitleOverlayRenderer::compile(GLenum type, const char* source) {
@@ -84,35 +89,34 @@ GLuint SubtitleOverlayRenderer::compile(GLenum type, const char* source) {
     return shader;
 }
 
-void SubtitleOverlayRenderer::render(const std::shared_ptr<SubtitleComposer>& composer,
-                                     int64_t time, uint32_t width, uint32_t height,
-                                     const VideoGeometry& geometry) {
+bool SubtitleOverlayRenderer::update(Layer& layer,
+                                     const std::shared_ptr<SubtitleComposer>& composer,
+                                     int64_t time, uint32_t width, uint32_t height) {
     if (!composer || width == 0 || height == 0) {
-        composed_.reset();
-        return;
+        layer.composed.reset();
+        return false;
     }
-    if (composer != composed_) {
+    if (composer != layer.composed) {
         // Another track: nothing of the old one's picture may stay.
-        canvas_ = {};
-        composed_ = composer;
+        layer.canvas = {};
+        layer.composed = composer;
     }
     gl_.ActiveTexture(GL_TEXTURE0);
-    gl_.BindTexture(GL_TEXTURE_2D, texture_);
-    if (composer->compose(time, width, height, canvas_) && !canvas_.blank) {
+    gl_.BindTexture(GL_TEXTURE_2D, layer.texture);
+    if (composer->compose(time, width, height, layer.canvas) && !layer.canvas.blank) {
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(canvas_.width),
-                       static_cast<GLsizei>(canvas_.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                       canvas_.rgba.data());
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(layer.canvas.width),
+                       static_cast<GLsizei>(layer.canvas.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       layer.canvas.rgba.data());
     }
-    if (canvas_.blank) {
-        return;
-    }
+    return !layer.canvas.blank;
+}
+
+void SubtitleOverlayRenderer::draw(const float* positions, const float* coordinates) {
     gl_.UseProgram(program_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gl_.VertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, 0,
-                            geometry.positions.data());
-    gl_.VertexAttribPointer(kTextureCoordinateAttribute, 2, GL_FLOAT, GL_FALSE, 0,
-                            kCanvasCoordinates);
+    gl_.VertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, 0, positions);
+    gl_.VertexAttribPointer(kTextureCoordinateAttribute, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
     gl_.EnableVertexAttribArray(kPositionAttribute);
     gl_.EnableVertexAttribArray(kTextureCoordinateAttribute);
     // The canvas is premultiplied.
@@ -120,6 +124,33 @@ void SubtitleOverlayRenderer::render(const std::shared_ptr<SubtitleComposer>& co
     gl_.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     gl_.Disable(GL_BLEND);
+}
+
+void SubtitleOverlayRenderer::render(const std::shared_ptr<SubtitleComposer>& composer,
+                                     int64_t time, uint32_t width, uint32_t height,
+                                     const VideoGeometry& geometry,
+                                     const std::shared_ptr<SubtitleComposer>& secondary) {
+    if (update(primary_, composer, time, width, height)) {
+        draw(geometry.positions.data(), kCanvasCoordinates);
+    }
+    if (!update(secondary_, secondary, time, width, height)) {
+        return;
+    }
+    // The picture's box in clip space; the band of the canvas goes to its top, centred.
+    float left = geometry.positions[0], right = left, bottom = geometry.positions[1], top = bottom;
+    for (std::size_t i = 0; i < geometry.positions.size(); i += 2) {
+        left = std::min(left, geometry.positions[i]);
+        right = std::max(right, geometry.positions[i]);
+        bottom = std::min(bottom, geometry.positions[i + 1]);
+        top = std::max(top, geometry.positions[i + 1]);
+    }
+    const float halfWidth = (right - left) * kSecondaryScale / 2, centre = (left + right) / 2;
+    const float bandBottom = top - (top - bottom) * kSecondaryBand * kSecondaryScale;
+    const float positions[8] = {centre - halfWidth, bandBottom, centre + halfWidth, bandBottom,
+                                centre - halfWidth, top,        centre + halfWidth, top};
+    const float from = 1 - kSecondaryBand;
+    const float coordinates[8] = {0, 1, 1, 1, 0, from, 1, from};
+    draw(positions, coordinates);
 }
 
 }  // namespace lorvane

@@ -11,7 +11,8 @@ namespace lorvane {
 
 // Draws a subtitle track over the picture just rendered: composes the moment of the picture at
 // the video's own size, uploads it when it changed and blends it over the picture's quad, so the
-// subtitles scale and move with the video. Made, used and destroyed with its context current.
+// subtitles scale and move with the video. A secondary track shows its bottom lines at the top of
+// the picture, smaller. Made, used and destroyed with its context current.
 class SubtitleOverlayRenderer {
   public:
     explicit SubtitleOverlayRenderer(GlFunctions gl);
@@ -22,16 +23,31 @@ class SubtitleOverlayRenderer {
     // Draws what `composer` shows at `time` (ns) over a width x height picture placed by
     // `geometry`; nothing without a composer.
     void render(const std::shared_ptr<SubtitleComposer>& composer, int64_t time, uint32_t width,
-                uint32_t height, const VideoGeometry& geometry);
+                uint32_t height, const VideoGeometry& geometry,
+                const std::shared_ptr<SubtitleComposer>& secondary = nullptr);
+
+    // The share of the picture's height, from its bottom, whose lines a secondary track shows,
+    // and the size they are shown at.
+    static constexpr float kSecondaryBand = 0.4f;
+    static constexpr float kSecondaryScale = 0.75f;
 
   private:
+    struct Layer {
+        GLuint texture = 0;
+        std::shared_ptr<SubtitleComposer> composed;  // whose picture the texture holds
+        SubtitleCanvas canvas;
+    };
+
     GLuint compile(GLenum type, const char* source);
+    // Composes and uploads; false when the layer shows nothing.
+    bool update(Layer& layer, const std::shared_ptr<SubtitleComposer>& composer, int64_t time,
+                uint32_t width, uint32_t height);
+    void draw(const float* positions, const float* coordinates);
 
     GlFunctions gl_;
     GLuint program_ = 0;
-    GLuint texture_ = 0;
-    std::shared_ptr<SubtitleComposer> composed_;  // whose picture the texture holds
-    SubtitleCanvas canvas_;
+    Layer primary_;
+    Layer secondary_;
 };
 
 }  // namespace lorvane

@@ -1,11 +1,14 @@
 // The engine playing a movie with a subtitle track into the GL output: the subtitles are drawn
 // over the picture at that picture's own time, by the engine's clock, not by the text label.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "drawn_subtitles.h"
 #include "engine/media_controller.h"
 #include "output/audio_graph.h"
 #include "output/null_audio_sink.h"
+#include "subtitles/external_subtitle_stream.h"
 #include "subtitles/subtitle_log.h"
 #include "subtitles/subtitle_tracks.h"
 #include "support/eventually.h"
@@ -21,7 +24,8 @@ constexpr int64_t kSecond = 1'000'000'000;
 
 class PlayedSubtitlesTest : public testing::Test {
   protected:
-    void play(const char* file, int track) {
+    void play(const char* file, int track,
+              const std::function<void(MediaController&)>& beforePlay = {}) {
         log_ = std::make_shared<SubtitleLog>(nullptr, [] { return int64_t{0}; });
         controller_ = std::make_shared<MediaController>(
             test::mediaPath(file), nullptr, nullptr, nullptr,
@@ -29,6 +33,9 @@ class PlayedSubtitlesTest : public testing::Test {
         const SubtitleTracks tracks;
         ASSERT_TRUE(controller_->load(&tracks));
         controller_->setSubtitleStream(track);
+        if (beforePlay) {
+            beforePlay(*controller_);
+        }
         controller_->seekFrame(0);
         controller_->play();
     }
@@ -81,6 +88,56 @@ TEST_F(PlayedSubtitlesTest, PicturesShowUntilTheirClear) {
     const auto cleared = pausedAt(3.05, shown);
     ASSERT_LT(shown, 3 * kSecond + 450'000'000);
     EXPECT_EQ(cleared.count({0, 0, 320, 240}, Kind::Coloured), 0);
+}
+
+// How many rows of `region` hold pixels of `kind`: the height of the text there.
+int rowsWith(const DrawnPicture& picture, DrawnPicture::Region region, Kind kind) {
+    int rows = 0;
+    for (int y = region.top; y < region.bottom; ++y) {
+        rows += picture.count({region.left, y, region.right, y + 1}, kind) > 0;
+    }
+    return rows;
+}
+
+TEST_F(PlayedSubtitlesTest, SecondaryTrackShowsAtTheTopSmaller) {
+    const DrawnPicture::Region top = {0, 0, 320, 80}, bottom = {0, 160, 320, 240};
+    play("two_languages.mkv", 0, [](MediaController& controller) {
+        controller.setSecondarySubtitleStream(1);
+        EXPECT_EQ(controller.secondarySubtitleStream(), 1);
+    });
+    int64_t shown = 0;
+    const auto both = pausedAt(1.5, shown);
+    ASSERT_LT(shown, 3 * kSecond + 900'000'000);
+    EXPECT_GT(both.count(bottom, Kind::Green), 20) << "the current track at the bottom";
+    EXPECT_EQ(both.count(bottom, Kind::White), 0);
+    EXPECT_GT(both.count(top, Kind::White), 20) << "the secondary track at the top";
+    EXPECT_EQ(both.count(top, Kind::Green), 0);
+    const int secondaryHeight = rowsWith(both, top, Kind::White);
+    controller_.reset();
+
+    // The same track as the current one is drawn at the bottom, full size.
+    play("two_languages.mkv", 1);
+    const auto alone = pausedAt(1.5, shown);
+    EXPECT_LT(secondaryHeight, rowsWith(alone, bottom, Kind::White));
+    EXPECT_EQ(alone.count(top, Kind::Coloured), 0);
+}
+
+TEST_F(PlayedSubtitlesTest, SubtitleFileFromAnywhereJoinsTheList) {
+    const auto elsewhere = test::scratchFolder("downloads") / "Their subtitles.srt";
+    std::filesystem::copy_file(test::mediaPath("overlap.srt"), elsewhere);
+    play("pgs.mkv", -1, [&](MediaController& controller) {
+        const auto tracks = ExternalSubtitleStream::read(elsewhere.string());
+        ASSERT_TRUE(tracks && tracks->size() == 1);
+        const int index = controller.addSubtitleStreams({tracks->front()});
+        EXPECT_EQ(index, 1) << "after the film's own track";
+        controller.setSubtitleStream(index);
+    });
+    int64_t shown = 0;
+    const auto picture = pausedAt(2.2, shown);
+    ASSERT_LT(shown, 2 * kSecond + 900'000'000);
+    EXPECT_GT(picture.count({0, 150, 320, 240}, Kind::Green), 20);
+    EXPECT_GT(picture.count({0, 150, 320, 240}, Kind::White), 20);
+    EXPECT_EQ(picture.count({0, 0, 320, 240}, Kind::Red), 0) << "the film's own track is off";
 }
 
 }  // namespace
