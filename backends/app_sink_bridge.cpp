@@ -74,6 +74,8 @@ void AppSinkBridge::present(GstSample* sample) {
     const I420Picture picture =
         planes_.pack(data, strides, static_cast<uint32_t>(GST_VIDEO_FRAME_WIDTH(&frame)),
                      static_cast<uint32_t>(GST_VIDEO_FRAME_HEIGHT(&frame)));
+    // Subtitles drawn over the picture follow the picture's own time.
+    render_->setPictureTime(*clock_);
     render_->draw(picture.planes[0], picture.planes[1], picture.planes[2], picture.width,
                   picture.height, picture.stride);
     render_->present();

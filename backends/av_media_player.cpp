@@ -214,7 +214,8 @@ void AVMediaPlayer::tick() {
         }
         int64_t hide = 0;
         std::string text;
-        if (subtitleReader_->take(now, hide, text)) {
+        // A track the video output draws itself is not shown as text as well.
+        if (subtitleReader_->take(now, hide, text) && !overlayDrawsSubtitles_) {
             hideSubtitleTime_ = hide;
             subtitleRender_->setText(text);
             subtitleRender_->show();
@@ -292,6 +293,9 @@ void AVMediaPlayer::setCurrentSubtitleStream(int index) {
     }
     hideSubtitle();
     subtitleReader_->setCurrentSubtitleStream(index, position());
+    const auto composer = subtitleReader_->currentComposer();
+    overlayDrawsSubtitles_ =
+        videoRender_ && videoRender_->setSubtitleComposer(composer) && composer;
     if (running) {
         subtitleReader_->start();
     }

@@ -126,6 +126,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     // Main thread only.
     double duration_ = 0;
     int64_t hideSubtitleTime_ = 0;
+    // The video output draws the current track; the subtitle render gets no text.
+    bool overlayDrawsSubtitles_ = false;
     bool prerolled_ = false;              // the first preroll is done
     bool containerRead_ = false;          // the loading operation has reported back
     bool outcomeReported_ = false;        // loaded or failed was sent

@@ -90,6 +90,11 @@ int SubtitleReader::currentSubtitleStream() {
     return current_ && found != streams_.end() ? static_cast<int>(found - streams_.begin()) : -1;
 }
 
+std::shared_ptr<SubtitleComposer> SubtitleReader::currentComposer() {
+    std::lock_guard guard(lock_);
+    return current_ ? current_->composer() : nullptr;
+}
+
 void SubtitleReader::setCurrentSubtitleStream(int index, double position) {
     {
         std::lock_guard guard(lock_);

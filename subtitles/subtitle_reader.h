@@ -15,6 +15,7 @@ namespace lorvane {
 
 class FormatContext;
 class Packet;
+class SubtitleComposer;
 class SubtitleRender;
 class SubtitleStream;
 struct SubtitleMessage;
@@ -43,6 +44,8 @@ class SubtitleReader {
     // The language and title of each, in the same order.
     std::vector<StreamDescription> subtitleStreamDescriptions();
     int currentSubtitleStream();  // -1 when none
+    // What draws the current track over the pictures, when it can be drawn so.
+    std::shared_ptr<SubtitleComposer> currentComposer();
     // Only while stopped. An index of -1 or outside the list clears the current stream. position:
     // fraction of the duration.
     void setCurrentSubtitleStream(int index, double position);
