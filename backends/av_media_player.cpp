@@ -301,6 +301,15 @@ void AVMediaPlayer::setCurrentSubtitleStream(int index) {
     }
 }
 
+void AVMediaPlayer::addSubtitleFile(const std::string& path) {
+    if (!subtitleReader_) {
+        return;
+    }
+    if (const int first = subtitleReader_->addFile(path); first >= 0) {
+        setCurrentSubtitleStream(first);
+    }
+}
+
 std::vector<std::string> AVMediaPlayer::subtitleStreams() {
     return subtitleReader_ ? subtitleReader_->subtitleStreams() : std::vector<std::string>{};
 }

@@ -56,6 +56,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     int currentSubtitleStream() override;
     void setCurrentSubtitleStream(int index) override;
     std::vector<std::string> subtitleStreams() override;
+    void addSubtitleFile(const std::string& path) override;
     std::vector<StreamDescription> audioTrackDescriptions() override;
     std::vector<StreamDescription> subtitleStreamDescriptions() override;
     bool hasCueSheet() override;

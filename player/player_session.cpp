@@ -9,8 +9,8 @@
 #include "library/database.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
-#include "player/display_title.h"
 #include "platform/preference_keys.h"
+#include "player/display_title.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -313,6 +313,18 @@ void PlayerSession::setCurrentSubtitleStream(int index) {
         file->subtitleStream = index;
         store(file);
         mediaPlayer_->setCurrentSubtitleStream(index);
+    }
+}
+
+void PlayerSession::addSubtitleFile(const std::string& path) {
+    if (currentItem() && mediaPlayer_) {
+        mediaPlayer_->addSubtitleFile(path);
+    }
+}
+
+void PlayerSession::setSecondarySubtitleStream(int index) {
+    if (currentItem() && mediaPlayer_) {
+        mediaPlayer_->setSecondarySubtitleStream(index);
     }
 }
 

@@ -95,6 +95,11 @@ class PlayerSession : public MediaPlayerDelegate {
     void setRandomShuffle(bool randomShuffle);
     void setCurrentAudioTrack(unsigned index);
     void setCurrentSubtitleStream(int index);
+    // Shows the subtitle file at `path`, from anywhere, with the playing film (the subtitle
+    // list's "Add File…", a file dropped on the window); not stored with the item.
+    void addSubtitleFile(const std::string& path);
+    // A second track shown at the top (-1 for none), for this playing only.
+    void setSecondarySubtitleStream(int index);
     void setFullscreen(bool fullscreen);
     void updateEqualizerGains();
     // The output gain after the equalizer, 0.0 to 1.0, kept from file to file; not stored.

@@ -12,6 +12,7 @@
 #include "engine/subtitle_render.h"
 #include "engine/subtitle_stream.h"
 #include "subtitles/embedded_subtitle_stream.h"
+#include "subtitles/external_subtitle_stream.h"
 #include "subtitles/side_file_streams.h"
 
 extern "C" {
@@ -62,6 +63,17 @@ SubtitleReader::SubtitleReader(std::shared_ptr<SubtitleRender> output,
 SubtitleReader::~SubtitleReader() {
     // The workers may wait on the queue or the slot; stop() wakes them before joining.
     stop();
+}
+
+int SubtitleReader::addFile(const std::string& path) {
+    const auto tracks = ExternalSubtitleStream::read(path);
+    if (!tracks || tracks->empty()) {
+        return -1;
+    }
+    std::lock_guard guard(lock_);
+    const auto first = static_cast<int>(streams_.size());
+    streams_.insert(streams_.end(), tracks->begin(), tracks->end());
+    return first;
 }
 
 std::vector<std::string> SubtitleReader::subtitleStreams() {

@@ -41,6 +41,9 @@ class SubtitleReader {
     SubtitleReader& operator=(const SubtitleReader&) = delete;
 
     std::vector<std::string> subtitleStreams();
+    // Adds the tracks of the subtitle file at `path` to the end of the list; the index of the
+    // first, or -1 when the file holds none.
+    int addFile(const std::string& path);
     // The language and title of each, in the same order.
     std::vector<StreamDescription> subtitleStreamDescriptions();
     int currentSubtitleStream();  // -1 when none
@@ -73,7 +76,7 @@ class SubtitleReader {
     bool stopped_ = true;
     const int64_t duration_;  // ns
     const std::shared_ptr<FormatContext> container_;
-    const std::vector<std::shared_ptr<SubtitleStream>> streams_;
+    std::vector<std::shared_ptr<SubtitleStream>> streams_;  // guarded by lock_
     // Written under lock_ while the workers are stopped; read by the workers without it.
     std::shared_ptr<SubtitleStream> current_;
     // What a stop interrupted on its way: offered again at the next start, dropped by a seek.

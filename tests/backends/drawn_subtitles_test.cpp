@@ -1,5 +1,6 @@
 // Both back ends play films with subtitle tracks into the GL output: the engine and the system
 // player (through the same subtitle reader) draw styled scripts and picture subtitles in place.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -70,7 +71,8 @@ class DrawnSubtitlesTest : public testing::TestWithParam<bool> {
     }
     // Opens `name`, chooses its first subtitle track, plays past `seconds` and pauses there;
     // then paints what the view shows.
-    std::vector<uint8_t> pausedPast(const std::string& name, double seconds) {
+    std::vector<uint8_t> pausedPast(const std::string& name, double seconds,
+                                    const std::string& addedFile = {}) {
         std::shared_ptr<MediaPlayerProtocol> player;
         if (GetParam()) {
             player = AVMediaPlayer::create(outputs_);
@@ -84,6 +86,9 @@ class DrawnSubtitlesTest : public testing::TestWithParam<bool> {
         player->openMediaFile(file);
         EXPECT_TRUE(test::processEventsUntil([&] { return delegate_.loaded > 0; }));
         player->setCurrentSubtitleStream(0);
+        if (!addedFile.empty()) {
+            player->addSubtitleFile(addedFile);
+        }
         player->play();
         const double duration = player->duration();
         EXPECT_TRUE(
@@ -115,6 +120,17 @@ TEST_P(DrawnSubtitlesTest, PictureSubtitleInPlace) {
     ASSERT_LT(reached_, 2.9);
     EXPECT_GT(brightIn(picture, 62, 182, 258, 218).red, 1000);
     EXPECT_EQ(brightIn(picture, 0, 0, 320, 170).red, 0);
+}
+
+// A file from another folder, as "Add File…" or a drop gives it: its track joins the list
+// after the film's own and shows instead of it.
+TEST_P(DrawnSubtitlesTest, SubtitleFileFromAnywhere) {
+    const auto elsewhere = test::scratchFolder("downloads") / "Their subtitles.srt";
+    std::filesystem::copy_file(test::mediaPath("overlap.srt"), elsewhere);
+    const auto picture = pausedPast("pgs.mkv", 2.2, elsewhere.string());
+    ASSERT_LT(reached_, 2.9);
+    EXPECT_GT(brightIn(picture, 0, 150, 320, 240).green, 20);
+    EXPECT_EQ(brightIn(picture, 0, 0, 320, 240).red, 0) << "the film's own track is off";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, DrawnSubtitlesTest, testing::Values(false, true),
