@@ -114,6 +114,9 @@ void PlayerSession::mediaPlayerFileLoaded() {
         mediaPlayer_->setCurrentAudioTrack(static_cast<unsigned>(file->audioTrack));
         mediaPlayer_->setCurrentSubtitleStream(
             subtitleStreamOverride_.value_or(file->subtitleStream));
+        if (secondarySubtitleOverride_) {
+            mediaPlayer_->setSecondarySubtitleStream(*secondarySubtitleOverride_);
+        }
         mediaPlayer_->setFullscreen(file->fullscreen);
     }
     mediaPlayer_->setPosition(safeFraction(start));

@@ -62,6 +62,8 @@ class PlayerSession : public MediaPlayerDelegate {
     // theirs).
     void setStartPosition(double position) { startPosition_ = position; }
     void setSubtitleStreamOverride(int index) { subtitleStreamOverride_ = index; }
+    // The secondary track of every video opened from now on.
+    void setSecondarySubtitleStreamOverride(int index) { secondarySubtitleOverride_ = index; }
 
     // More listeners (remote controls): told after the constructor's, in the order added. Not
     // owned; remove one before it goes.
@@ -152,6 +154,7 @@ class PlayerSession : public MediaPlayerDelegate {
     float volume_ = 1.0f;
     std::optional<double> startPosition_;
     std::optional<int> subtitleStreamOverride_;
+    std::optional<int> secondarySubtitleOverride_;
     // What the preview captures share with the session, and keep after it is gone.
     struct Captures {
         // The newest capture asked for each record: an older one that finishes late is dropped.
