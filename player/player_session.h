@@ -153,6 +153,7 @@ class PlayerSession : public MediaPlayerDelegate {
     int state_ = -1;
     float volume_ = 1.0f;
     std::optional<double> startPosition_;
+    int subtitleStreamFor(const MediaFile& file) const;
     std::optional<int> subtitleStreamOverride_;
     std::optional<int> secondarySubtitleOverride_;
     // What the preview captures share with the session, and keep after it is gone.
