@@ -36,6 +36,7 @@
 #include "player/screens/selection_list.h"
 #include "player/screens/selection_rows.h"
 #include "player/track_names.h"
+#include "subtitles/subtitle_style.h"
 #include "support/qt_events.h"
 
 namespace lorvane {
@@ -402,6 +403,24 @@ TEST_F(PlayerScreenTest, SubtitleListMarksTheCurrentStream) {
     EXPECT_EQ(screen->presentedList()->checkedRow(), 2);
     screen->presentedList()->choose(0);
     EXPECT_EQ(player->subtitle, -1);
+}
+
+// Ctrl+R and Ctrl+T move the subtitles up and down, kept as a preference within the picture;
+// R alone is still repeat.
+TEST_F(PlayerScreenTest, CtrlRAndCtrlTMoveTheSubtitles) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    const int repeat = Defaults::integer("RepeatModePreference", 0);
+    struct Press {
+        int key;
+        int position;
+    };
+    for (const Press press : {Press{Qt::Key_R, 98}, Press{Qt::Key_R, 96}, Press{Qt::Key_T, 98},
+                              Press{Qt::Key_T, 100}, Press{Qt::Key_T, 100}}) {
+        QTest::keyClick(screen.get(), static_cast<Qt::Key>(press.key), Qt::ControlModifier);
+        EXPECT_EQ(Defaults::integer("SubtitlePositionPreference", -1), press.position);
+        EXPECT_EQ(SubtitleStyle::current().position, press.position) << "applies while playing";
+    }
+    EXPECT_EQ(Defaults::integer("RepeatModePreference", 0), repeat);
 }
 
 // The subtitle list's "Secondary Subtitles…" opens a list of the same tracks for the top.
