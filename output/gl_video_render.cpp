@@ -131,7 +131,8 @@ void GLVideoRender::setSecondarySubtitleComposer(std::shared_ptr<SubtitleCompose
     }
 }
 
-void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay) {
+void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay, int viewportWidth,
+                                   int viewportHeight) {
     std::shared_ptr<SubtitleComposer> composer, secondary;
     int64_t time = 0;
     uint32_t width = 0, height = 0;
@@ -148,7 +149,8 @@ void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay) {
         }
     }
     // Composed outside the lock: libass may take a while, and the engine keeps drawing.
-    overlay.render(composer, time, width, height, geometry, secondary);
+    overlay.render(composer, time, width, height, geometry, secondary, viewportWidth,
+                   viewportHeight);
 }
 
 void GLVideoRender::uploadAgain() {

@@ -46,9 +46,9 @@ class GLVideoRender : public VideoRender {
     // The surface has a new context (its widget moved to another window): its textures are
     // gone, so the next paint uploads the published picture again, paused or not.
     void uploadAgain();
-    // After paint, in the same context: blends the subtitles at the published picture's time
-    // over it.
-    void paintSubtitles(SubtitleOverlayRenderer& overlay);
+    // After paint, in the same context and viewport: blends the subtitles at the published
+    // picture's time over it.
+    void paintSubtitles(SubtitleOverlayRenderer& overlay, int viewportWidth, int viewportHeight);
 
   private:
     struct Planes {

@@ -87,7 +87,7 @@ void GLView::paintGL() {
 void GLView::renderAt(QSize size) {
     renderedSize_ = size;
     if (render_->paint(*renderer_, size.width(), size.height())) {
-        render_->paintSubtitles(*subtitles_);
+        render_->paintSubtitles(*subtitles_, size.width(), size.height());
         ++paintedPictures_;
     } else {
         QOpenGLFunctions* gl = context()->functions();

@@ -111,7 +111,7 @@ bool HeadlessGLTarget::paint(GLVideoRender& render) {
     makeCurrent();
     const bool painted = render.paint(*renderer_, width_, height_);
     if (painted) {
-        render.paintSubtitles(*subtitles_);
+        render.paintSubtitles(*subtitles_, width_, height_);
     }
     glFinish();
     doneCurrent();

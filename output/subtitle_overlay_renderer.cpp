@@ -129,14 +129,9 @@ void SubtitleOverlayRenderer::draw(const float* positions, const float* coordina
 void SubtitleOverlayRenderer::render(const std::shared_ptr<SubtitleComposer>& composer,
                                      int64_t time, uint32_t width, uint32_t height,
                                      const VideoGeometry& geometry,
-                                     const std::shared_ptr<SubtitleComposer>& secondary) {
-    if (update(primary_, composer, time, width, height)) {
-        draw(geometry.positions.data(), kCanvasCoordinates);
-    }
-    if (!update(secondary_, secondary, time, width, height)) {
-        return;
-    }
-    // The picture's box in clip space; the band of the canvas goes to its top, centred.
+                                     const std::shared_ptr<SubtitleComposer>& secondary,
+                                     int viewportWidth, int viewportHeight) {
+    // The picture's box in clip space (-1 to 1 across the viewport).
     float left = geometry.positions[0], right = left, bottom = geometry.positions[1], top = bottom;
     for (std::size_t i = 0; i < geometry.positions.size(); i += 2) {
         left = std::min(left, geometry.positions[i]);
@@ -144,6 +139,24 @@ void SubtitleOverlayRenderer::render(const std::shared_ptr<SubtitleComposer>& co
         bottom = std::min(bottom, geometry.positions[i + 1]);
         top = std::max(top, geometry.positions[i + 1]);
     }
+    if (viewportWidth > 0 && viewportHeight > 0 && width > 0 && height > 0) {
+        // Composed at the shown size, within what a texture takes.
+        const auto shownWidth = static_cast<uint32_t>((right - left) / 2 * viewportWidth);
+        const auto shownHeight = static_cast<uint32_t>((top - bottom) / 2 * viewportHeight);
+        const double scale = std::min(4096.0 / std::max(shownWidth, shownHeight),
+                                      std::max(1.0, static_cast<double>(shownWidth) / width));
+        if (scale > 1.0) {
+            width = static_cast<uint32_t>(width * scale);
+            height = static_cast<uint32_t>(height * scale);
+        }
+    }
+    if (update(primary_, composer, time, width, height)) {
+        draw(geometry.positions.data(), kCanvasCoordinates);
+    }
+    if (!update(secondary_, secondary, time, width, height)) {
+        return;
+    }
+    // The band of the canvas goes to the top of the picture, centred.
     const float halfWidth = (right - left) * kSecondaryScale / 2, centre = (left + right) / 2;
     const float bandBottom = top - (top - bottom) * kSecondaryBand * kSecondaryScale;
     const float positions[8] = {centre - halfWidth, bandBottom, centre + halfWidth, bandBottom,

@@ -10,8 +10,9 @@
 namespace lorvane {
 
 // Draws a subtitle track over the picture just rendered: composes the moment of the picture at
-// the video's own size, uploads it when it changed and blends it over the picture's quad, so the
-// subtitles scale and move with the video. A secondary track shows its bottom lines at the top of
+// the size the picture is shown at (never below the video's own), uploads it when it changed and
+// blends it over the picture's quad, so the subtitles scale and move with the video and text
+// stays sharp on a large or HiDPI screen. A secondary track shows its bottom lines at the top of
 // the picture, smaller. Made, used and destroyed with its context current.
 class SubtitleOverlayRenderer {
   public:
@@ -21,10 +22,11 @@ class SubtitleOverlayRenderer {
     SubtitleOverlayRenderer& operator=(const SubtitleOverlayRenderer&) = delete;
 
     // Draws what `composer` shows at `time` (ns) over a width x height picture placed by
-    // `geometry`; nothing without a composer.
+    // `geometry` in a viewport of the given size (0: the picture's); nothing without a composer.
     void render(const std::shared_ptr<SubtitleComposer>& composer, int64_t time, uint32_t width,
                 uint32_t height, const VideoGeometry& geometry,
-                const std::shared_ptr<SubtitleComposer>& secondary = nullptr);
+                const std::shared_ptr<SubtitleComposer>& secondary = nullptr, int viewportWidth = 0,
+                int viewportHeight = 0);
 
     // The share of the picture's height, from its bottom, whose lines a secondary track shows,
     // and the size they are shown at.

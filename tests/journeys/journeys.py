@@ -214,9 +214,13 @@ def journey_subtitles(desktop):
     open_row(desktop, 0, "the player")
     desktop.wait_for_title("Styled Film")
     wait_for("the film to play", lambda: desktop.mpris("status") == "Playing")
+    # The list: "No Subtitles", the script, then the secondary track and a file to add.
     desktop.key("s")
     desktop.wait_for_window("Select Subtitles")
-    desktop.key("Down", "Return")
+    desktop.key("Home", "Down", "Return")
+    wait_for("the subtitle list to close", lambda: not desktop.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "Select Subtitles"],
+        check=False).strip())
     desktop.activate()
 
     def red(r, g, b):
