@@ -12,6 +12,9 @@ struct SubtitleCanvas {
     uint32_t height = 0;
     std::vector<uint8_t> rgba;
     bool blank = true;  // nothing is shown
+    // The rows that may hold anything; a composer clears only those for the next moment.
+    uint32_t usedTop = 0;
+    uint32_t usedBottom = 0;
 };
 
 // Draws a subtitle track as it stands at a given moment. Called from the thread that paints the

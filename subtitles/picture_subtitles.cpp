@@ -80,7 +80,8 @@ std::vector<uint64_t> PictureSubtitles::shownAt(int64_t time) const {
 }
 
 void PictureSubtitles::draw(int64_t time, uint32_t width, uint32_t height,
-                            std::vector<uint8_t>& rgba) const {
+                            std::vector<uint8_t>& rgba, uint32_t& usedTop,
+                            uint32_t& usedBottom) const {
     for (const auto& picture : pictures_) {
         if (picture.start > time || time >= picture.end) {
             continue;
@@ -93,6 +94,10 @@ void PictureSubtitles::draw(int64_t time, uint32_t width, uint32_t height,
         const int right = std::min<int>(width, static_cast<int>((picture.x + picture.width) * sx));
         const int bottom =
             std::min<int>(height, static_cast<int>((picture.y + picture.height) * sy));
+        if (bottom > std::max(top, 0)) {
+            usedTop = std::min(usedTop, static_cast<uint32_t>(std::max(top, 0)));
+            usedBottom = std::max(usedBottom, static_cast<uint32_t>(bottom));
+        }
         for (int y = std::max(top, 0); y < bottom; ++y) {
             const int sourceRow = std::min(picture.height - 1, static_cast<int>((y - top) / sy));
             for (int x = std::max(left, 0); x < right; ++x) {

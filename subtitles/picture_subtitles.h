@@ -32,8 +32,10 @@ class PictureSubtitles {
 
     // The ids of the pictures shown at `time`, in the order drawn.
     std::vector<uint64_t> shownAt(int64_t time) const;
-    // Draws the pictures shown at `time`, scaled from their canvas, over `rgba`.
-    void draw(int64_t time, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba) const;
+    // Draws the pictures shown at `time`, scaled from their canvas, over `rgba`; widens
+    // [top, bottom) to the rows drawn.
+    void draw(int64_t time, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba,
+              uint32_t& top, uint32_t& bottom) const;
 
   private:
     std::vector<Picture> pictures_;  // by start

@@ -76,10 +76,31 @@ bool SubtitleScene::compose(int64_t time, uint32_t width, uint32_t height, Subti
         composedText_ == (images != nullptr)) {
         return false;
     }
-    canvas.width = width;
-    canvas.height = height;
-    canvas.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
-    pictures_.draw(time, width, height, canvas.rgba);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (sized && canvas.rgba.size() == row * height) {
+        // Only what the last moment drew is wiped: a full clear of a 4K canvas costs more than
+        // drawing the lines.
+        const uint32_t bottom = std::min(canvas.usedBottom, height);
+        if (canvas.usedTop < bottom) {
+            std::fill(canvas.rgba.begin() + static_cast<std::ptrdiff_t>(canvas.usedTop * row),
+                      canvas.rgba.begin() + static_cast<std::ptrdiff_t>(bottom * row), 0);
+        }
+    } else {
+        canvas.width = width;
+        canvas.height = height;
+        canvas.rgba.assign(row * height, 0);
+    }
+    canvas.usedTop = height;
+    canvas.usedBottom = 0;
+    pictures_.draw(time, width, height, canvas.rgba, canvas.usedTop, canvas.usedBottom);
+    for (const ASS_Image* image = images; image; image = image->next) {
+        const int top = std::clamp(image->dst_y, 0, static_cast<int>(height));
+        const int bottom = std::clamp(image->dst_y + image->h, 0, static_cast<int>(height));
+        if (top < bottom) {
+            canvas.usedTop = std::min(canvas.usedTop, static_cast<uint32_t>(top));
+            canvas.usedBottom = std::max(canvas.usedBottom, static_cast<uint32_t>(bottom));
+        }
+    }
     blendAssImages(images, width, height, canvas.rgba);
     canvas.blank = images == nullptr && shown.empty();
     composedPictures_ = std::move(shown);
