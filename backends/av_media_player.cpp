@@ -296,6 +296,31 @@ void AVMediaPlayer::setCurrentSubtitleStream(int index) {
     const auto composer = subtitleReader_->currentComposer();
     overlayDrawsSubtitles_ =
         videoRender_ && videoRender_->setSubtitleComposer(composer) && composer;
+    // Chosen as the current track, the secondary one is no longer drawn at the top.
+    if (videoRender_ && subtitleReader_->secondarySubtitleStream() < 0) {
+        videoRender_->setSecondarySubtitleComposer(nullptr);
+    }
+    if (running) {
+        subtitleReader_->start();
+    }
+}
+
+int AVMediaPlayer::secondarySubtitleStream() {
+    return subtitleReader_ ? subtitleReader_->secondarySubtitleStream() : -1;
+}
+
+void AVMediaPlayer::setSecondarySubtitleStream(int index) {
+    if (!subtitleReader_) {
+        return;
+    }
+    const bool running = timer_.isActive();
+    if (running) {
+        subtitleReader_->stop();
+    }
+    const auto composer = subtitleReader_->setSecondarySubtitleStream(index, position());
+    if (videoRender_) {
+        videoRender_->setSecondarySubtitleComposer(composer);
+    }
     if (running) {
         subtitleReader_->start();
     }

@@ -57,6 +57,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     void setCurrentSubtitleStream(int index) override;
     std::vector<std::string> subtitleStreams() override;
     void addSubtitleFile(const std::string& path) override;
+    int secondarySubtitleStream() override;
+    void setSecondarySubtitleStream(int index) override;
     std::vector<StreamDescription> audioTrackDescriptions() override;
     std::vector<StreamDescription> subtitleStreamDescriptions() override;
     bool hasCueSheet() override;

@@ -72,7 +72,7 @@ class DrawnSubtitlesTest : public testing::TestWithParam<bool> {
     // Opens `name`, chooses its first subtitle track, plays past `seconds` and pauses there;
     // then paints what the view shows.
     std::vector<uint8_t> pausedPast(const std::string& name, double seconds,
-                                    const std::string& addedFile = {}) {
+                                    const std::string& addedFile = {}, int secondary = -1) {
         std::shared_ptr<MediaPlayerProtocol> player;
         if (GetParam()) {
             player = AVMediaPlayer::create(outputs_);
@@ -88,6 +88,9 @@ class DrawnSubtitlesTest : public testing::TestWithParam<bool> {
         player->setCurrentSubtitleStream(0);
         if (!addedFile.empty()) {
             player->addSubtitleFile(addedFile);
+        }
+        if (secondary >= 0) {
+            player->setSecondarySubtitleStream(secondary);
         }
         player->play();
         const double duration = player->duration();
@@ -131,6 +134,22 @@ TEST_P(DrawnSubtitlesTest, SubtitleFileFromAnywhere) {
     ASSERT_LT(reached_, 2.9);
     EXPECT_GT(brightIn(picture, 0, 150, 320, 240).green, 20);
     EXPECT_EQ(brightIn(picture, 0, 0, 320, 240).red, 0) << "the film's own track is off";
+}
+
+TEST_P(DrawnSubtitlesTest, SecondaryTrackAtTheTop) {
+    const auto picture = pausedPast("two_languages.mkv", 1.5, {}, 1);
+    ASSERT_LT(reached_, 3.9);
+    EXPECT_GT(brightIn(picture, 0, 160, 320, 240).green, 20) << "the current track";
+    Bright top = brightIn(picture, 0, 0, 320, 80);
+    EXPECT_EQ(top.green, 0);
+    int white = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* p = &picture[(static_cast<std::size_t>(y) * 320 + x) * 4];
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    }
+    EXPECT_GT(white, 20) << "the secondary track";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, DrawnSubtitlesTest, testing::Values(false, true),
