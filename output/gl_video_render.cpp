@@ -131,14 +131,31 @@ void GLVideoRender::setSecondarySubtitleComposer(std::shared_ptr<SubtitleCompose
     }
 }
 
+void GLVideoRender::setSubtitleLift(float share) {
+    RepaintRequest request;
+    {
+        std::lock_guard guard(lock_);
+        if (share == subtitleLift_) {
+            return;
+        }
+        subtitleLift_ = share;
+        request = presented_ ? repaintRequest_ : nullptr;
+    }
+    if (request) {
+        request();
+    }
+}
+
 void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay, int viewportWidth,
                                    int viewportHeight) {
     std::shared_ptr<SubtitleComposer> composer, secondary;
     int64_t time = 0;
     uint32_t width = 0, height = 0;
     VideoGeometry geometry;
+    float lift = 0;
     {
         std::lock_guard guard(lock_);
+        lift = subtitleLift_;
         if (presented_) {
             composer = subtitles_;
             secondary = secondarySubtitles_;
@@ -150,7 +167,7 @@ void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay, int viewpor
     }
     // Composed outside the lock: libass may take a while, and the engine keeps drawing.
     overlay.render(composer, time, width, height, geometry, secondary, viewportWidth,
-                   viewportHeight);
+                   viewportHeight, lift);
 }
 
 void GLVideoRender::uploadAgain() {

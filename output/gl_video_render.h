@@ -31,6 +31,9 @@ class GLVideoRender : public VideoRender {
     void setPictureTime(int64_t time) override;
     bool setSubtitleComposer(std::shared_ptr<SubtitleComposer> composer) override;
     void setSecondarySubtitleComposer(std::shared_ptr<SubtitleComposer> composer) override;
+    // The share of the view's height, from its bottom, that controls cover: subtitles over the
+    // picture there are lifted above it (0: none).
+    void setSubtitleLift(float share);
 
     // Called after every present, outside the lock: the surface schedules a paint.
     void setRepaintRequest(RepaintRequest request);
@@ -74,6 +77,7 @@ class GLVideoRender : public VideoRender {
     int64_t publishedTime_ = 0;
     std::shared_ptr<SubtitleComposer> subtitles_;
     std::shared_ptr<SubtitleComposer> secondarySubtitles_;
+    float subtitleLift_ = 0;
 };
 
 }  // namespace lorvane

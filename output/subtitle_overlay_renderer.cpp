@@ -130,7 +130,7 @@ void SubtitleOverlayRenderer::render(const std::shared_ptr<SubtitleComposer>& co
                                      int64_t time, uint32_t width, uint32_t height,
                                      const VideoGeometry& geometry,
                                      const std::shared_ptr<SubtitleComposer>& secondary,
-                                     int viewportWidth, int viewportHeight) {
+                                     int viewportWidth, int viewportHeight, float lift) {
     // The picture's box in clip space (-1 to 1 across the viewport).
     float left = geometry.positions[0], right = left, bottom = geometry.positions[1], top = bottom;
     for (std::size_t i = 0; i < geometry.positions.size(); i += 2) {
@@ -151,7 +151,13 @@ void SubtitleOverlayRenderer::render(const std::shared_ptr<SubtitleComposer>& co
         }
     }
     if (update(primary_, composer, time, width, height)) {
-        draw(geometry.positions.data(), kCanvasCoordinates);
+        // Lifted by as much as the covered band reaches into the picture.
+        const float shift = std::max(0.0f, -1 + 2 * std::clamp(lift, 0.0f, 1.0f) - bottom);
+        auto positions = geometry.positions;
+        for (std::size_t i = 1; i < positions.size(); i += 2) {
+            positions[i] += shift;
+        }
+        draw(positions.data(), kCanvasCoordinates);
     }
     if (!update(secondary_, secondary, time, width, height)) {
         return;

@@ -23,10 +23,12 @@ class SubtitleOverlayRenderer {
 
     // Draws what `composer` shows at `time` (ns) over a width x height picture placed by
     // `geometry` in a viewport of the given size (0: the picture's); nothing without a composer.
+    // `lift`: the share of the viewport's height, from the bottom, that the picture's subtitles
+    // keep clear of (controls over it).
     void render(const std::shared_ptr<SubtitleComposer>& composer, int64_t time, uint32_t width,
                 uint32_t height, const VideoGeometry& geometry,
                 const std::shared_ptr<SubtitleComposer>& secondary = nullptr, int viewportWidth = 0,
-                int viewportHeight = 0);
+                int viewportHeight = 0, float lift = 0);
 
     // The share of the picture's height, from its bottom, whose lines a secondary track shows,
     // and the size they are shown at.

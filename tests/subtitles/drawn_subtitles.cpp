@@ -157,6 +157,10 @@ SubtitleDrawing::SubtitleDrawing(const std::string& path, int track, int targetW
 
 SubtitleDrawing::~SubtitleDrawing() = default;
 
+GLVideoRender& SubtitleDrawing::render() {
+    return state_->render;
+}
+
 DrawnPicture SubtitleDrawing::at(int64_t time) {
     state_->render.setPictureTime(time);
     state_->render.draw(nullptr, nullptr, nullptr, 0, 0, 0);

@@ -41,6 +41,7 @@ class SubtitleDrawing {
     ~SubtitleDrawing();
 
     DrawnPicture at(int64_t time);
+    GLVideoRender& render();
     // The container's first timestamp (ns): where a transport stream's clock starts.
     int64_t startTime() const { return startTime_; }
 

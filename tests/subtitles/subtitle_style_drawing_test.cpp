@@ -68,6 +68,18 @@ TEST_F(SubtitleStyleDrawingTest, ScriptsKeepTheirStylesUnlessOverridden) {
     EXPECT_GT(overridden.count(sign, Kind::Red), 20);
 }
 
+// Controls covering the bottom of a picture that fills the view push its subtitles above them.
+TEST_F(SubtitleStyleDrawingTest, LinesClearControlsOverThePicture) {
+    test::SubtitleDrawing drawing(test::mediaPath("overlap_srt.mkv"), 0, 320, 240);
+    const auto free = drawing.at(1'500'000'000);
+    drawing.render().setSubtitleLift(0.25f);
+    const auto lifted = drawing.at(1'500'000'000);
+    const DrawnPicture::Region covered = {0, 180, 320, 240};
+    EXPECT_GT(free.count(covered, Kind::Green), 20);
+    EXPECT_EQ(lifted.count(covered, Kind::Green), 0);
+    EXPECT_GT(lifted.count({0, 100, 320, 180}, Kind::Green), 20);
+}
+
 TEST_F(SubtitleStyleDrawingTest, PositionMovesTheBottomLines) {
     struct Case {
         int position;
