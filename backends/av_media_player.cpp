@@ -83,6 +83,7 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
         subtitleRender_ = std::make_shared<NullSubtitleRender>();
     }
     const std::string location = mediaLocation(file->filename, resolver_);
+    location_ = video ? location : std::string();
 
     PlaybinSettings settings;
     settings.uri = gstreamerUri(location);
@@ -327,6 +328,10 @@ void AVMediaPlayer::setSecondarySubtitleStream(int index) {
 }
 
 void AVMediaPlayer::addSubtitleFile(const std::string& path) {
+    // A film without subtitles of its own has no reader yet: one is made for the added file.
+    if (!subtitleReader_ && containerRead_ && !location_.empty()) {
+        subtitleReader_ = SubtitleReader::create(location_, subtitleRender_);
+    }
     if (!subtitleReader_) {
         return;
     }

@@ -131,6 +131,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     int64_t hideSubtitleTime_ = 0;
     // The video output draws the current track; the subtitle render gets no text.
     bool overlayDrawsSubtitles_ = false;
+    std::string location_;                // of the video opened, for a subtitle reader made later
     bool prerolled_ = false;              // the first preroll is done
     bool containerRead_ = false;          // the loading operation has reported back
     bool outcomeReported_ = false;        // loaded or failed was sent

@@ -79,6 +79,7 @@ class DrawnSubtitlesTest : public testing::TestWithParam<bool> {
         } else {
             player = MediaPlayer::create(outputs_);
         }
+        delegate_.loaded = 0;
         player->setDelegate(&delegate_);
         auto file = std::make_shared<MediaFile>();
         file->filename = test::mediaPath(name);
@@ -130,10 +131,13 @@ TEST_P(DrawnSubtitlesTest, PictureSubtitleInPlace) {
 TEST_P(DrawnSubtitlesTest, SubtitleFileFromAnywhere) {
     const auto elsewhere = test::scratchFolder("downloads") / "Their subtitles.srt";
     std::filesystem::copy_file(test::mediaPath("overlap.srt"), elsewhere);
-    const auto picture = pausedPast("pgs.mkv", 2.2, elsewhere.string());
-    ASSERT_LT(reached_, 2.9);
-    EXPECT_GT(brightIn(picture, 0, 150, 320, 240).green, 20);
-    EXPECT_EQ(brightIn(picture, 0, 0, 320, 240).red, 0) << "the film's own track is off";
+    for (const char* film : {"pgs.mkv", "no_subtitles.mkv"}) {
+        SCOPED_TRACE(film);
+        const auto picture = pausedPast(film, 2.2, elsewhere.string());
+        ASSERT_LT(reached_, 2.9);
+        EXPECT_GT(brightIn(picture, 0, 150, 320, 240).green, 20);
+        EXPECT_EQ(brightIn(picture, 0, 0, 320, 240).red, 0) << "the film's own track is off";
+    }
 }
 
 TEST_P(DrawnSubtitlesTest, SecondaryTrackAtTheTop) {
