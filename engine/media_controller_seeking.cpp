@@ -275,7 +275,7 @@ void MediaController::setSubtitleStream(int index) {
             subtitleStream_ = subtitleStreams_[index];
             subtitleStream_->seek(position);
         }
-        if (subtitleStream_ && subtitleStream_ == secondarySubtitleStream_) {
+        if (subtitleStream_ && subtitleStream_ == secondarySubtitleStream_ && videoRender_) {
             secondarySubtitleStream_.reset();
             videoRender_->setSecondarySubtitleComposer(nullptr);
         }
