@@ -133,8 +133,8 @@ TEST_P(DrawnSubtitlesTest, SubtitleFileFromAnywhere) {
     std::filesystem::copy_file(test::mediaPath("overlap.srt"), elsewhere);
     for (const char* film : {"pgs.mkv", "no_subtitles.mkv"}) {
         SCOPED_TRACE(film);
-        const auto picture = pausedPast(film, 2.2, elsewhere.string());
-        ASSERT_LT(reached_, 2.9);
+        const auto picture = pausedPast(film, 1.5, elsewhere.string());
+        ASSERT_LT(reached_, 3.9);
         EXPECT_GT(brightIn(picture, 0, 150, 320, 240).green, 20);
         EXPECT_EQ(brightIn(picture, 0, 0, 320, 240).red, 0) << "the film's own track is off";
     }

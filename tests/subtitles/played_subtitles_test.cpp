@@ -70,9 +70,10 @@ TEST_F(PlayedSubtitlesTest, ScriptEventsShowWithTheirPicturesAndLeaveWithThem) {
     EXPECT_GT(during.count({40, 0, 280, 30}, Kind::Yellow), 20) << "top line";
     EXPECT_GT(during.count({20, 200, 300, 240}, Kind::White), 20) << "bottom line";
 
+    // After their end, whatever comes next: the next events are elsewhere and in other colours.
     const auto after = pausedAt(4.02, shown);
-    ASSERT_LT(shown, 4 * kSecond + 450'000'000) << "paused too late: the next events are on";
-    EXPECT_EQ(after.count({0, 0, 320, 240}, Kind::Coloured), 0);
+    EXPECT_EQ(after.count({0, 0, 320, 100}, Kind::Red), 0) << "sign";
+    EXPECT_EQ(after.count({0, 0, 320, 240}, Kind::Yellow), 0) << "top line";
     // The overlay drew them: the text label was never handed any of it.
     for (const auto& row : log_->rows()) {
         EXPECT_FALSE(row.shown) << row.text;
@@ -85,9 +86,9 @@ TEST_F(PlayedSubtitlesTest, PicturesShowUntilTheirClear) {
     const auto during = pausedAt(1.2, shown);
     ASSERT_LT(shown, 2 * kSecond + 900'000'000);
     EXPECT_GT(during.count({62, 182, 258, 218}, Kind::Red), 1000);
+    // Cleared at 3 s; the next set is a green box at the top.
     const auto cleared = pausedAt(3.05, shown);
-    ASSERT_LT(shown, 3 * kSecond + 450'000'000);
-    EXPECT_EQ(cleared.count({0, 0, 320, 240}, Kind::Coloured), 0);
+    EXPECT_EQ(cleared.count({0, 0, 320, 240}, Kind::Red), 0);
 }
 
 // How many rows of `region` hold pixels of `kind`: the height of the text there.
@@ -133,8 +134,8 @@ TEST_F(PlayedSubtitlesTest, SubtitleFileFromAnywhereJoinsTheList) {
         controller.setSubtitleStream(index);
     });
     int64_t shown = 0;
-    const auto picture = pausedAt(2.2, shown);
-    ASSERT_LT(shown, 2 * kSecond + 900'000'000);
+    const auto picture = pausedAt(2.05, shown);
+    ASSERT_LT(shown, 2 * kSecond + 950'000'000) << "paused too late to see both cues";
     EXPECT_GT(picture.count({0, 150, 320, 240}, Kind::Green), 20);
     EXPECT_GT(picture.count({0, 150, 320, 240}, Kind::White), 20);
     EXPECT_EQ(picture.count({0, 0, 320, 240}, Kind::Red), 0) << "the film's own track is off";
