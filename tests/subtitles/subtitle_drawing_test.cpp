@@ -98,6 +98,33 @@ TEST(SubtitleDrawingTest, OverlappingCuesEachLeaveAtTheirOwnEnd) {
     }
 }
 
+// The lowest row of `region` holding pixels of `kind`, or -1.
+int lowestRow(const DrawnPicture& picture, DrawnPicture::Region region, Kind kind) {
+    for (int y = region.bottom - 1; y >= region.top; --y) {
+        if (picture.count({region.left, y, region.right, y + 1}, kind) > 0) {
+            return y;
+        }
+    }
+    return -1;
+}
+
+// As mpv stacks them: the cue on screen first keeps its place at the bottom, the newer one goes
+// above it, and neither moves when the other leaves.
+TEST(SubtitleDrawingTest, CuesAtOnceStackWithoutMoving) {
+    test::SubtitleDrawing drawing(test::mediaPath("overlap_srt.mkv"), 0, 320, 240);
+    const DrawnPicture::Region bottom = {0, 120, 320, 240};
+    const auto alone = drawing.at(1'500'000'000);
+    const auto both = drawing.at(2'500'000'000);
+    const auto again = drawing.at(3'500'000'000);
+    const int first = lowestRow(both, bottom, Kind::Green);
+    const int second = lowestRow(both, bottom, Kind::White);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_GT(first, second + 8) << "the newer cue above the first";
+    EXPECT_EQ(lowestRow(alone, bottom, Kind::Green), first);
+    EXPECT_EQ(lowestRow(again, bottom, Kind::Green), first);
+}
+
 TEST(SubtitleDrawingTest, WebVttSideFileIsFoundAndDrawn) {
     test::SubtitleDrawing drawing(test::mediaPath("webvtt_side.mkv"), 0, 480, 480);
     expectSeen(drawing,
