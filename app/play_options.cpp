@@ -24,6 +24,7 @@ CommandLine PlayOptions::commandLine() {
         .option("eq", "PRESET|g1,...,g10", "an equalizer preset or ten gains in dB")
         .option("sync-log", "PATH.csv", "write one CSV row per presented picture")
         .option("sub", "N", "show subtitle stream N of --list-subs (-1: none)")
+        .option("secondary-sub", "N", "show subtitle stream N of --list-subs at the top as well")
         .flag("list-subs", "print the subtitle streams and stop")
         .option("sub-log", "PATH.csv", "write one CSV row per subtitle shown or hidden")
         .option("screenshot", "PNG", "save the window as a PNG when --quit-after ends the play")
@@ -126,6 +127,9 @@ bool readOutputs(OptionReader& read, const CommandLine& line, PlayOptions& optio
 bool readList(OptionReader& read, PlayOptions& options) {
     if (!read.number("sub", -1, 9999, "--sub needs a subtitle stream number from --list-subs",
                      options.subtitle) ||
+        !read.number("secondary-sub", -1, 9999,
+                     "--secondary-sub needs a subtitle stream number from --list-subs",
+                     options.secondarySubtitle) ||
         !read.choice("repeat", {"none", "all", "one"}, "--repeat needs none, all or one",
                      options.repeat)) {
         return false;

@@ -13,17 +13,18 @@ struct PlayOptions {
     std::vector<std::string> sources;  // files or URLs, played as one list
     std::string audioOut = "device";   // "device", "null" or the path of a WAV file
     std::optional<std::vector<float>> gains;
-    std::string videoOut;             // "window" or "null"; empty: window with a display
-    std::optional<double> start;      // fraction of the duration to seek to first
-    std::string syncLog;              // CSV of presented pictures, when not empty
-    std::optional<int> subtitle;      // subtitle stream to show, from the list
-    bool listSubtitles = false;       // print the subtitle streams and stop
-    std::string subtitleLog;          // CSV of subtitle shows and hides, when not empty
-    std::optional<int> repeat;        // 0 none, 1 all, 2 one; else as the file manager would
-    std::optional<bool> shuffle;      // else as the file manager would
-    int current = 0;                  // the item to start with
-    std::string home;                 // the home whose database keeps resume points
-    std::string events;               // JSON lines of the player's events, when not empty
+    std::string videoOut;                  // "window" or "null"; empty: window with a display
+    std::optional<double> start;           // fraction of the duration to seek to first
+    std::string syncLog;                   // CSV of presented pictures, when not empty
+    std::optional<int> subtitle;           // subtitle stream to show, from the list
+    std::optional<int> secondarySubtitle;  // another one at the top
+    bool listSubtitles = false;            // print the subtitle streams and stop
+    std::string subtitleLog;               // CSV of subtitle shows and hides, when not empty
+    std::optional<int> repeat;             // 0 none, 1 all, 2 one; else as the file manager would
+    std::optional<bool> shuffle;           // else as the file manager would
+    int current = 0;                       // the item to start with
+    std::string home;                      // the home whose database keeps resume points
+    std::string events;                    // JSON lines of the player's events, when not empty
     std::string screenshot;           // PNG of the window, taken when --quit-after ends the play
     std::optional<double> quitAfter;  // seconds after which the command leaves as back does
     // "auto" (the player screen's choice), "engine" or "system".

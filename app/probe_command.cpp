@@ -7,6 +7,7 @@
 #include "engine/format_context.h"
 #include "engine/media_controller.h"
 #include "engine/media_stream.h"
+#include "subtitles/side_files.h"
 #include "subtitles/subtitle_tracks.h"
 #include "transfer/json_text.h"
 
@@ -67,7 +68,7 @@ int probeCommand(const std::vector<std::string>& arguments, std::ostream& out,
     const bool loaded = controller->load(&subtitles);
     const auto format = controller->formatContext();
     JsonWriter sideFiles = JsonWriter::array();
-    for (const auto& path : format->externalSubtitleFiles()) {
+    for (const auto& path : sideSubtitleFiles(format->path())) {
         sideFiles.append(path);
     }
     out << JsonWriter::object()

@@ -112,6 +112,8 @@ void AppSinkBridge::present(GstSample* sample) {
         shape.sampleAspectDenominator = GST_VIDEO_INFO_PAR_D(&info);
     }
     render_->setShape(shape);
+    // Subtitles drawn over the picture follow the picture's own time.
+    render_->setPictureTime(*clock_);
     render_->draw(picture.planes[0], picture.planes[1], picture.planes[2], picture.width,
                   picture.height, picture.stride);
     render_->present();

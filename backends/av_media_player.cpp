@@ -84,6 +84,7 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
         subtitleRender_ = std::make_shared<NullSubtitleRender>();
     }
     const std::string location = mediaLocation(file->filename, resolver_);
+    location_ = video ? location : std::string();
 
     PlaybinSettings settings;
     settings.uri = gstreamerUri(location);
@@ -216,7 +217,8 @@ void AVMediaPlayer::tick() {
         }
         int64_t hide = 0;
         std::string text;
-        if (subtitleReader_->take(now, hide, text)) {
+        // A track the video output draws itself is not shown as text as well.
+        if (subtitleReader_->take(now, hide, text) && !overlayDrawsSubtitles_) {
             hideSubtitleTime_ = hide;
             subtitleRender_->setText(text);
             subtitleRender_->show();
@@ -294,8 +296,49 @@ void AVMediaPlayer::setCurrentSubtitleStream(int index) {
     }
     hideSubtitle();
     subtitleReader_->setCurrentSubtitleStream(index, position());
+    const auto composer = subtitleReader_->currentComposer();
+    overlayDrawsSubtitles_ =
+        videoRender_ && videoRender_->setSubtitleComposer(composer) && composer;
+    // Chosen as the current track, the secondary one is no longer drawn at the top.
+    if (videoRender_ && subtitleReader_->secondarySubtitleStream() < 0) {
+        videoRender_->setSecondarySubtitleComposer(nullptr);
+    }
     if (running) {
         subtitleReader_->start();
+    }
+}
+
+int AVMediaPlayer::secondarySubtitleStream() {
+    return subtitleReader_ ? subtitleReader_->secondarySubtitleStream() : -1;
+}
+
+void AVMediaPlayer::setSecondarySubtitleStream(int index) {
+    if (!subtitleReader_) {
+        return;
+    }
+    const bool running = timer_.isActive();
+    if (running) {
+        subtitleReader_->stop();
+    }
+    const auto composer = subtitleReader_->setSecondarySubtitleStream(index, position());
+    if (videoRender_) {
+        videoRender_->setSecondarySubtitleComposer(composer);
+    }
+    if (running) {
+        subtitleReader_->start();
+    }
+}
+
+void AVMediaPlayer::addSubtitleFile(const std::string& path) {
+    // A film without subtitles of its own has no reader yet: one is made for the added file.
+    if (!subtitleReader_ && containerRead_ && !location_.empty()) {
+        subtitleReader_ = SubtitleReader::create(location_, subtitleRender_);
+    }
+    if (!subtitleReader_) {
+        return;
+    }
+    if (const int first = subtitleReader_->addFile(path); first >= 0) {
+        setCurrentSubtitleStream(first);
     }
 }
 

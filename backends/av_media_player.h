@@ -57,6 +57,9 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     int currentSubtitleStream() override;
     void setCurrentSubtitleStream(int index) override;
     std::vector<std::string> subtitleStreams() override;
+    void addSubtitleFile(const std::string& path) override;
+    int secondarySubtitleStream() override;
+    void setSecondarySubtitleStream(int index) override;
     std::vector<StreamDescription> audioTrackDescriptions() override;
     std::vector<StreamDescription> subtitleStreamDescriptions() override;
     bool hasCueSheet() override;
@@ -130,6 +133,9 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     // Main thread only.
     double duration_ = 0;
     int64_t hideSubtitleTime_ = 0;
+    // The video output draws the current track; the subtitle render gets no text.
+    bool overlayDrawsSubtitles_ = false;
+    std::string location_;                // of the video opened, for a subtitle reader made later
     bool prerolled_ = false;              // the first preroll is done
     bool containerRead_ = false;          // the loading operation has reported back
     bool outcomeReported_ = false;        // loaded or failed was sent

@@ -44,6 +44,19 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
     int currentSubtitleStream() override { return chosen_ ? chosen_->currentSubtitleStream() : -1; }
     void setCurrentSubtitleStream(int index) override;
     std::vector<std::string> subtitleStreams() override;
+    void addSubtitleFile(const std::string& path) override {
+        if (chosen_) {
+            chosen_->addSubtitleFile(path);
+        }
+    }
+    int secondarySubtitleStream() override {
+        return chosen_ ? chosen_->secondarySubtitleStream() : -1;
+    }
+    void setSecondarySubtitleStream(int index) override {
+        if (chosen_) {
+            chosen_->setSecondarySubtitleStream(index);
+        }
+    }
     std::vector<StreamDescription> audioTrackDescriptions() override;
     std::vector<StreamDescription> subtitleStreamDescriptions() override;
     bool hasCueSheet() override { return chosen_ && chosen_->hasCueSheet(); }

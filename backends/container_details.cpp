@@ -2,6 +2,7 @@
 
 #include "engine/format_context.h"
 #include "engine/media_tags.h"
+#include "subtitles/side_files.h"
 #include "subtitles/subtitle_reader.h"
 
 extern "C" {
@@ -22,7 +23,7 @@ ContainerDetails::Opened ContainerDetails::open(
     // would get a reader that lists nothing and never reads.
     const auto& context = opened.context;
     if (video && context && context->findStreams() && !context->videoStreams().empty() &&
-        (!context->subtitleStreams().empty() || !context->externalSubtitleFiles().empty())) {
+        (!context->subtitleStreams().empty() || !sideSubtitleFiles(location).empty())) {
         opened.subtitles = SubtitleReader::create(location, subtitleRender, interrupt);
     }
     return opened;

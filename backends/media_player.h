@@ -46,6 +46,9 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     int currentSubtitleStream() override;
     void setCurrentSubtitleStream(int index) override;
     std::vector<std::string> subtitleStreams() override;
+    void addSubtitleFile(const std::string& path) override;
+    int secondarySubtitleStream() override;
+    void setSecondarySubtitleStream(int index) override;
     std::vector<StreamDescription> audioTrackDescriptions() override;
     std::vector<StreamDescription> subtitleStreamDescriptions() override;
     bool hasCueSheet() override;

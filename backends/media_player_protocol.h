@@ -67,6 +67,12 @@ class MediaPlayerProtocol {
     // -1 for none.
     virtual void setCurrentSubtitleStream(int index) = 0;
     virtual std::vector<std::string> subtitleStreams() = 0;
+    // Reads the subtitle file at `path` (anywhere, not only beside the film), adds its tracks to
+    // the end of the list and shows the first; nothing when the file holds no subtitles.
+    virtual void addSubtitleFile(const std::string& path) {}
+    // A second track of the list shown at the top at the same time; -1 for none.
+    virtual int secondarySubtitleStream() { return -1; }
+    virtual void setSecondarySubtitleStream(int index) {}
     // What the container says of each audio track and subtitle stream (language, title), in the
     // order of the counts and lists above; empty when the back end cannot tell.
     virtual std::vector<StreamDescription> audioTrackDescriptions() { return {}; }

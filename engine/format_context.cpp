@@ -1,22 +1,14 @@
 #include "engine/format_context.h"
 
-#include <algorithm>
-#include <array>
 #include <fstream>
-#include <iterator>
-#include <string_view>
 
-#include <Poco/DirectoryIterator.h>
-#include <Poco/Exception.h>
 #include <Poco/File.h>
-#include <Poco/Path.h>
 
 #include "engine/diagnostics.h"
 #include "engine/media_stream.h"
 #include "engine/packet.h"
 #include "engine/sound_edges.h"
 #include "engine/text_input.h"
-#include "text/charset.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -25,30 +17,6 @@ extern "C" {
 namespace lorvane {
 
 namespace {
-
-constexpr std::array<std::string_view, 21> kSubtitleExtensions = {
-    "idx", "sub", "srt", "ssa", "ass", "smi",   "utf",  "utf8", "utf-8", "rt", "aqt",
-    "txt", "usf", "jss", "cdg", "psb", "mpsub", "mpl2", "pjs",  "dks",   "stl"};
-
-int countStreams(const AVFormatContext* context, AVMediaType type) {
-    return static_cast<int>(std::count_if(
-        context->streams, context->streams + context->nb_streams,
-        [type](const AVStream* stream) { return stream->codecpar->codec_type == type; }));
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A dangling link is no side file; it must not end the scan either.
-bool isRegularFile(const Poco::File& file) {
-    try {
-        return file.isFile();
-    } catch (const Poco::Exception&) {
-        return false;
-    }
-}
 
 // Whether a source is a readable local file that FFmpeg finds no format in by its content: a
 // document, not media. A recognised file that fails to open is damaged media, worth a word.
@@ -118,14 +86,14 @@ FormatContext::~FormatContext() {
     avformat_close_input(&context_);
 }
 
-bool FormatContext::findStreams() {
+bool FormatContext::findStreams(const std::string& subtitleCharset) {
     if (context_->iformat->flags & AVFMT_NOFILE) {
         return false;
     }
     if (avformat_find_stream_info(context_, nullptr) < 0) {
         return false;
     }
-    const std::string charset = subtitleCharset();
+    const std::string& charset = subtitleCharset;
     for (unsigned i = 0; i < context_->nb_streams; ++i) {
         AVStream* stream = context_->streams[i];
         switch (stream->codecpar->codec_type) {
@@ -155,19 +123,6 @@ bool FormatContext::findStreams() {
     return true;
 }
 
-// A subtitle file opened on its own gets its character set detected, so that its decoders
-// deliver UTF-8. Media containers never do, nor files that start with a byte-order mark: those
-// are read from their UTF-8 text already (TextInput), and converting them again garbles them.
-std::string FormatContext::subtitleCharset() const {
-    if (countStreams(context_, AVMEDIA_TYPE_VIDEO) > 0 ||
-        countStreams(context_, AVMEDIA_TYPE_AUDIO) > 0 ||
-        countStreams(context_, AVMEDIA_TYPE_SUBTITLE) == 0) {
-        return {};
-    }
-    const std::string bytes = readWholeFile(path_);
-    return startsWithByteOrderMark(bytes) ? std::string() : detectCharset(bytes);
-}
-
 std::shared_ptr<Packet> FormatContext::readPacket(int& error) {
     auto packet = Packet::create();
     error = av_read_frame(context_, packet->get());
@@ -182,38 +137,6 @@ std::shared_ptr<Packet> FormatContext::readPacket(int& error) {
 std::optional<int64_t> FormatContext::earliestTimestamp(int streamIndex) const {
     const auto found = earliestTimestamps_.find(streamIndex);
     return found == earliestTimestamps_.end() ? std::nullopt : std::optional(found->second);
-}
-
-bool isSideFileBaseName(const std::string& entryBaseName, const std::string& mediaBaseName) {
-    const auto position = entryBaseName.find(mediaBaseName);
-    if (position == std::string::npos) {
-        return false;
-    }
-    return position == 0 || position + mediaBaseName.size() == entryBaseName.size();
-}
-
-bool isSubtitleExtension(const std::string& extension) {
-    return std::find(kSubtitleExtensions.begin(), kSubtitleExtensions.end(), extension) !=
-           kSubtitleExtensions.end();
-}
-
-std::vector<std::string> FormatContext::externalSubtitleFiles() const {
-    std::vector<std::string> result;
-    try {
-        Poco::Path media(path_);
-        media.makeAbsolute();
-        const std::string mediaBaseName = media.getBaseName();
-        for (Poco::DirectoryIterator entry(media.parent()), end; entry != end; ++entry) {
-            const Poco::Path& entryPath = entry.path();
-            if (isSideFileBaseName(entryPath.getBaseName(), mediaBaseName) &&
-                isSubtitleExtension(entryPath.getExtension()) && isRegularFile(*entry)) {
-                result.push_back(entryPath.toString());
-            }
-        }
-    } catch (const Poco::Exception&) {
-        // A URL or a folder that cannot be listed has no side files.
-    }
-    return result;
 }
 
 }  // namespace lorvane

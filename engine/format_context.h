@@ -36,8 +36,9 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     FormatContext& operator=(const FormatContext&) = delete;
 
     // Lists the decodable streams. False when stream information cannot be read or the demuxer
-    // does its own I/O; true otherwise, even when nothing can be decoded.
-    bool findStreams();
+    // does its own I/O; true otherwise, even when nothing can be decoded. `subtitleCharset`, when
+    // not empty, is what the text subtitle decoders convert from.
+    bool findStreams(const std::string& subtitleCharset = {});
 
     // The next packet, or empty with the FFmpeg result in `error`.
     std::shared_ptr<class Packet> readPacket(int& error);
@@ -49,9 +50,6 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     // The earliest timestamp of a packet of the stream read so far, in its time base; below its
     // start time where the container trims priming samples (an edit list, encoder delay).
     std::optional<int64_t> earliestTimestamp(int streamIndex) const;
-
-    // Side subtitle files in the media file's folder, in directory order.
-    std::vector<std::string> externalSubtitleFiles() const;
 
     const std::string& path() const { return path_; }
     AVFormatContext* context() const { return context_; }
@@ -69,7 +67,6 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
 
   private:
     FormatContext(std::string path, AVFormatContext* context, std::unique_ptr<Interrupt> interrupt);
-    std::string subtitleCharset() const;
 
     std::string path_;
     // Where the context's interrupt callback points; lives as long as the context.
@@ -86,12 +83,5 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::map<int, int64_t> earliestTimestamps_;
     bool readAny_ = false;
 };
-
-// Whether `entryBaseName` names a side file of a media file whose base name is `mediaBaseName`:
-// the media base name starts it, or its first occurrence ends it.
-bool isSideFileBaseName(const std::string& entryBaseName, const std::string& mediaBaseName);
-
-// Whether `extension` (without the dot, case-sensitive) is one of the subtitle file extensions.
-bool isSubtitleExtension(const std::string& extension);
 
 }  // namespace lorvane

@@ -61,6 +61,11 @@ bool MediaController::load(const SubtitleStreamSource* subtitles) {
     }
     if (!formatContext_->videoStreams().empty()) {
         videoStream_ = formatContext_->videoStreams().front();
+        // The output may still draw the subtitles of the file played before.
+        if (videoRender_) {
+            videoRender_->setSubtitleComposer(nullptr);
+            videoRender_->setSecondarySubtitleComposer(nullptr);
+        }
         if (subtitles) {
             subtitleStreams_ = subtitles->streamsOf(*formatContext_);
         }
@@ -73,6 +78,9 @@ bool MediaController::load(const SubtitleStreamSource* subtitles) {
     // holds no reference of its own to them.
     synchronizer_ = std::make_shared<MediaSynchronizer>([this] { videoRender_->present(); },
                                                         [this](const std::string& text) {
+                                                            if (overlayDrawsSubtitles_) {
+                                                                return;
+                                                            }
                                                             subtitleRender_->setText(text);
                                                             subtitleRender_->show();
                                                         },

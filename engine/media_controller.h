@@ -100,6 +100,13 @@ class MediaController {
     // the subtitle list (-1 for none), while not playing.
     void setAudioStream(unsigned index);
     void setSubtitleStream(int index);
+    // Adds tracks read from elsewhere (a subtitle file the user opened) to the end of the
+    // subtitle list; the index of the first, or -1 when none was given.
+    int addSubtitleStreams(const std::vector<std::shared_ptr<SubtitleStream>>& streams);
+    // A second track of the list drawn at the same time, at the top (-1 for none); not the
+    // current one. Only while not playing.
+    void setSecondarySubtitleStream(int index);
+    int secondarySubtitleStream();
     // Re-shows the paused picture, for a new fill mode or view size.
     void redraw();
 
@@ -145,6 +152,8 @@ class MediaController {
     bool audioPrerenderWorkerFunction();
     bool videoPrerenderWorkerFunction();
     bool subtitleDecoderWorkerFunction();
+    void routeSecondarySubtitle(const std::shared_ptr<Packet>& packet);
+    void seekSecondarySubtitle(int64_t position);
     bool videoSchedulerWorkerFunction();
     bool positionWatcherWorkerFunction();
     void setPositionWatcherStopping(bool stopping);
@@ -165,6 +174,8 @@ class MediaController {
     std::shared_ptr<MediaStream> audioStream_;
     std::shared_ptr<MediaStream> videoStream_;
     std::shared_ptr<SubtitleStream> subtitleStream_;
+    // Decoded as its packets are read, drawn by the video output only.
+    std::shared_ptr<SubtitleStream> secondarySubtitleStream_;
     // The subtitle a pause took back from the slot before it was shown: offered again at the next
     // play, dropped by a seek or a change of track. Used by the subtitle worker while it runs,
     // under lock_ otherwise.
@@ -213,6 +224,8 @@ class MediaController {
     // Set by the scheduler when a pause stopped its wait for the drawn picture's moment; the
     // pre-render then hands the same picture over first at the next play. Dropped by a seek.
     std::atomic<bool> interruptedPresent_ = false;
+    // The video output draws the current track itself, so its text is not shown as well.
+    std::atomic<bool> overlayDrawsSubtitles_ = false;
     std::atomic<int64_t> presentedPicture_ = 0;
     // Declared last so that they are destroyed, and their threads joined, first.
     BackgroundWorkerWrapper<Packetizer> packetizer_;

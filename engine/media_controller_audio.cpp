@@ -131,6 +131,9 @@ bool MediaController::routePacket(const std::shared_ptr<Packet>& packet) {
         audioQueued_ = true;
         return true;
     }
+    if (secondarySubtitleStream_ && index == secondarySubtitleStream_->streamIndex()) {
+        routeSecondarySubtitle(packet);
+    }
     if (subtitleStream_ && index == subtitleStream_->streamIndex()) {
         return subtitleStream_->pushPacket(packet, !(audioQueued_ && videoQueued_));
     }

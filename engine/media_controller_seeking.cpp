@@ -193,6 +193,7 @@ void MediaController::primeAfterSeek() {
             subtitleStream_->seek(audioStream_ ? audioStream_->position()
                                                : videoStream_->position());
         }
+        seekSecondarySubtitle(videoStream_->position());
     }
     videoQueue_.reset();
     audioQueue_.reset();
@@ -282,6 +283,13 @@ void MediaController::setSubtitleStream(int index) {
             subtitleStream_ = subtitleStreams_[index];
             subtitleStream_->seek(position);
         }
+        if (subtitleStream_ && subtitleStream_ == secondarySubtitleStream_ && videoRender_) {
+            secondarySubtitleStream_.reset();
+            videoRender_->setSecondarySubtitleComposer(nullptr);
+        }
+        const auto composer = subtitleStream_ ? subtitleStream_->composer() : nullptr;
+        overlayDrawsSubtitles_ =
+            videoRender_ && videoRender_->setSubtitleComposer(composer) && composer;
     }
     if (subtitleRender_) {
         subtitleRender_->hide();

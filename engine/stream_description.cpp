@@ -29,6 +29,7 @@ StreamDescription describeStream(const AVStream* stream) {
     }
     // Titles are tags like any other: kept as FFmpeg gives them unless legacy bytes.
     description.title = tagTextToUTF8(tag(stream, "title"));
+    description.forced = (stream->disposition & AV_DISPOSITION_FORCED) != 0;
     return description;
 }
 

@@ -11,6 +11,7 @@ namespace lorvane {
 struct StreamDescription {
     std::string language;
     std::string title;
+    bool forced = false;  // the container marks it forced (signs, foreign dialogue)
     bool operator==(const StreamDescription&) const = default;
 };
 

@@ -9,6 +9,7 @@
 namespace lorvane {
 
 class Packet;
+class SubtitleComposer;
 struct SubtitleMessage;
 
 // One selectable subtitle track: embedded in the container (fed by the reader) or read in advance
@@ -30,6 +31,9 @@ class SubtitleStream {
     virtual bool seek(int64_t position) = 0;
     // The container stream index, or -1 when the stream is not demuxed with the media.
     virtual int streamIndex() const = 0;
+    // What draws the track over the pictures (styles, positions, pictures), when it can be drawn
+    // so; empty for a track that only has text to show.
+    virtual std::shared_ptr<SubtitleComposer> composer() const { return {}; }
 };
 
 }  // namespace lorvane

@@ -10,6 +10,7 @@
 
 #include "engine/format_context.h"
 #include "text/charset.h"
+#include "text/subtitle_extensions.h"
 
 extern "C" {
 #include <libavformat/avio.h>
@@ -30,7 +31,7 @@ bool isSideTextFile(const std::string& path) {
     std::string extension = Poco::Path(path).getExtension();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return isSubtitleExtension(extension) || extension == "vtt";
+    return isSubtitleExtension(extension);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ GlFunctions::GlFunctions(const Lookup& lookup) {
     LORVANE_RESOLVE(DeleteShader);
     LORVANE_RESOLVE(DeleteTextures);
     LORVANE_RESOLVE(Disable);
+    LORVANE_RESOLVE(Enable);
+    LORVANE_RESOLVE(BlendFunc);
     LORVANE_RESOLVE(DrawArrays);
     LORVANE_RESOLVE(EnableVertexAttribArray);
     LORVANE_RESOLVE(GenTextures);

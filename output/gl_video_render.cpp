@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "output/subtitle_overlay_renderer.h"
+
 namespace lorvane {
 
 GLVideoRender::GLVideoRender(uint32_t viewWidth, uint32_t viewHeight)
@@ -71,6 +73,7 @@ void GLVideoRender::present() {
         published_.height = staged_.height;
         published_.stride = staged_.stride;
         publishedGeometry_ = geometry_;
+        publishedTime_ = stagedTime_;
         presented_ = true;
         request = repaintRequest_;
     }
@@ -94,6 +97,76 @@ bool GLVideoRender::paint(YuvRenderer& renderer, int viewportWidth, int viewport
     }
     renderer.render(&upload, publishedGeometry_, viewportWidth, viewportHeight);
     return true;
+}
+
+void GLVideoRender::setPictureTime(int64_t time) {
+    std::lock_guard guard(lock_);
+    stagedTime_ = time;
+}
+
+bool GLVideoRender::setSubtitleComposer(std::shared_ptr<SubtitleComposer> composer) {
+    RepaintRequest request;
+    {
+        std::lock_guard guard(lock_);
+        subtitles_ = std::move(composer);
+        request = presented_ ? repaintRequest_ : nullptr;
+    }
+    // A paused picture shows the new track at once.
+    if (request) {
+        request();
+    }
+    return true;
+}
+
+void GLVideoRender::setSecondarySubtitleComposer(std::shared_ptr<SubtitleComposer> composer) {
+    RepaintRequest request;
+    {
+        std::lock_guard guard(lock_);
+        secondarySubtitles_ = std::move(composer);
+        request = presented_ ? repaintRequest_ : nullptr;
+    }
+    if (request) {
+        request();
+    }
+}
+
+void GLVideoRender::setSubtitleLift(float share) {
+    RepaintRequest request;
+    {
+        std::lock_guard guard(lock_);
+        if (share == subtitleLift_) {
+            return;
+        }
+        subtitleLift_ = share;
+        request = presented_ ? repaintRequest_ : nullptr;
+    }
+    if (request) {
+        request();
+    }
+}
+
+void GLVideoRender::paintSubtitles(SubtitleOverlayRenderer& overlay, int viewportWidth,
+                                   int viewportHeight) {
+    std::shared_ptr<SubtitleComposer> composer, secondary;
+    int64_t time = 0;
+    uint32_t width = 0, height = 0;
+    VideoGeometry geometry;
+    float lift = 0;
+    {
+        std::lock_guard guard(lock_);
+        lift = subtitleLift_;
+        if (presented_) {
+            composer = subtitles_;
+            secondary = secondarySubtitles_;
+            time = publishedTime_;
+            width = published_.width;
+            height = published_.height;
+            geometry = publishedGeometry_;
+        }
+    }
+    // Composed outside the lock: libass may take a while, and the engine keeps drawing.
+    overlay.render(composer, time, width, height, geometry, secondary, viewportWidth,
+                   viewportHeight, lift);
 }
 
 void GLVideoRender::uploadAgain() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "output/yuv_renderer.h"
 
 namespace lorvane {
+
+class SubtitleOverlayRenderer;
 
 // The video output between the engine's threads and a GL surface. `draw` (engine threads) copies
 // the picture's planes into a staging area and keeps the geometry current; `present` publishes
@@ -26,6 +29,12 @@ class GLVideoRender : public VideoRender {
               uint32_t width, uint32_t height, uint32_t stride) override;
     void present() override;
     void setShape(const PictureShape& shape) override;
+    void setPictureTime(int64_t time) override;
+    bool setSubtitleComposer(std::shared_ptr<SubtitleComposer> composer) override;
+    void setSecondarySubtitleComposer(std::shared_ptr<SubtitleComposer> composer) override;
+    // The share of the view's height, from its bottom, that controls cover: subtitles over the
+    // picture there are lifted above it (0: none).
+    void setSubtitleLift(float share);
 
     // Called after every present, outside the lock: the surface schedules a paint.
     void setRepaintRequest(RepaintRequest request);
@@ -41,6 +50,9 @@ class GLVideoRender : public VideoRender {
     // The surface has a new context (its widget moved to another window): its textures are
     // gone, so the next paint uploads the published picture again, paused or not.
     void uploadAgain();
+    // After paint, in the same context and viewport: blends the subtitles at the published
+    // picture's time over it.
+    void paintSubtitles(SubtitleOverlayRenderer& overlay, int viewportWidth, int viewportHeight);
 
   private:
     struct Planes {
@@ -63,6 +75,11 @@ class GLVideoRender : public VideoRender {
     VideoGeometry publishedGeometry_;
     bool presented_ = false;
     RepaintRequest repaintRequest_;
+    int64_t stagedTime_ = 0;
+    int64_t publishedTime_ = 0;
+    std::shared_ptr<SubtitleComposer> subtitles_;
+    std::shared_ptr<SubtitleComposer> secondarySubtitles_;
+    float subtitleLift_ = 0;
 };
 
 }  // namespace lorvane

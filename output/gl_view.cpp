@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "output/gl_video_render.h"
+#include "output/subtitle_overlay_renderer.h"
 #include "output/yuv_renderer.h"
 #include "platform/dispatch.h"
 
@@ -29,6 +30,7 @@ GLView::~GLView() {
     render_->setRepaintRequest(nullptr);
     makeCurrent();
     renderer_.reset();
+    subtitles_.reset();
     reduced_.reset();
     doneCurrent();
 }
@@ -46,12 +48,15 @@ void GLView::initializeGL() {
     connect(glContext, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         renderer_.reset();
+        subtitles_.reset();
         reduced_.reset();
         doneCurrent();
     });
-    renderer_ = std::make_unique<YuvRenderer>(GlFunctions([glContext](const char* name) {
+    const GlFunctions functions([glContext](const char* name) {
         return reinterpret_cast<void*>(glContext->getProcAddress(name));
-    }));
+    });
+    renderer_ = std::make_unique<YuvRenderer>(functions);
+    subtitles_ = std::make_unique<SubtitleOverlayRenderer>(functions);
     render_->uploadAgain();
 }
 
@@ -82,6 +87,7 @@ void GLView::paintGL() {
 void GLView::renderAt(QSize size) {
     renderedSize_ = size;
     if (render_->paint(*renderer_, size.width(), size.height())) {
+        render_->paintSubtitles(*subtitles_, size.width(), size.height());
         ++paintedPictures_;
     } else {
         QOpenGLFunctions* gl = context()->functions();

@@ -10,6 +10,7 @@ class QOpenGLFramebufferObject;
 namespace lorvane {
 
 class GLVideoRender;
+class SubtitleOverlayRenderer;
 class YuvRenderer;
 
 // The video's window surface: paints what the render last presented. Presents from engine
@@ -41,6 +42,7 @@ class GLView : public QOpenGLWidget {
 
     std::shared_ptr<GLVideoRender> render_;
     std::unique_ptr<YuvRenderer> renderer_;
+    std::unique_ptr<SubtitleOverlayRenderer> subtitles_;
     std::unique_ptr<QOpenGLFramebufferObject> reduced_;
     bool fullResolution_ = true;
     QSize renderedSize_;

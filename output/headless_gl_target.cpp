@@ -11,6 +11,7 @@
 #include <GLES2/gl2ext.h>
 
 #include "output/gl_video_render.h"
+#include "output/subtitle_overlay_renderer.h"
 #include "output/yuv_renderer.h"
 
 namespace lorvane {
@@ -73,8 +74,10 @@ HeadlessGLTarget::HeadlessGLTarget(int width, int height)
         throw std::runtime_error("P11VideoRender: framebuffer initialization failure (" +
                                  std::to_string(status) + ")");
     }
-    renderer_ = std::make_unique<YuvRenderer>(GlFunctions(
-        [](const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }));
+    const GlFunctions functions(
+        [](const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); });
+    renderer_ = std::make_unique<YuvRenderer>(functions);
+    subtitles_ = std::make_unique<SubtitleOverlayRenderer>(functions);
     doneCurrent();
 }
 
@@ -83,6 +86,7 @@ HeadlessGLTarget::~HeadlessGLTarget() {
         std::lock_guard guard(egl_->lock);
         makeCurrent();
         renderer_.reset();
+        subtitles_.reset();
         glDeleteFramebuffers(1, &egl_->framebuffer);
         glDeleteRenderbuffers(1, &egl_->renderbuffer);
         doneCurrent();
@@ -106,6 +110,9 @@ bool HeadlessGLTarget::paint(GLVideoRender& render) {
     std::lock_guard guard(egl_->lock);
     makeCurrent();
     const bool painted = render.paint(*renderer_, width_, height_);
+    if (painted) {
+        render.paintSubtitles(*subtitles_, width_, height_);
+    }
     glFinish();
     doneCurrent();
     return painted;

@@ -7,6 +7,7 @@
 namespace lorvane {
 
 class GLVideoRender;
+class SubtitleOverlayRenderer;
 class YuvRenderer;
 
 // An OpenGL ES context without a window (EGL on Mesa's surfaceless platform) rendering into an
@@ -37,6 +38,7 @@ class HeadlessGLTarget {
     const int height_;
     std::unique_ptr<Egl> egl_;
     std::unique_ptr<YuvRenderer> renderer_;
+    std::unique_ptr<SubtitleOverlayRenderer> subtitles_;
 };
 
 }  // namespace lorvane

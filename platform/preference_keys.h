@@ -17,6 +17,8 @@ inline constexpr char kCurrentManagerPreference[] = "CurrentManagerPreference";
 inline constexpr char kSubtitleTextColorPreference[] = "SubtitleTextColorPreference";
 inline constexpr char kSubtitleBorderColorPreference[] = "SubtitleBorderColorPreference";
 inline constexpr char kSubtitleFontSizePreference[] = "SubtitleFontSizePreference";
+inline constexpr char kSubtitleOverrideAssStylesPreference[] = "SubtitleOverrideASSStylesPreference";
+inline constexpr char kSubtitlePositionPreference[] = "SubtitlePositionPreference";
 inline constexpr char kEqualizerGainsPreference[] = "EqualizerGainsPreference";
 inline constexpr char kVolumePreference[] = "VolumePreference";
 // 0: interlaced pictures deinterlaced when the stream or picture says so, 1: always, 2: never.

@@ -11,6 +11,7 @@
 #include "platform/dispatch.h"
 #include "platform/preference_keys.h"
 #include "player/display_title.h"
+#include "player/forced_subtitles.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -115,8 +116,10 @@ void PlayerSession::mediaPlayerFileLoaded() {
     }
     if (file->mediaType == MediaTypeVideo) {
         mediaPlayer_->setCurrentAudioTrack(static_cast<unsigned>(file->audioTrack));
-        mediaPlayer_->setCurrentSubtitleStream(
-            subtitleStreamOverride_.value_or(file->subtitleStream));
+        mediaPlayer_->setCurrentSubtitleStream(subtitleStreamFor(*file));
+        if (secondarySubtitleOverride_) {
+            mediaPlayer_->setSecondarySubtitleStream(*secondarySubtitleOverride_);
+        }
         mediaPlayer_->setFullscreen(file->fullscreen);
     }
     mediaPlayer_->setPosition(safeFraction(start));
@@ -324,6 +327,31 @@ void PlayerSession::setCurrentSubtitleStream(int index) {
         file->subtitleStream = index;
         store(file);
         mediaPlayer_->setCurrentSubtitleStream(index);
+    }
+}
+
+// The stream chosen for the item, or, when none is, its forced stream in the sound's language.
+int PlayerSession::subtitleStreamFor(const MediaFile& file) const {
+    const int chosen = subtitleStreamOverride_.value_or(file.subtitleStream);
+    if (chosen != -1) {
+        return chosen;
+    }
+    const auto sound = mediaPlayer_->audioTrackDescriptions();
+    const auto track = static_cast<std::size_t>(std::max(0, file.audioTrack));
+    return track < sound.size()
+               ? forcedSubtitleStream(mediaPlayer_->subtitleStreamDescriptions(), sound[track])
+               : -1;
+}
+
+void PlayerSession::addSubtitleFile(const std::string& path) {
+    if (currentItem() && mediaPlayer_) {
+        mediaPlayer_->addSubtitleFile(path);
+    }
+}
+
+void PlayerSession::setSecondarySubtitleStream(int index) {
+    if (currentItem() && mediaPlayer_) {
+        mediaPlayer_->setSecondarySubtitleStream(index);
     }
 }
 

@@ -66,6 +66,8 @@ class PlayerSession : public MediaPlayerDelegate {
     // theirs).
     void setStartPosition(double position) { startPosition_ = position; }
     void setSubtitleStreamOverride(int index) { subtitleStreamOverride_ = index; }
+    // The secondary track of every video opened from now on.
+    void setSecondarySubtitleStreamOverride(int index) { secondarySubtitleOverride_ = index; }
 
     // More listeners (remote controls): told after the constructor's, in the order added. Not
     // owned; remove one before it goes.
@@ -101,6 +103,11 @@ class PlayerSession : public MediaPlayerDelegate {
     void setRandomShuffle(bool randomShuffle);
     void setCurrentAudioTrack(unsigned index);
     void setCurrentSubtitleStream(int index);
+    // Shows the subtitle file at `path`, from anywhere, with the playing film (the subtitle
+    // list's "Add File…", a file dropped on the window); not stored with the item.
+    void addSubtitleFile(const std::string& path);
+    // A second track shown at the top (-1 for none), for this playing only.
+    void setSecondarySubtitleStream(int index);
     void setFullscreen(bool fullscreen);
     void updateEqualizerGains();
     // The output gain after the equalizer, 0.0 to 1.0, kept from file to file; not stored.
@@ -163,11 +170,13 @@ class PlayerSession : public MediaPlayerDelegate {
     int state_ = -1;
     float volume_ = 1.0f;
     std::optional<double> startPosition_;
+    int subtitleStreamFor(const MediaFile& file) const;
     std::optional<int> subtitleStreamOverride_;
     std::optional<CueAlbum> cueAlbum_;
     int cueTrack_ = -1;
     // The track a move of the session's own goes to, until a report lands in it.
     std::optional<int> cueJumpTarget_;
+    std::optional<int> secondarySubtitleOverride_;
     // What the preview captures share with the session, and keep after it is gone.
     struct Captures {
         // The newest capture asked for each record: an older one that finishes late is dropped.

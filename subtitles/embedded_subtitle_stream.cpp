@@ -4,6 +4,8 @@
 #include "engine/packet.h"
 #include "engine/subtitle.h"
 #include "engine/subtitle_message.h"
+#include "subtitles/subtitle_scene.h"
+#include "subtitles/subtitle_scene_making.h"
 #include "subtitles/subtitle_text.h"
 
 extern "C" {
@@ -14,8 +16,9 @@ extern "C" {
 
 namespace lorvane {
 
-EmbeddedSubtitleStream::EmbeddedSubtitleStream(std::shared_ptr<MediaStream> stream)
-    : stream_(std::move(stream)) {}
+EmbeddedSubtitleStream::EmbeddedSubtitleStream(std::shared_ptr<MediaStream> stream,
+                                               std::vector<AttachedFont> fonts)
+    : stream_(std::move(stream)), scene_(makeSubtitleScene(*stream_, std::move(fonts))) {}
 
 void EmbeddedSubtitleStream::resetQueue() {
     queue_.reset();
@@ -51,6 +54,7 @@ bool EmbeddedSubtitleStream::nextMessage(std::shared_ptr<SubtitleMessage>& messa
     bool error = false;
     if (const auto subtitle = stream_->decodeSubtitle(*packet, error)) {
         message = makeSubtitleMessage(*subtitle);
+        addToScene(*scene_, *stream_, *subtitle);
     }
     return true;
 }
@@ -61,11 +65,16 @@ bool EmbeddedSubtitleStream::seek(int64_t) {
         queue_.clear();
     }
     avcodec_flush_buffers(stream_->codecContext());
+    scene_->seeked();
     return true;
 }
 
 int EmbeddedSubtitleStream::streamIndex() const {
     return stream_->index();
+}
+
+std::shared_ptr<SubtitleComposer> EmbeddedSubtitleStream::composer() const {
+    return scene_;
 }
 
 }  // namespace lorvane

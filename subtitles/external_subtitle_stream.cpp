@@ -7,6 +7,9 @@
 #include "engine/packet.h"
 #include "engine/subtitle.h"
 #include "engine/subtitle_message.h"
+#include "subtitles/side_files.h"
+#include "subtitles/subtitle_scene.h"
+#include "subtitles/subtitle_scene_making.h"
 #include "subtitles/subtitle_text.h"
 
 extern "C" {
@@ -16,17 +19,30 @@ extern "C" {
 
 namespace lorvane {
 
-ExternalSubtitleStream::ExternalSubtitleStream(std::string name, Messages messages)
-    : name_(std::move(name)), messages_(std::move(messages)), cursor_(messages_.begin()) {}
+ExternalSubtitleStream::ExternalSubtitleStream(std::string name, Messages messages,
+                                               std::shared_ptr<SubtitleScene> scene)
+    : name_(std::move(name)),
+      messages_(std::move(messages)),
+      cursor_(messages_.begin()),
+      scene_(std::move(scene)) {}
+
+std::shared_ptr<SubtitleComposer> ExternalSubtitleStream::composer() const {
+    return scene_;
+}
 
 std::optional<std::vector<std::shared_ptr<ExternalSubtitleStream>>> ExternalSubtitleStream::read(
     const std::string& path) {
-    const auto context = FormatContext::open(path);
-    if (!context || !context->findStreams()) {
+    const ReadableSideFile readable(path);
+    const auto context = FormatContext::open(readable.path());
+    if (!context || !context->findStreams(sideFileCharset(path))) {
         return std::nullopt;
     }
     const auto& streams = context->subtitleStreams();
     std::map<int, Messages> messages;  // by container stream index
+    std::map<int, std::shared_ptr<SubtitleScene>> scenes;
+    for (const auto& stream : streams) {
+        scenes[stream->index()] = makeSubtitleScene(*stream, attachedFonts(*context));
+    }
     int error = 0;
     for (;;) {
         const auto packet = context->readPacket(error);
@@ -43,6 +59,7 @@ std::optional<std::vector<std::shared_ptr<ExternalSubtitleStream>>> ExternalSubt
             bool failed = false;
             if (const auto subtitle = stream->decodeSubtitle(*packet, failed)) {
                 const auto message = makeSubtitleMessage(*subtitle);
+                addToScene(*scenes[stream->index()], *stream, *subtitle);
                 // The first message at a start time stays.
                 messages[stream->index()].emplace(message->start, message);
             }
@@ -55,7 +72,7 @@ std::optional<std::vector<std::shared_ptr<ExternalSubtitleStream>>> ExternalSubt
         std::string name =
             language && *language->value ? language->value : Poco::Path(path).getFileName();
         result.push_back(std::make_shared<ExternalSubtitleStream>(
-            std::move(name), std::move(messages[stream->index()])));
+            std::move(name), std::move(messages[stream->index()]), scenes[stream->index()]));
     }
     return result;
 }

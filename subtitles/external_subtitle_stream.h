@@ -10,12 +10,15 @@
 
 namespace lorvane {
 
+class SubtitleScene;
+
 // A subtitle track read completely from a side file when the movie is loaded.
 class ExternalSubtitleStream : public SubtitleStream {
   public:
     using Messages = std::map<int64_t, std::shared_ptr<SubtitleMessage>>;
 
-    ExternalSubtitleStream(std::string name, Messages messages);
+    ExternalSubtitleStream(std::string name, Messages messages,
+                           std::shared_ptr<SubtitleScene> scene = {});
 
     // The tracks of a side file, one per subtitle stream in it (none when it holds no
     // subtitles); nothing at all when the file cannot be opened or its streams not found.
@@ -32,6 +35,7 @@ class ExternalSubtitleStream : public SubtitleStream {
     // when all start later).
     bool seek(int64_t position) override;
     int streamIndex() const override { return -1; }
+    std::shared_ptr<SubtitleComposer> composer() const override;
 
     std::size_t messageCount() const { return messages_.size(); }
 
@@ -39,6 +43,8 @@ class ExternalSubtitleStream : public SubtitleStream {
     std::string name_;
     Messages messages_;
     Messages::const_iterator cursor_;
+    // Holds every event of the file from the start, so seeks leave it as it is.
+    std::shared_ptr<SubtitleScene> scene_;
 };
 
 }  // namespace lorvane

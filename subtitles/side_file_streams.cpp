@@ -2,12 +2,13 @@
 
 #include "engine/format_context.h"
 #include "subtitles/external_subtitle_stream.h"
+#include "subtitles/side_files.h"
 
 namespace lorvane {
 
 SideFileStreams readSideFileStreams(const FormatContext& media) {
     SideFileStreams result;
-    for (const auto& path : media.externalSubtitleFiles()) {
+    for (const auto& path : sideSubtitleFiles(media.path())) {
         const auto tracks = ExternalSubtitleStream::read(path);
         if (!tracks) {
             result.allOpened = false;

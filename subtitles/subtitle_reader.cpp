@@ -12,6 +12,7 @@
 #include "engine/subtitle_render.h"
 #include "engine/subtitle_stream.h"
 #include "subtitles/embedded_subtitle_stream.h"
+#include "subtitles/external_subtitle_stream.h"
 #include "subtitles/side_file_streams.h"
 
 extern "C" {
@@ -64,6 +65,17 @@ SubtitleReader::~SubtitleReader() {
     stop();
 }
 
+int SubtitleReader::addFile(const std::string& path) {
+    const auto tracks = ExternalSubtitleStream::read(path);
+    if (!tracks || tracks->empty()) {
+        return -1;
+    }
+    std::lock_guard guard(lock_);
+    const auto first = static_cast<int>(streams_.size());
+    streams_.insert(streams_.end(), tracks->begin(), tracks->end());
+    return first;
+}
+
 std::vector<std::string> SubtitleReader::subtitleStreams() {
     std::lock_guard guard(lock_);
     std::vector<std::string> names;
@@ -90,6 +102,33 @@ int SubtitleReader::currentSubtitleStream() {
     return current_ && found != streams_.end() ? static_cast<int>(found - streams_.begin()) : -1;
 }
 
+std::shared_ptr<SubtitleComposer> SubtitleReader::setSecondarySubtitleStream(int index,
+                                                                             double position) {
+    std::lock_guard guard(lock_);
+    if (!stopped_) {
+        return secondary_ ? secondary_->composer() : nullptr;
+    }
+    secondary_.reset();
+    if (index >= 0 && static_cast<std::size_t>(index) < streams_.size() &&
+        streams_[static_cast<std::size_t>(index)] != current_) {
+        secondary_ = streams_[static_cast<std::size_t>(index)];
+        secondary_->resetQueue();
+        seekLocked(position);
+    }
+    return secondary_ ? secondary_->composer() : nullptr;
+}
+
+int SubtitleReader::secondarySubtitleStream() {
+    std::lock_guard guard(lock_);
+    const auto found = std::find(streams_.begin(), streams_.end(), secondary_);
+    return secondary_ && found != streams_.end() ? static_cast<int>(found - streams_.begin()) : -1;
+}
+
+std::shared_ptr<SubtitleComposer> SubtitleReader::currentComposer() {
+    std::lock_guard guard(lock_);
+    return current_ ? current_->composer() : nullptr;
+}
+
 void SubtitleReader::setCurrentSubtitleStream(int index, double position) {
     {
         std::lock_guard guard(lock_);
@@ -100,6 +139,10 @@ void SubtitleReader::setCurrentSubtitleStream(int index, double position) {
             current_.reset();
         } else {
             current_ = streams_[index];
+        }
+        // One track is drawn once, as the current one.
+        if (current_ && current_ == secondary_) {
+            secondary_.reset();
         }
         // Seeks the new stream (and the container) to the position.
         seekLocked(position);
@@ -125,13 +168,17 @@ void SubtitleReader::seek(double fraction) {
 void SubtitleReader::seekLocked(double fraction) {
     pendingPacket_.reset();
     pendingMessage_.reset();
-    if (!current_) {
+    if (!current_ && !secondary_) {
         return;
     }
     // Not a number (a position over a zero duration) means the start.
     fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
     const auto position = static_cast<int64_t>(fraction * static_cast<double>(duration_));
-    current_->seek(position);
+    for (const auto& stream : {current_, secondary_}) {
+        if (stream) {
+            stream->seek(position);
+        }
+    }
     if (output_) {
         output_->hide();
     }
@@ -158,14 +205,19 @@ void SubtitleReader::stop() {
 void SubtitleReader::startLocked() {
     stopped_ = false;
     slot_.reset();
-    // Without a current stream there is nothing to read: the file is left alone.
-    if (!current_) {
+    // Without a stream to show there is nothing to read: the file is left alone.
+    if (!current_ && !secondary_) {
         return;
     }
-    current_->resetQueue();
-    displayWorker_.start();
+    if (current_) {
+        current_->resetQueue();
+        displayWorker_.start();
+    }
     // A side file's track is in memory already; the container is read only for an embedded one.
-    if (current_->streamIndex() >= 0) {
+    const auto embedded = [](const std::shared_ptr<SubtitleStream>& stream) {
+        return stream && stream->streamIndex() >= 0;
+    };
+    if (embedded(current_) || embedded(secondary_)) {
         demuxWorker_.start();
     }
 }
@@ -185,10 +237,10 @@ bool SubtitleReader::take(int64_t now, int64_t& hideTime, std::string& text) {
 }
 
 bool SubtitleReader::demuxStep() {
-    if (!container_ || !current_) {
+    if (!container_ || (!current_ && !secondary_)) {
         return false;
     }
-    if (pendingPacket_) {
+    if (pendingPacket_ && current_) {
         if (!current_->pushPacket(pendingPacket_, false)) {
             return false;
         }
@@ -198,14 +250,23 @@ bool SubtitleReader::demuxStep() {
     const auto packet = container_->readPacket(error);
     if (!packet) {
         if (error == AVERROR_EOF || error == AVERROR(EIO)) {
-            current_->finishQueue();
+            if (current_) {
+                current_->finishQueue();
+            }
             return false;
         }
         writeDiagnostic(std::string(kReaderMessagePrefix) + ": read packet failed(" +
                         errorText(error) + ")");
         return true;
     }
-    if (packet->get()->stream_index != current_->streamIndex()) {
+    // The secondary track is decoded at once into what draws it; it never waits on the clock.
+    if (secondary_ && packet->get()->stream_index == secondary_->streamIndex()) {
+        std::shared_ptr<SubtitleMessage> decoded;
+        if (secondary_->pushPacket(packet, true)) {
+            secondary_->nextMessage(decoded);
+        }
+    }
+    if (!current_ || packet->get()->stream_index != current_->streamIndex()) {
         return true;
     }
     if (!current_->pushPacket(packet, false)) {

@@ -15,6 +15,7 @@ namespace lorvane {
 
 class FormatContext;
 class Packet;
+class SubtitleComposer;
 class SubtitleRender;
 class SubtitleStream;
 struct SubtitleMessage;
@@ -40,9 +41,18 @@ class SubtitleReader {
     SubtitleReader& operator=(const SubtitleReader&) = delete;
 
     std::vector<std::string> subtitleStreams();
+    // Adds the tracks of the subtitle file at `path` to the end of the list; the index of the
+    // first, or -1 when the file holds none.
+    int addFile(const std::string& path);
     // The language and title of each, in the same order.
     std::vector<StreamDescription> subtitleStreamDescriptions();
     int currentSubtitleStream();  // -1 when none
+    // What draws the current track over the pictures, when it can be drawn so.
+    std::shared_ptr<SubtitleComposer> currentComposer();
+    // A second track decoded along (-1 or the current one: none), drawn by the video output
+    // only; its composer, empty for none. Only while stopped.
+    std::shared_ptr<SubtitleComposer> setSecondarySubtitleStream(int index, double position);
+    int secondarySubtitleStream();
     // Only while stopped. An index of -1 or outside the list clears the current stream. position:
     // fraction of the duration.
     void setCurrentSubtitleStream(int index, double position);
@@ -70,9 +80,10 @@ class SubtitleReader {
     bool stopped_ = true;
     const int64_t duration_;  // ns
     const std::shared_ptr<FormatContext> container_;
-    const std::vector<std::shared_ptr<SubtitleStream>> streams_;
+    std::vector<std::shared_ptr<SubtitleStream>> streams_;  // guarded by lock_
     // Written under lock_ while the workers are stopped; read by the workers without it.
     std::shared_ptr<SubtitleStream> current_;
+    std::shared_ptr<SubtitleStream> secondary_;
     // What a stop interrupted on its way: offered again at the next start, dropped by a seek.
     // Owned by the workers while they run.
     std::shared_ptr<Packet> pendingPacket_;

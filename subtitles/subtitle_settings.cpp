@@ -1,5 +1,7 @@
 #include "subtitles/subtitle_settings.h"
 
+#include <algorithm>
+
 #include "platform/defaults.h"
 #include "platform/preference_keys.h"
 #include "subtitles/subtitle_label.h"
@@ -11,22 +13,69 @@ SubtitleSettings SubtitleSettings::stored() {
     settings.textColour = Defaults::colour(kSubtitleTextColorPreference, settings.textColour);
     settings.borderColour = Defaults::colour(kSubtitleBorderColorPreference, settings.borderColour);
     settings.fontSize = Defaults::integer(kSubtitleFontSizePreference, settings.fontSize);
+    settings.overrideAssStyles =
+        Defaults::boolean(kSubtitleOverrideAssStylesPreference, settings.overrideAssStyles);
+    settings.position =
+        std::clamp(Defaults::integer(kSubtitlePositionPreference, settings.position),
+                   SubtitleStyle::kHighestPosition, SubtitleStyle::kLowestPosition);
     return settings;
+}
+
+namespace {
+
+uint32_t rgba(const QColor& colour) {
+    const QColor c = colour.toRgb();
+    return (static_cast<uint32_t>(c.red()) << 24) | (static_cast<uint32_t>(c.green()) << 16) |
+           (static_cast<uint32_t>(c.blue()) << 8) | static_cast<uint32_t>(c.alpha());
+}
+
+}  // namespace
+
+SubtitleStyle SubtitleSettings::style() const {
+    SubtitleStyle style;
+    style.textColour = rgba(textColour);
+    style.borderColour = rgba(borderColour);
+    style.fontSize = fontSize;
+    style.overrideAssStyles = overrideAssStyles;
+    style.position = position;
+    return style;
+}
+
+void SubtitleSettings::publish() {
+    SubtitleStyle::setCurrent(stored().style());
+}
+
+void SubtitleSettings::storeOverrideAssStyles(bool override) {
+    Defaults::setBoolean(kSubtitleOverrideAssStylesPreference, override);
+    Defaults::sync();
+    publish();
+}
+
+int SubtitleSettings::storePosition(int position) {
+    position =
+        std::clamp(position, SubtitleStyle::kHighestPosition, SubtitleStyle::kLowestPosition);
+    Defaults::setInteger(kSubtitlePositionPreference, position);
+    Defaults::sync();
+    publish();
+    return position;
 }
 
 void SubtitleSettings::storeTextColour(const QColor& colour) {
     Defaults::setColour(kSubtitleTextColorPreference, colour);
     Defaults::sync();
+    publish();
 }
 
 void SubtitleSettings::storeBorderColour(const QColor& colour) {
     Defaults::setColour(kSubtitleBorderColorPreference, colour);
     Defaults::sync();
+    publish();
 }
 
 void SubtitleSettings::storeFontSize(int points) {
     Defaults::setInteger(kSubtitleFontSizePreference, points);
     Defaults::sync();
+    publish();
 }
 
 const std::array<SubtitleColour, 16>& subtitleColours() {

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+#include "subtitles/subtitle_style.h"
+
 namespace lorvane {
 
 class SubtitleLabel;
@@ -18,11 +20,21 @@ struct SubtitleSettings {
     QColor textColour = Qt::white;
     QColor borderColour = Qt::black;
     int fontSize = 24;  // points
+    // The user's colours and size replace an ASS script's own styles too.
+    bool overrideAssStyles = false;
+    int position = SubtitleStyle::kLowestPosition;  // where the bottom lines stand
 
     static SubtitleSettings stored();
     static void storeTextColour(const QColor& colour);
     static void storeBorderColour(const QColor& colour);
     static void storeFontSize(int points);
+    static void storeOverrideAssStyles(bool override);
+    // Clamped to the picture; returns what was stored.
+    static int storePosition(int position);
+    // The drawing core's terms for these settings.
+    SubtitleStyle style() const;
+    // Hands the stored settings to the drawing core; every store does it too.
+    static void publish();
 };
 
 // One colour the user may pick, and its name (what a screen reader says for it).

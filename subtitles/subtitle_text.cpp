@@ -6,6 +6,33 @@
 
 namespace lorvane {
 
+std::string plainDialogue(const std::string& text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // An override block styles the text around it; it is never text itself.
+        if (c == '{') {
+            if (const auto end = text.find('}', i); end != std::string::npos) {
+                i = end;
+                continue;
+            }
+        }
+        if (c == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == 'N' || next == 'n' || next == 'h') {
+                // A hard break; a soft one (a break only when wrapping) and a hard space read as
+                // spaces.
+                plain += next == 'N' ? '\n' : ' ';
+                ++i;
+                continue;
+            }
+        }
+        plain += c;
+    }
+    return plain;
+}
+
 std::string displayText(const Subtitle& subtitle) {
     std::string text;
     const AVSubtitle& decoded = subtitle.subtitle();
@@ -24,12 +51,7 @@ std::string displayText(const Subtitle& subtitle) {
             text += '\n';
         }
     }
-    // "\N" is the ASS hard line break; everything else stays as it is.
-    for (std::size_t at = text.find("\\N"); at != std::string::npos;
-         at = text.find("\\N", at + 1)) {
-        text.replace(at, 2, "\n");
-    }
-    return text;
+    return plainDialogue(text);
 }
 
 std::shared_ptr<SubtitleMessage> makeSubtitleMessage(const Subtitle& subtitle) {

@@ -13,6 +13,8 @@ SubtitleView::SubtitleView(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     applySubtitleSettings(*subtitleLabel_, SubtitleSettings::stored());
+    // The tracks drawn over the picture take the same settings.
+    SubtitleSettings::publish();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(subtitleLabel_);
 }
@@ -21,6 +23,7 @@ void SubtitleView::showEvent(QShowEvent* event) {
     // A window coming back from the task bar is no new file.
     if (!event->spontaneous()) {
         applySubtitleSettings(*subtitleLabel_, SubtitleSettings::stored());
+        SubtitleSettings::publish();
     }
     QWidget::showEvent(event);
 }

@@ -74,9 +74,48 @@ std::string withoutTags(std::string_view text) {
     return result;
 }
 
+bool isWebVtt(std::string_view file) {
+    if (file.substr(0, 3) == "\xEF\xBB\xBF") {
+        file.remove_prefix(3);
+    }
+    return file.substr(0, 6) == "WEBVTT" && (file.size() == 6 || isAsciiSpace(file[6]));
+}
+
+// The cue text of a WebVTT file. Only a cue's timing line is followed by dialogue: the header
+// block, NOTE, STYLE and REGION blocks (which may not hold "-->") and a cue's identifier come
+// before any timing line of their block, so they are left out.
+std::string webVttDialogue(std::string_view file) {
+    std::string result;
+    bool inCueText = false;
+    std::size_t start = 0;
+    while (start < file.size()) {
+        std::size_t end = file.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = file.size();
+        }
+        std::string_view line = file.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            inCueText = false;
+        } else if (line.find("-->") != std::string_view::npos) {
+            inCueText = true;
+        } else if (inCueText) {
+            result += withoutTags(line);
+            result += '\n';
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string dialogueText(std::string_view file) {
+    if (isWebVtt(file)) {
+        return webVttDialogue(file);
+    }
     const bool script = isScript(file);
     std::string result;
     std::size_t start = 0;

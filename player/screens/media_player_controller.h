@@ -136,6 +136,9 @@ class MediaPlayerController : public QWidget,
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The subtitle list's last rows: a second track at the top, a file from anywhere.
+    void selectSecondarySubtitles();
+    void addSubtitleFile();
     bool isVideo() const;
     void showVideoView(bool shown);
     void placeVideoView();

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "player/screens/player_key_map.h"
+#include "subtitles/subtitle_settings.h"
 
 namespace lorvane {
 
@@ -147,6 +148,11 @@ void MediaPlayerController::toggleHelp() {
 }
 
 void MediaPlayerController::keyPressEvent(QKeyEvent* event) {
+    if (const int step = subtitlePositionStep(event->key(), event->modifiers())) {
+        SubtitleSettings::storePosition(SubtitleSettings::stored().position + step);
+        event->accept();
+        return;
+    }
     const PlayerKey key = playerKey(event->key());
     switch (key.action) {
         case PlayerKey::None:

@@ -1,5 +1,7 @@
 #include "player/screens/media_player_controller.h"
 
+#include <QFileDialog>
+
 #include "player/screens/equalizer_view.h"
 #include "player/screens/screen_text.h"
 #include "player/screens/selection_list.h"
@@ -51,12 +53,48 @@ void MediaPlayerController::selectSubtitles() {
     if (!player) {
         return;
     }
-    auto* list = new SelectionList(
-        screenText("Select Subtitles"),
-        subtitleRows(player->subtitleStreams(), player->subtitleStreamDescriptions()),
-        player->currentSubtitleStream() + 1, screenText("Cancel"), this);
-    list->onSelect = [this](int row) { session_->setCurrentSubtitleStream(row - 1); };
+    auto rows = subtitleRows(player->subtitleStreams(), player->subtitleStreamDescriptions());
+    const int tracks = static_cast<int>(rows.size()) - 1;
+    // After the tracks: the second track at the top, and a file from anywhere.
+    rows.push_back({screenText("Secondary Subtitles…"), {}});
+    rows.push_back({screenText("Add File…"), {}});
+    auto* list = new SelectionList(screenText("Select Subtitles"), rows,
+                                   player->currentSubtitleStream() + 1, screenText("Cancel"), this);
+    list->onSelect = [this, tracks](int row) {
+        if (row <= tracks) {
+            session_->setCurrentSubtitleStream(row - 1);
+        } else if (row == tracks + 1) {
+            QMetaObject::invokeMethod(
+                this, [this] { selectSecondarySubtitles(); }, Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(
+                this, [this] { addSubtitleFile(); }, Qt::QueuedConnection);
+        }
+    };
     presentList(list, true);
+}
+
+void MediaPlayerController::selectSecondarySubtitles() {
+    const auto& player = session_->mediaPlayer();
+    if (!player) {
+        return;
+    }
+    auto* list = new SelectionList(
+        screenText("Secondary Subtitles"),
+        subtitleRows(player->subtitleStreams(), player->subtitleStreamDescriptions()),
+        player->secondarySubtitleStream() + 1, screenText("Cancel"), this);
+    list->onSelect = [this](int row) { session_->setSecondarySubtitleStream(row - 1); };
+    presentList(list, true);
+}
+
+void MediaPlayerController::addSubtitleFile() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, screenText("Add Subtitle File"), QString(),
+        screenText("Subtitles") + " (*.srt *.ass *.ssa *.vtt *.sub *.idx *.sup *.smi *.txt);;" +
+            screenText("All Files") + " (*)");
+    if (!path.isEmpty()) {
+        session_->addSubtitleFile(path.toStdString());
+    }
 }
 
 void MediaPlayerController::changeTrack() {

@@ -23,6 +23,7 @@ const char* const kHelpText =
                       "<tr><td><b>E</b></td><td>Equalizer</td></tr>"
                       "<tr><td><b>L</b></td><td>Playlist</td></tr>"
                       "<tr><td><b>R / Z</b></td><td>Repeat / shuffle</td></tr>"
+                      "<tr><td><b>Ctrl+R / Ctrl+T</b></td><td>Subtitles up / down</td></tr>"
                       "<tr><td><b>Tab / Return</b></td><td>Move through the controls / press "
                       "one</td></tr>"
                       "<tr><td><b>Escape</b></td><td>Back</td></tr>"
@@ -73,6 +74,14 @@ PlayerKey playerKey(int key) {
         default:
             return {};
     }
+}
+
+int subtitlePositionStep(int key, Qt::KeyboardModifiers modifiers) {
+    constexpr int kStep = 2;
+    if (!(modifiers & Qt::ControlModifier)) {
+        return 0;
+    }
+    return key == Qt::Key_R ? -kStep : key == Qt::Key_T ? kStep : 0;
 }
 
 QString playerKeysHelp() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/qnamespace.h>
 #include <QString>
 
 namespace lorvane {
@@ -25,6 +26,10 @@ struct PlayerKey {
 
 // The action of a Qt key code.
 PlayerKey playerKey(int key);
+
+// How far (percent of the picture's height) Ctrl+R moves the subtitles up (negative) and Ctrl+T
+// moves them down; 0 for any other key. R and T alone stay repeat and the rest of the map.
+int subtitlePositionStep(int key, Qt::KeyboardModifiers modifiers);
 
 // The keys as the help overlay lists them (rich text).
 QString playerKeysHelp();

@@ -1,5 +1,6 @@
 #include "subtitles/screens/subtitles_settings_controller.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -33,6 +34,7 @@ SubtitlesSettingsController::SubtitlesSettingsController(QWidget* parent)
       textColorCell_(new SubtitleColorCell(localized("Text Color"), this)),
       borderColorCell_(new SubtitleColorCell(localized("Border Color"), this)),
       fontSizeCell_(new SubtitleFontSizeCell(localized("Font Size"), this)),
+      overrideAssStyles_(new QCheckBox(localized("Override ASS Styles"), this)),
       subtitlePreviewLabel_(new SubtitleLabel(this)) {
     setObjectName(QStringLiteral("subtitlesSettingsController"));
     setTitle(localized("Subtitles"));
@@ -50,6 +52,13 @@ SubtitlesSettingsController::SubtitlesSettingsController(QWidget* parent)
     connect(fontSizeCell_, &SubtitleFontSizeCell::fontSizeChanged, this,
             &SubtitlesSettingsController::setFontSize);
 
+    // Off, a styled script keeps its own fonts and colours; on, its dialogue takes these.
+    overrideAssStyles_->setObjectName(QStringLiteral("overrideAssStylesRow"));
+    overrideAssStyles_->setAccessibleName(localized("Override ASS Styles"));
+    overrideAssStyles_->setChecked(settings.overrideAssStyles);
+    connect(overrideAssStyles_, &QCheckBox::toggled, this,
+            [](bool on) { SubtitleSettings::storeOverrideAssStyles(on); });
+
     subtitlePreviewLabel_->setObjectName(QStringLiteral("subtitlePreviewLabel"));
     subtitlePreviewLabel_->setAccessibleName(localized("Preview"));
     subtitlePreviewLabel_->setText(kPreviewText);
@@ -59,7 +68,8 @@ SubtitlesSettingsController::SubtitlesSettingsController(QWidget* parent)
     for (QWidget* control :
          {static_cast<QWidget*>(textColorCell_), static_cast<QWidget*>(borderColorCell_),
           static_cast<QWidget*>(fontSizeCell_->decreaseButton()),
-          static_cast<QWidget*>(fontSizeCell_->increaseButton())}) {
+          static_cast<QWidget*>(fontSizeCell_->increaseButton()),
+          static_cast<QWidget*>(overrideAssStyles_)}) {
         control->installEventFilter(this);
     }
     auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -76,6 +86,7 @@ SubtitlesSettingsController::SubtitlesSettingsController(QWidget* parent)
     layout->addWidget(textColorCell_);
     layout->addWidget(borderColorCell_);
     layout->addWidget(fontSizeCell_);
+    layout->addWidget(overrideAssStyles_);
     layout->addSpacing(8);
     // The preview takes the rest of the screen, its text on the bottom edge as over a video.
     layout->addWidget(subtitlePreviewLabel_, 1);
@@ -138,8 +149,10 @@ bool SubtitlesSettingsController::eventFilter(QObject* watched, QEvent* event) {
                 } else {
                     textColorCell_->setFocus();
                 }
-            } else if (inStepper && !down) {
-                borderColorCell_->setFocus();
+            } else if (inStepper) {
+                (down ? static_cast<QWidget*>(overrideAssStyles_) : borderColorCell_)->setFocus();
+            } else if (watched == overrideAssStyles_ && !down) {
+                fontSizeCell_->focusStepper();
             }
             return true;
         }

@@ -3,14 +3,17 @@
 #include "platform/view_controller.h"
 #include "subtitles/screens/color_picker_controller.h"
 
+class QCheckBox;
+
 namespace lorvane {
 
 class SubtitleColorCell;
 class SubtitleFontSizeCell;
 class SubtitleLabel;
 
-// "Subtitles": the text colour, the border colour and the font size of subtitles, with a preview
-// of sample text drawn as the video would draw it. Every change is stored at once; the player
+// "Subtitles": the text colour, the border colour and the font size of subtitles, whether they
+// override an ASS script's own styles too, with a preview of sample text drawn as the video
+// would draw it. Every change is stored at once; the player
 // picks it up with the next file it opens. Up and Down move between the rows, Enter opens a
 // colour, Escape goes back.
 class SubtitlesSettingsController : public ViewController, public ColorPickerControllerDelegate {
@@ -30,6 +33,7 @@ class SubtitlesSettingsController : public ViewController, public ColorPickerCon
 
     SubtitleColorCell* colorCell(ColorRow row) const;
     SubtitleFontSizeCell* fontSizeCell() const { return fontSizeCell_; }
+    QCheckBox* overrideAssStylesRow() const { return overrideAssStyles_; }
     SubtitleLabel* previewLabel() const { return subtitlePreviewLabel_; }
 
   protected:
@@ -43,6 +47,7 @@ class SubtitlesSettingsController : public ViewController, public ColorPickerCon
     SubtitleColorCell* textColorCell_;
     SubtitleColorCell* borderColorCell_;
     SubtitleFontSizeCell* fontSizeCell_;
+    QCheckBox* overrideAssStyles_;
     SubtitleLabel* subtitlePreviewLabel_;
 };
 

@@ -18,9 +18,12 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     EXPECT_EQ(*options->gains,
               (std::vector<float>{0, 0, 0, 3.6f, 3.6f, 3.6f, 0, 2.4f, 4.8f, 4.8f}));
 
-    const auto video = PlayOptions::parse(
-        {"movie.mkv", "--video-out=null", "--start=0.25", "--sync-log=sync.csv"}, error);
+    const auto video = PlayOptions::parse({"movie.mkv", "--video-out=null", "--start=0.25",
+                                           "--sync-log=sync.csv", "--sub=0", "--secondary-sub=1"},
+                                          error);
     ASSERT_TRUE(video) << error;
+    EXPECT_EQ(video->subtitle, 0);
+    EXPECT_EQ(video->secondarySubtitle, 1);
     EXPECT_EQ(video->videoOut, "null");
     EXPECT_EQ(*video->start, 0.25);
     EXPECT_EQ(video->syncLog, "sync.csv");
@@ -31,6 +34,7 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     EXPECT_FALSE(defaults->gains);
     EXPECT_TRUE(defaults->videoOut.empty());
     EXPECT_FALSE(defaults->start);
+    EXPECT_FALSE(defaults->secondarySubtitle);
     EXPECT_FALSE(defaults->repeat);
     EXPECT_FALSE(defaults->shuffle);
     EXPECT_EQ(defaults->current, 0);
@@ -70,7 +74,8 @@ TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
                                                       {"a.mkv", "--start=1.5"},
                                                       {"a.mkv", "--start=-0.1"},
                                                       {"a.mkv", "--start=half"},
-                                                      {"a.mkv", "--sync-log="}}) {
+                                                      {"a.mkv", "--sync-log="},
+                                                      {"a.mkv", "--secondary-sub=top"}}) {
         std::string error;
         EXPECT_FALSE(PlayOptions::parse(arguments, error));
         EXPECT_FALSE(error.empty());

@@ -91,9 +91,10 @@ TEST(FormatContextTest, StreamsKeepContainerOrder) {
     EXPECT_LT(context->audioStreams()[0]->index(), context->audioStreams()[1]->index());
 }
 
-TEST(FormatContextTest, SubtitleFileOnItsOwnDecodesInItsDetectedCharset) {
+// The subtitle module detects a side file's character set; the container hands it on.
+TEST(FormatContextTest, SubtitleFileDecodesInTheCharsetGiven) {
     const auto context = FormatContext::open(mediaPath("subtitles_cp1251.srt"));
-    ASSERT_TRUE(context && context->findStreams());
+    ASSERT_TRUE(context && context->findStreams("windows-1251"));
     ASSERT_EQ(context->subtitleStreams().size(), 1u);
     const AVCodecContext* decoder = context->subtitleStreams()[0]->codecContext();
     ASSERT_NE(decoder->sub_charenc, nullptr);

@@ -17,6 +17,7 @@ README_SHOTS = {
     "audio-tracks": "docs/screenshots/audio-tracks.png",
     "audio-player": "docs/screenshots/audio-player.png",
     "equalizer": "docs/screenshots/equalizer.png",
+    "styled-subtitles": "docs/screenshots/styled-subtitles.png",
 }
 
 FILM_SECONDS = 60.0
@@ -196,6 +197,57 @@ def journey_movie(desktop):
     desktop.wait_for_state("the window as it was", lambda s: "_NET_WM_STATE_FULLSCREEN" not in s)
 
 
+def video_area(desktop, aspect):
+    """The part of the window the film's picture fills (fitted, bars around it)."""
+    _, _, width, height = desktop.geometry()
+    shown_width, shown_height = (width, width / aspect) if width / height < aspect else (
+        height * aspect, height)
+    return (width - shown_width) / 2, (height - shown_height) / 2, shown_width, shown_height
+
+
+def journey_subtitles(desktop):
+    """Open a film with a styled script, choose its subtitles in the list by keys: the sign, the
+    top line and the dialogue show at once, each in its place and colour."""
+    film = os.path.join(desktop.documents, "Styled Film.mkv")
+    shutil.copy(os.path.join(desktop.media, "journey_styled.mkv"), film)
+    desktop.start_app()
+    open_row(desktop, 0, "the player")
+    desktop.wait_for_title("Styled Film")
+    wait_for("the film to play", lambda: desktop.mpris("status") == "Playing")
+    # The list: "No Subtitles", the script, then the secondary track and a file to add.
+    desktop.key("s")
+    desktop.wait_for_window("Select Subtitles")
+    desktop.key("Home", "Down", "Return")
+    wait_for("the subtitle list to close", lambda: not desktop.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "Select Subtitles"],
+        check=False).strip())
+    desktop.activate()
+
+    def red(r, g, b):
+        return r > 180 and g < 90 and b < 90
+
+    def yellow(r, g, b):
+        return r > 180 and g > 180 and b < 90
+
+    def white(r, g, b):
+        return r > 200 and g > 200 and b > 200
+
+    def styled(picture):
+        # Regions in the film's 640 x 360 pixels, found where the window shows the picture.
+        x0, y0, w, h = video_area(desktop, 640 / 360)
+
+        def region(left, top, right, bottom):
+            return picture.crop(int(x0 + left * w / 640), int(y0 + top * h / 360),
+                                int((right - left) * w / 640), int((bottom - top) * h / 360))
+        return (region(40, 80, 320, 170).share(red) > 0.02 and
+                region(100, 0, 540, 60).share(yellow) > 0.02 and
+                region(60, 250, 580, 360).share(white) > 0.02 and
+                region(0, 180, 640, 250).share(red) == 0)
+
+    desktop.wait_for_picture("the styled subtitles in place", styled)
+    desktop.screenshot("styled-subtitles")
+
+
 def journey_album(desktop):
     """Play an album whose songs carry a cover: the cover shows, the album plays on."""
     album = os.path.join(desktop.documents, "Orange Album")
@@ -304,6 +356,7 @@ JOURNEYS = {
     "album": journey_album,
     "locked_folder": journey_locked_folder,
     "m3u": journey_m3u,
+    "subtitles": journey_subtitles,
 }
 
 

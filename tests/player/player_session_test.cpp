@@ -106,6 +106,9 @@ class PlayerSessionTest : public testing::Test {
             playlist,
             [this](const MediaFile&) {
                 players.push_back(std::make_shared<test::ScriptedPlayer>());
+                if (configure) {
+                    configure(*players.back());
+                }
                 return players.back();
             },
             nullptr, &recorder);
@@ -114,7 +117,34 @@ class PlayerSessionTest : public testing::Test {
 
     std::vector<std::shared_ptr<test::ScriptedPlayer>> players;
     Recorder recorder;
+    std::function<void(test::ScriptedPlayer&)> configure;
 };
+
+// A film's forced track (signs, foreign lines) shows when the viewer chose no subtitles and it is
+// in the language of the sound; a choice of a track always wins.
+TEST_F(PlayerSessionTest, AForcedTrackShowsWhenNoneIsChosen) {
+    struct Case {
+        int stored;
+        const char* sound;
+        int shown;
+    };
+    for (const Case c : {Case{-1, "eng", 2}, Case{-1, "en", 2}, Case{-1, "ger", -1},
+                         Case{-1, "", -1}, Case{0, "eng", 0}}) {
+        SCOPED_TRACE(testing::Message() << c.stored << " " << c.sound);
+        configure = [&](test::ScriptedPlayer& player) {
+            player.audioDescriptions = {{c.sound, ""}};
+            player.subtitleDescriptions = {
+                {"eng", "Full"}, {"fre", "Forced"}, {"eng", "Signs", true}};
+        };
+        auto files = records({"film.mkv"}, MediaTypeVideo);
+        files[0]->subtitleStream = c.stored;
+        auto session = scripted(files);
+        session->start();
+        current().delegate->mediaPlayerFileLoaded();
+        EXPECT_EQ(current().subtitle, c.shown);
+        EXPECT_EQ(files[0]->subtitleStream, c.stored) << "the choice stored stays the viewer's";
+    }
+}
 
 TEST_F(PlayerSessionTest, FinishingStepsOnAndTheLastFileEndsThePlayer) {
     auto files = records({"a.mkv", "b.mkv"}, MediaTypeVideo);

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include "subtitles/screens/subtitles_settings_controller.h"
 #include "subtitles/subtitle_label.h"
 #include "subtitles/subtitle_settings.h"
+#include "subtitles/subtitle_style.h"
 #include "subtitles/subtitle_view.h"
 #include "support/test_media.h"
 
@@ -269,6 +271,17 @@ TEST_F(SubtitleSettingsTest, KeyboardReachesEveryControlAndEachHasAName) {
     QTest::keyClick(textRow, Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), borderRow);
     QTest::keyClick(borderRow, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), settings_->fontSizeCell()->increaseButton());
+    // Down from the stepper: the switch for ASS styles, off until Space turns it on.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), settings_->overrideAssStylesRow());
+    EXPECT_FALSE(Defaults::boolean("SubtitleOverrideASSStylesPreference", false));
+    QTest::keyClick(settings_->overrideAssStylesRow(), Qt::Key_Space);
+    EXPECT_TRUE(Defaults::boolean("SubtitleOverrideASSStylesPreference", false));
+    EXPECT_TRUE(SubtitleStyle::current().overrideAssStyles) << "for the next track drawn";
+    QTest::keyClick(settings_->overrideAssStylesRow(), Qt::Key_Space);
+    EXPECT_FALSE(SubtitleStyle::current().overrideAssStyles);
+    QTest::keyClick(settings_->overrideAssStylesRow(), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), settings_->fontSizeCell()->increaseButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), borderRow);

@@ -66,10 +66,10 @@ TEST(DisplayTextTest, Rules) {
         EXPECT_EQ(displayText(s.subtitle), "\n");
     }
     {
-        // Commas, override blocks and "\n" stay as they are.
+        // Commas stay; override blocks are never text, "\n" and "\h" read as spaces.
         HandMadeSubtitle s;
-        s.add(SUBTITLE_ASS, "0,0,Default,,0,0,0,,{\\i1}Well, well{\\i0}\\nsoft");
-        EXPECT_EQ(displayText(s.subtitle), "{\\i1}Well, well{\\i0}\\nsoft\n");
+        s.add(SUBTITLE_ASS, "0,0,Default,,0,0,0,,{\\an8}{\\i1}Well, well{\\i0}\\nsoft\\hend {");
+        EXPECT_EQ(displayText(s.subtitle), "Well, well soft end {\n");
     }
 }
 

@@ -29,8 +29,12 @@ class ScriptedPlayer : public MediaPlayerProtocol {
     unsigned currentAudioTrack() override { return 0; }
     unsigned audioTrackCount() override { return 1; }
     void setCurrentAudioTrack(unsigned) override {}
-    int currentSubtitleStream() override { return -1; }
-    void setCurrentSubtitleStream(int) override {}
+    int currentSubtitleStream() override { return subtitle; }
+    void setCurrentSubtitleStream(int index) override { subtitle = index; }
+    std::vector<StreamDescription> audioTrackDescriptions() override { return audioDescriptions; }
+    std::vector<StreamDescription> subtitleStreamDescriptions() override {
+        return subtitleDescriptions;
+    }
     std::vector<std::string> subtitleStreams() override { return {}; }
     bool hasCueSheet() override { return !cues.empty(); }
     std::vector<CueTrack> cueSheet() override { return cues; }
@@ -55,6 +59,9 @@ class ScriptedPlayer : public MediaPlayerProtocol {
     float volume = 1.0f;
     std::optional<Image> cover;
     std::vector<CueTrack> cues;
+    int subtitle = -1;
+    std::vector<StreamDescription> audioDescriptions;
+    std::vector<StreamDescription> subtitleDescriptions;
 };
 
 }  // namespace lorvane::test

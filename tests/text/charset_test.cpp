@@ -186,6 +186,13 @@ TEST(DialogueTextTest, KeepsOnlyWhatIsSpoken) {
          "2\r\n00:00:03,000 --> 00:00:04,000\r\n<font color=\"red\">Bye</font> 2 < 3\r\n",
          "Hello there\nBye 2 < 3\n"},
         {"{10}{20}Ten|{b}twenty\n", "Ten|twenty\n"},
+        // WebVTT: the header, comments, styles, regions and cue identifiers are no dialogue.
+        {"WEBVTT - \xdcbersetzung\n\nSTYLE\n::cue { color: yellow }\n\n"
+         "NOTE Gepr\xfcft von Andr\xe9\nzweite Zeile\n\nREGION\nid:fred\n\n"
+         "intro\n00:01.000 --> 00:02.000 line:0\n<v Anna>Hallo</v>\n\n"
+         "00:03.000 --> 00:04.000\nZwei\nZeilen\n",
+         "Hallo\nZwei\nZeilen\n"},
+        {"\xEF\xBB\xBFWEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nEins\r\n", "Eins\n"},
     };
     for (const auto& [file, expected] : cases) {
         EXPECT_EQ(dialogueText(file), expected) << file;

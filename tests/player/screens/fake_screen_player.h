@@ -29,6 +29,8 @@ class FakeScreenPlayer : public ScriptedPlayer {
     int currentSubtitleStream() override { return subtitle; }
     void setCurrentSubtitleStream(int index) override { subtitle = index; }
     std::vector<std::string> subtitleStreams() override { return subtitles; }
+    int secondarySubtitleStream() override { return secondarySubtitle; }
+    void setSecondarySubtitleStream(int index) override { secondarySubtitle = index; }
     std::vector<StreamDescription> audioTrackDescriptions() override { return audioDescriptions; }
     std::vector<StreamDescription> subtitleStreamDescriptions() override {
         return subtitleDescriptions;
@@ -42,6 +44,7 @@ class FakeScreenPlayer : public ScriptedPlayer {
     unsigned audioTrack = 0;
     unsigned audioTracks = 1;
     int subtitle = -1;
+    int secondarySubtitle = -1;
     std::vector<std::string> subtitles;
     std::vector<StreamDescription> audioDescriptions;
     std::vector<StreamDescription> subtitleDescriptions;

@@ -37,6 +37,8 @@
 #include "player/screens/selection_rows.h"
 #include "player/track_names.h"
 #include "support/test_media.h"
+#include "subtitles/subtitle_style.h"
+#include "support/qt_events.h"
 
 namespace lorvane {
 namespace {
@@ -387,10 +389,12 @@ TEST_F(PlayerScreenTest, SubtitleListMarksTheCurrentStream) {
     SelectionList* list = screen->presentedList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Select Subtitles");
-    ASSERT_EQ(list->rowCount(), 3);
+    ASSERT_EQ(list->rowCount(), 5);
     EXPECT_EQ(list->row(0).text, "No Subtitles");
     EXPECT_EQ(list->row(1), (SelectionRow{"English", "English · Forced"}));
     EXPECT_EQ(list->row(2), (SelectionRow{"Subtitles 2", ""}));
+    EXPECT_EQ(list->row(3).text, "Secondary Subtitles…");
+    EXPECT_EQ(list->row(4).text, "Add File…");
     EXPECT_EQ(list->checkedRow(), 0);
     list->choose(2);
     EXPECT_EQ(player->subtitle, 1);
@@ -400,6 +404,44 @@ TEST_F(PlayerScreenTest, SubtitleListMarksTheCurrentStream) {
     EXPECT_EQ(screen->presentedList()->checkedRow(), 2);
     screen->presentedList()->choose(0);
     EXPECT_EQ(player->subtitle, -1);
+}
+
+// Ctrl+R and Ctrl+T move the subtitles up and down, kept as a preference within the picture;
+// R alone is still repeat.
+TEST_F(PlayerScreenTest, CtrlRAndCtrlTMoveTheSubtitles) {
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    const int repeat = Defaults::integer("RepeatModePreference", 0);
+    struct Press {
+        int key;
+        int position;
+    };
+    for (const Press press : {Press{Qt::Key_R, 98}, Press{Qt::Key_R, 96}, Press{Qt::Key_T, 98},
+                              Press{Qt::Key_T, 100}, Press{Qt::Key_T, 100}}) {
+        QTest::keyClick(screen.get(), static_cast<Qt::Key>(press.key), Qt::ControlModifier);
+        EXPECT_EQ(Defaults::integer("SubtitlePositionPreference", -1), press.position);
+        EXPECT_EQ(SubtitleStyle::current().position, press.position) << "applies while playing";
+    }
+    EXPECT_EQ(Defaults::integer("RepeatModePreference", 0), repeat);
+}
+
+// The subtitle list's "Secondary Subtitles…" opens a list of the same tracks for the top.
+TEST_F(PlayerScreenTest, SecondarySubtitlesAreChosenFromTheSubtitleList) {
+    configure = [](FakeScreenPlayer& fake) { fake.subtitles = {"English", "Deutsch"}; };
+    open({record("movie.mkv", MediaTypeVideo, 100)});
+    const int current = player->subtitle;
+    key(Qt::Key_S);
+    ASSERT_TRUE(screen->presentedList());
+    screen->presentedList()->choose(3);
+    SelectionList* secondary = nullptr;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        secondary = screen->presentedList();
+        return secondary && secondary->windowTitle() == "Secondary Subtitles";
+    }));
+    ASSERT_EQ(secondary->rowCount(), 3);
+    EXPECT_EQ(secondary->checkedRow(), 0);
+    secondary->choose(2);
+    EXPECT_EQ(player->secondarySubtitle, 1);
+    EXPECT_EQ(player->subtitle, current) << "the current track stays";
 }
 
 // Languages are named in their own language, as tags of every form that containers write.
