@@ -36,8 +36,9 @@ int seekFlags(int64_t target, int64_t current);
 
 // The playback engine's entry point: one instance plays one media source.
 //
-// Lock order: the controller lock, then a hand-over's lock, then the synchronizer's lock, then a
-// queue's lock (see engine/README.md).
+// Lock order: the controller lock, then a hand-over's lock, then one leaf (the clock's, the
+// subtitle slot's, a packet queue's or the position lock), under which no other lock is taken
+// (see engine/README.md).
 class MediaController {
   public:
     enum State : int32_t { Playing = 0, Paused = 1, Finished = 2 };
@@ -117,7 +118,6 @@ class MediaController {
     std::optional<int64_t> heardAudio();
 
   private:
-    std::optional<int64_t> heardAudioLocked(int64_t held) const;
     void stopPlayback();
     void wakeWorkers();
     int64_t unlockedPositionNanoseconds() const;

@@ -115,8 +115,7 @@ bool MediaController::routePacket(const std::shared_ptr<Packet>& packet) {
         // reader: only the audio queue can make progress then.
         bool force = true;
         if (audioQueued_) {
-            std::lock_guard guard(synchronizer_->lock);
-            force = synchronizer_->videoWaiting;
+            force = synchronizer_->picturesWaitForSound();
         }
         if (!videoQueue_.push(packet, force)) {
             return false;
@@ -288,10 +287,7 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
         audioBuffer_[i].assign(sources[i], sources[i] + blockBytes);
     }
     // A device plays what it takes only after its own delay: the clock takes that off.
-    const int64_t latency = audioRender_->outputLatencyNanoseconds();
-    std::lock_guard guard(synchronizer_->lock);
-    synchronizer_->stagedAudio = audioStream_->position();
-    synchronizer_->audioClock = synchronizer_->stagedAudio - latency;
+    synchronizer_->stageAudio(audioStream_->position(), audioRender_->outputLatencyNanoseconds());
     return true;
 }
 
@@ -303,24 +299,12 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
     const bool noPictureQueued = videoQueue_.size() == 0;
     const bool pictureStarved =
         noPictureQueued && audioQueue_.size() >= static_cast<std::size_t>(kQueueCapacity);
-    int64_t lead = 0;
-    bool first = false;
-    {
-        std::lock_guard guard(synchronizer_->lock);
-        if (!synchronizer_->videoReady && !pictureStarved) {
-            return false;
-        }
-        first = !synchronizer_->handedOut;
-        // The scheduler may wait for the sound to catch up with its picture.
-        synchronizer_->signal.notify_one();
-        // Once the audio has ended, or without pictures, there is nothing to hold back (and
-        // the difference to the maximum would overflow for an audio clock below zero).
-        if (synchronizer_->audioClock != MediaSynchronizer::kMaximum &&
-            synchronizer_->videoClock != MediaSynchronizer::kMaximum) {
-            lead = synchronizer_->audioClock - synchronizer_->videoClock;
-        }
+    const auto turn = synchronizer_->audioTurn(pictureStarved);
+    if (!turn) {
+        return false;
     }
-    if (first) {
+    const int64_t lead = turn->lead;
+    if (turn->first) {
         return handOverFirstAudio(planes);
     }
     if (lead >= kLeadForSilence && !noPictureQueued) {
@@ -332,15 +316,12 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
             plane.clear();
         }
         prependSilence(*audioStream_, lead, planes);
-        std::lock_guard guard(synchronizer_->lock);
-        synchronizer_->handedOutEnd = synchronizer_->stagedAudio;
+        synchronizer_->handOutSilence();
         return true;
     }
     return audioHandOver_.second([&] {
         planes.swap(audioBuffer_);
-        std::lock_guard guard(synchronizer_->lock);
-        synchronizer_->handedOutEnd =
-            synchronizer_->stagedAudio + planesDuration(*audioStream_, planes);
+        synchronizer_->handOutAudio(planesDuration(*audioStream_, planes), false);
         return true;
     });
 }
@@ -353,23 +334,11 @@ bool MediaController::handOverFirstAudio(std::vector<std::vector<uint8_t>>& plan
     return audioHandOver_.second([&] {
         planes.swap(audioBuffer_);
         const int64_t duration = planesDuration(*audioStream_, planes);
-        int64_t lead = 0;
-        {
-            std::lock_guard guard(synchronizer_->lock);
-            if (synchronizer_->videoReady &&
-                synchronizer_->audioClock != MediaSynchronizer::kMaximum &&
-                synchronizer_->videoClock != MediaSynchronizer::kMaximum) {
-                lead = synchronizer_->audioClock - synchronizer_->videoClock;
-            }
-        }
+        const int64_t lead = synchronizer_->firstBlockLead();
         if (lead >= kLeadForSilence) {
             prependSilence(*audioStream_, lead, planes);
         }
-        std::lock_guard guard(synchronizer_->lock);
-        synchronizer_->handedOutEnd = synchronizer_->stagedAudio + duration;
-        synchronizer_->handedOut = true;
-        synchronizer_->audioReady = true;
-        synchronizer_->signal.notify_all();
+        synchronizer_->handOutAudio(duration, true);
         return true;
     });
 }
@@ -378,17 +347,7 @@ int64_t MediaController::audioPlayingNanoseconds() {
 }
 
 std::optional<int64_t> MediaController::heardAudio() {
-    const int64_t held = audioRender_ ? audioRender_->heldNanoseconds() : 0;
-    std::lock_guard guard(synchronizer_->lock);
-    return heardAudioLocked(held);
-}
-
-// The sound being heard now: the end of what the output took, less what it still holds.
-std::optional<int64_t> MediaController::heardAudioLocked(int64_t held) const {
-    if (!synchronizer_->handedOut) {
-        return std::nullopt;
-    }
-    return synchronizer_->handedOutEnd - held;
+    return synchronizer_->heardAudio(audioRender_ ? audioRender_->heldNanoseconds() : 0);
 }
 
 // Reports at once after play, then once a second. It sleeps on a condition that a pause wakes,
