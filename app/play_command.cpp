@@ -193,6 +193,9 @@ int play(const PlayOptions& options, bool window, PlaySetUp& setUp) {
         if (options.subtitle) {
             session.setSubtitleStreamOverride(*options.subtitle);
         }
+        if (options.gains) {
+            session.setEqualizerGains(*options.gains);
+        }
     };
     auto playlist = makePlayList(setUp.records, options);
     const std::string& first = options.sources[static_cast<std::size_t>(options.current)];

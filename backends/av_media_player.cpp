@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 #include <gst/gst.h>
 
@@ -92,7 +93,7 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
         settings.videoSink = videoSink_->makeSink();
     }
     settings.soundHeard = outputs_->isSoundHeard();
-    settings.volume = volume_;
+    settings.volume = parameters_.volume;
     settings.audioTrack = video ? file->audioTrack : 0;
     pipeline_ = makePlaybin(settings);
 
@@ -230,18 +231,6 @@ void AVMediaPlayer::redraw() {
     }
 }
 
-void AVMediaPlayer::setFullscreen(bool fullscreen) {
-    if (fullscreen == outputs_->isFill()) {
-        return;
-    }
-    outputs_->setFill(fullscreen);
-    redraw();
-}
-
-bool AVMediaPlayer::isFullscreen() {
-    return outputs_->isFill();
-}
-
 void AVMediaPlayer::updateScreenSize(int width, int height) {
     outputs_->setViewSize(width, height);
     redraw();
@@ -327,11 +316,17 @@ bool AVMediaPlayer::hasChapters() {
 }
 
 // Kept for the pipeline made later when the file is not open yet.
-void AVMediaPlayer::setVolume(float volume) {
-    volume_ = volume;
-    control([volume](GstElement* pipeline) {
-        g_object_set(pipeline, "volume", static_cast<gdouble>(volume), nullptr);
-    });
+void AVMediaPlayer::setParameters(const PlaybackParameters& parameters) {
+    const PlaybackParameters before = std::exchange(parameters_, parameters);
+    if (parameters.volume != before.volume) {
+        control([volume = parameters.volume](GstElement* pipeline) {
+            g_object_set(pipeline, "volume", static_cast<gdouble>(volume), nullptr);
+        });
+    }
+    if (parameters.fill != outputs_->isFill()) {
+        outputs_->setFill(parameters.fill);
+        redraw();
+    }
 }
 
 std::optional<Image> AVMediaPlayer::coverImage() {

@@ -36,8 +36,8 @@ void ChosenMediaPlayer::start(bool system, const std::shared_ptr<MediaFile>& fil
     try {
         chosen_ = make_(system);
         chosen_->setDelegate(delegate_);
-        if (volume_) {
-            chosen_->setVolume(*volume_);
+        if (parameters_) {
+            chosen_->setParameters(*parameters_);
         }
         if (screenSize_) {
             chosen_->updateScreenSize(screenSize_->first, screenSize_->second);
@@ -76,13 +76,6 @@ void ChosenMediaPlayer::setPosition(double position) {
     }
 }
 
-void ChosenMediaPlayer::setFullscreen(bool fullscreen) {
-    fullscreen_ = fullscreen;
-    if (chosen_) {
-        chosen_->setFullscreen(fullscreen);
-    }
-}
-
 void ChosenMediaPlayer::setCurrentAudioTrack(unsigned index) {
     if (chosen_) {
         chosen_->setCurrentAudioTrack(index);
@@ -115,16 +108,11 @@ std::vector<Chapter> ChosenMediaPlayer::chapters() {
     return chosen_ ? chosen_->chapters() : std::vector<Chapter>{};
 }
 
-void ChosenMediaPlayer::updateEqualizerSettings() {
+void ChosenMediaPlayer::setParameters(const PlaybackParameters& parameters) {
     if (chosen_) {
-        chosen_->updateEqualizerSettings();
-    }
-}
-
-void ChosenMediaPlayer::setVolume(float volume) {
-    volume_ = volume;
-    if (chosen_) {
-        chosen_->setVolume(volume);
+        chosen_->setParameters(parameters);
+    } else {
+        parameters_ = parameters;
     }
 }
 

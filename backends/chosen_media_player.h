@@ -36,8 +36,6 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
     double position() override { return chosen_ ? chosen_->position() : 0.0; }
     void setPosition(double position) override;
     double duration() override { return chosen_ ? chosen_->duration() : 0.0; }
-    void setFullscreen(bool fullscreen) override;
-    bool isFullscreen() override { return chosen_ ? chosen_->isFullscreen() : fullscreen_; }
     unsigned currentAudioTrack() override { return chosen_ ? chosen_->currentAudioTrack() : 0; }
     unsigned audioTrackCount() override { return chosen_ ? chosen_->audioTrackCount() : 0; }
     void setCurrentAudioTrack(unsigned index) override;
@@ -50,8 +48,7 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
     std::vector<CueTrack> cueSheet() override;
     std::vector<Chapter> chapters() override;
     bool hasChapters() override { return chosen_ && chosen_->hasChapters(); }
-    void updateEqualizerSettings() override;
-    void setVolume(float volume) override;
+    void setParameters(const PlaybackParameters& parameters) override;
     std::optional<Image> coverImage() override;
     std::optional<std::string> lyrics() override;
     std::optional<std::string> title() override;
@@ -69,9 +66,9 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
     const Maker make_;
     std::shared_ptr<MediaPlayerProtocol> chosen_;
     MediaPlayerDelegate* delegate_ = nullptr;
-    std::optional<float> volume_;
+    // For the back end made once the choice is made.
+    std::optional<PlaybackParameters> parameters_;
     std::optional<std::pair<int, int>> screenSize_;
-    bool fullscreen_ = false;
 };
 
 }  // namespace lorvane

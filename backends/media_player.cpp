@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "backends/media_location.h"
 #include "backends/player_outputs.h"
@@ -16,9 +17,7 @@
 #include "engine/video_render.h"
 #include "library/thumbnail.h"
 #include "output/null_video_render.h"
-#include "platform/defaults.h"
 #include "platform/dispatch.h"
-#include "platform/preference_keys.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_tracks.h"
 #include "text/charset.h"
@@ -36,10 +35,6 @@ namespace {
 std::mutex& logLock() {
     static std::mutex lock;
     return lock;
-}
-
-std::vector<float> equalizerGains() {
-    return Defaults::floatList(kEqualizerGainsPreference).value_or(std::vector<float>(10, 0.0f));
 }
 
 std::optional<std::string> nonEmpty(std::string text) {
@@ -74,8 +69,8 @@ MediaPlayer::~MediaPlayer() {
 void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     mediaType_ = file->mediaType;
     audioRender_ = outputs_->createAudioRender();
-    updateEqualizerSettings();
-    audioRender_->setVolume(volume_);
+    audioRender_->setEqualizerGains(parameters_.equalizerGains);
+    audioRender_->setVolume(parameters_.volume);
     if (mediaType_ == MediaTypeVideo) {
         videoRender_ = createReportedVideoRender(*outputs_);
         subtitleRender_ = outputs_->createSubtitleRender();
@@ -236,20 +231,6 @@ double MediaPlayer::duration() {
     return containerDuration(controller->formatContext()->context()->duration) / 1e9;
 }
 
-void MediaPlayer::setFullscreen(bool fullscreen) {
-    if (fullscreen == outputs_->isFill()) {
-        return;  // nothing would look different
-    }
-    outputs_->setFill(fullscreen);
-    if (const auto controller = mediaController()) {
-        controller->redraw();
-    }
-}
-
-bool MediaPlayer::isFullscreen() {
-    return outputs_->isFill();
-}
-
 void MediaPlayer::updateScreenSize(int width, int height) {
     outputs_->setViewSize(width, height);
     enqueue([](MediaController& controller) { controller.redraw(); });
@@ -357,16 +338,20 @@ bool MediaPlayer::hasChapters() {
     return controller && controller->formatContext()->context()->nb_chapters > 0;
 }
 
-void MediaPlayer::updateEqualizerSettings() {
-    if (audioRender_) {
-        audioRender_->setEqualizerGains(outputs_->equalizerGains().value_or(equalizerGains()));
+void MediaPlayer::setParameters(const PlaybackParameters& parameters) {
+    const PlaybackParameters before = std::exchange(parameters_, parameters);
+    if (audioRender_ && parameters.equalizerGains != before.equalizerGains) {
+        audioRender_->setEqualizerGains(parameters.equalizerGains);
     }
-}
-
-void MediaPlayer::setVolume(float volume) {
-    volume_ = volume;
-    if (audioRender_) {
-        audioRender_->setVolume(volume);
+    if (audioRender_ && parameters.volume != before.volume) {
+        audioRender_->setVolume(parameters.volume);
+    }
+    // Only a change of fill looks different, and only then is the paused picture drawn again.
+    if (parameters.fill != outputs_->isFill()) {
+        outputs_->setFill(parameters.fill);
+        if (const auto controller = mediaController()) {
+            controller->redraw();
+        }
     }
 }
 

@@ -37,8 +37,6 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     double position() override;
     void setPosition(double position) override;
     double duration() override;
-    void setFullscreen(bool fullscreen) override;
-    bool isFullscreen() override;
     unsigned currentAudioTrack() override;
     unsigned audioTrackCount() override;
     void setCurrentAudioTrack(unsigned index) override;
@@ -51,8 +49,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     std::vector<CueTrack> cueSheet() override;
     std::vector<Chapter> chapters() override;
     bool hasChapters() override;
-    void updateEqualizerSettings() override;
-    void setVolume(float volume) override;
+    void setParameters(const PlaybackParameters& parameters) override;
     std::optional<Image> coverImage() override;
     std::optional<std::string> lyrics() override;
     std::optional<std::string> title() override;
@@ -90,7 +87,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     std::mutex controllerLock_;
     std::shared_ptr<MediaController> mediaController_;
     int32_t mediaType_ = MediaTypeUnknown;
-    float volume_ = 1.0f;  // main thread; handed to each new audio output
+    PlaybackParameters parameters_;  // main thread; handed to each new audio output
     std::string path_;
     // Read by the engine's threads, which may outlive this object while the engine stops.
     struct Flags {

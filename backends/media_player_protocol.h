@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/playback_parameters.h"
 #include "engine/media_tags.h"
 #include "engine/stream_description.h"
 #include "library/media_file.h"
@@ -57,8 +58,6 @@ class MediaPlayerProtocol {
     virtual double position() = 0;
     virtual void setPosition(double position) = 0;
     virtual double duration() = 0;
-    virtual void setFullscreen(bool fullscreen) = 0;
-    virtual bool isFullscreen() = 0;
     virtual unsigned currentAudioTrack() = 0;
     virtual unsigned audioTrackCount() = 0;
     virtual void setCurrentAudioTrack(unsigned index) = 0;
@@ -74,9 +73,9 @@ class MediaPlayerProtocol {
     virtual std::vector<CueTrack> cueSheet() = 0;
     virtual std::vector<Chapter> chapters() = 0;
     virtual bool hasChapters() = 0;
-    virtual void updateEqualizerSettings() = 0;
-    // Output gain after the equalizer, 0.0 to 1.0; kept for the rest of this back end's file.
-    virtual void setVolume(float volume) {}
+    // How to play from now on, all of it at once; kept for the rest of this back end's file
+    // (given before openMediaFile too).
+    virtual void setParameters(const PlaybackParameters& parameters) = 0;
     virtual std::optional<Image> coverImage() = 0;
     virtual std::optional<std::string> lyrics() = 0;
     virtual std::optional<std::string> title() = 0;

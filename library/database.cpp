@@ -84,7 +84,7 @@ MediaFile mediaFileFrom(const SqliteStatement& row) {
     file.albumTrackCount = static_cast<int32_t>(row.integer(9));
     file.audioCodec = row.text(10);
     file.videoCodec = row.text(11);
-    file.fullscreen = row.integer(12) != 0;
+    file.fill = row.integer(12) != 0;
     file.width = static_cast<int32_t>(row.integer(13));
     file.height = static_cast<int32_t>(row.integer(14));
     file.audioTrack = static_cast<int32_t>(row.integer(15));
@@ -266,7 +266,7 @@ void Database::updateMediaFile(const MediaFile& file) {
             .bind(9, int64_t{file.albumTrackCount})
             .bind(10, file.audioCodec)
             .bind(11, file.videoCodec)
-            .bind(12, int64_t{file.fullscreen})
+            .bind(12, int64_t{file.fill})
             .bind(13, int64_t{file.width})
             .bind(14, int64_t{file.height})
             .bind(15, int64_t{file.audioTrack})

@@ -40,7 +40,7 @@ struct MediaFile {
     int32_t albumTrackCount = 0;
     std::optional<std::string> audioCodec;
     std::optional<std::string> videoCodec;
-    bool fullscreen = false;
+    bool fill = false;
     int32_t width = 0;
     int32_t height = 0;
     int32_t audioTrack = 0;

@@ -9,8 +9,8 @@
 #include "library/database.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
-#include "player/display_title.h"
 #include "platform/preference_keys.h"
+#include "player/display_title.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -44,6 +44,10 @@ bool isSpecialFile(const std::string& filename) {
     struct stat status {};
     return ::stat(filename.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
            !S_ISDIR(status.st_mode);
+}
+
+std::vector<float> storedEqualizerGains() {
+    return Defaults::floatList(kEqualizerGainsPreference).value_or(std::vector<float>(10, 0.0f));
 }
 
 }  // namespace
@@ -86,7 +90,8 @@ void PlayerSession::loadMediaFile() {
     }
     mediaPlayer_ = backends_(*file);
     mediaPlayer_->setDelegate(this);
-    mediaPlayer_->setVolume(volume_);
+    parameters_.equalizerGains = equalizerOverride_.value_or(storedEqualizerGains());
+    applyParameters();
     tell([&](PlayerSessionListener& listener) { listener.loadingStarted(*file); });
     try {
         mediaPlayer_->openMediaFile(file);
@@ -114,7 +119,8 @@ void PlayerSession::mediaPlayerFileLoaded() {
         mediaPlayer_->setCurrentAudioTrack(static_cast<unsigned>(file->audioTrack));
         mediaPlayer_->setCurrentSubtitleStream(
             subtitleStreamOverride_.value_or(file->subtitleStream));
-        mediaPlayer_->setFullscreen(file->fullscreen);
+        parameters_.fill = file->fill;
+        applyParameters();
     }
     mediaPlayer_->setPosition(safeFraction(start));
     if (startPlaying_) {
@@ -316,30 +322,41 @@ void PlayerSession::setCurrentSubtitleStream(int index) {
     }
 }
 
-void PlayerSession::setFullscreen(bool fullscreen) {
+void PlayerSession::setFill(bool fill) {
     if (const auto file = currentItem(); file && mediaPlayer_) {
-        mediaPlayer_->setFullscreen(fullscreen);
-        file->fullscreen = fullscreen;
+        parameters_.fill = fill;
+        applyParameters();
+        file->fill = fill;
         store(file);
     }
 }
 
 void PlayerSession::updateEqualizerGains() {
+    equalizerOverride_.reset();
+    parameters_.equalizerGains = storedEqualizerGains();
+    applyParameters();
+}
+
+void PlayerSession::setEqualizerGains(const std::vector<float>& gains) {
+    equalizerOverride_ = gains;
+    parameters_.equalizerGains = gains;
+    applyParameters();
+}
+
+void PlayerSession::applyParameters() {
     if (mediaPlayer_) {
-        mediaPlayer_->updateEqualizerSettings();
+        mediaPlayer_->setParameters(parameters_);
     }
 }
 
 void PlayerSession::setVolume(float volume) {
     volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    if (volume == volume_) {
+    if (volume == parameters_.volume) {
         return;
     }
-    volume_ = volume;
-    if (mediaPlayer_) {
-        mediaPlayer_->setVolume(volume_);
-    }
-    tell([&](PlayerSessionListener& listener) { listener.volumeChanged(volume_); });
+    parameters_.volume = volume;
+    applyParameters();
+    tell([&](PlayerSessionListener& listener) { listener.volumeChanged(volume); });
 }
 
 void PlayerSession::store(const std::shared_ptr<MediaFile>& file) {

@@ -95,11 +95,17 @@ class PlayerSession : public MediaPlayerDelegate {
     void setRandomShuffle(bool randomShuffle);
     void setCurrentAudioTrack(unsigned index);
     void setCurrentSubtitleStream(int index);
-    void setFullscreen(bool fullscreen);
+    // The picture fills the view instead of fitting into it; stored with the file.
+    void setFill(bool fill);
+    // The stored equalizer preference changed: it is heard from now on.
     void updateEqualizerGains();
+    // Gains heard instead of the stored ones until the preference changes (the command line's).
+    void setEqualizerGains(const std::vector<float>& gains);
     // The output gain after the equalizer, 0.0 to 1.0, kept from file to file; not stored.
     void setVolume(float volume);
-    float volume() const { return volume_; }
+    float volume() const { return parameters_.volume; }
+    // How the current file plays; the back end has been given all of it.
+    const PlaybackParameters& parameters() const { return parameters_; }
 
     const std::shared_ptr<PlayList>& playlist() const { return playlist_; }
     std::shared_ptr<MediaFile> currentItem() const { return playlist_->currentItem(); }
@@ -127,6 +133,8 @@ class PlayerSession : public MediaPlayerDelegate {
     void stepTrack(bool forward);
     void moveTo(const std::shared_ptr<MediaFile>& file);
     void step(int seconds);
+    // Hands the parameters to the back end, if there is one.
+    void applyParameters();
     void saveMediaFilePosition();
     void savePreviewImage();
     void store(const std::shared_ptr<MediaFile>& file);
@@ -144,7 +152,9 @@ class PlayerSession : public MediaPlayerDelegate {
     bool mediaFileLoaded_ = false;
     bool viewDismissed_ = false;
     int state_ = -1;
-    float volume_ = 1.0f;
+    PlaybackParameters parameters_;
+    // The command line's equalizer gains, until the stored preference changes.
+    std::optional<std::vector<float>> equalizerOverride_;
     std::optional<double> startPosition_;
     std::optional<int> subtitleStreamOverride_;
     // What the preview captures share with the session, and keep after it is gone.

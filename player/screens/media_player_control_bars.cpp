@@ -195,19 +195,19 @@ QWidget* MediaPlayerControlView::buildOptionsBar() {
     paintBar(bar);
     bar->setFixedWidth(50);
     audioTrackButton_ = button("audioTrackButton", "AudioTrackButton", "Select Audio Track");
-    fullscreenButton_ = button("fullscreenButton", "FullscreenOnButton", "Enable Fullscreen Mode");
+    fillButton_ = button("fillButton", "FullscreenOnButton", "Enable Fullscreen Mode");
     subtitlesButton_ = button("subtitlesButton", "SubtitleButton", "Select Subtitles");
     auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(3, 8, 3, 8);
     layout->setSpacing(5);
-    for (auto* each : {audioTrackButton_, fullscreenButton_, subtitlesButton_}) {
+    for (auto* each : {audioTrackButton_, fillButton_, subtitlesButton_}) {
         each->setParent(bar);
         each->setFixedSize(40, 40);
         layout->addWidget(each);
     }
     connect(audioTrackButton_, &QToolButton::clicked, this,
             [this] { delegate_->changeAudioTrack(); });
-    connect(fullscreenButton_, &QToolButton::clicked, this, [this] { toggleFullscreen(); });
+    connect(fillButton_, &QToolButton::clicked, this, [this] { toggleFill(); });
     connect(subtitlesButton_, &QToolButton::clicked, this,
             [this] { delegate_->selectSubtitles(); });
     return bar;

@@ -215,7 +215,7 @@ void MediaPlayerController::fileLoaded(const MediaFile& loaded, int, double) {
         controlView_->setAudioTrackButtonEnabled(player->audioTrackCount() >= 2);
         controlView_->setTrackButtonEnabled(player->hasChapters());
         controlView_->setSubtitlesButtonEnabled(!player->subtitleStreams().empty());
-        controlView_->setFullscreen(file->fullscreen);
+        controlView_->setFill(file->fill);
     }
     controlView_->startAnimation();
     controlView_->setPosition(player->position(), false);
@@ -375,8 +375,8 @@ void MediaPlayerController::forward() {
     session_->forward();
 }
 
-void MediaPlayerController::setFullscreen(bool fullscreen) {
-    session_->setFullscreen(fullscreen);
+void MediaPlayerController::setFill(bool fill) {
+    session_->setFill(fill);
 }
 
 }  // namespace lorvane

@@ -92,7 +92,7 @@ class MediaPlayerController : public QWidget,
     void back() override;
     void changeAudioTrack() override;
     void changeTrack() override;
-    void setFullscreen(bool fullscreen) override;
+    void setFill(bool fill) override;
     void selectSubtitles() override;
     void setPosition(double position) override;
     void setVolume(float volume) override;

@@ -33,9 +33,9 @@ void MediaPlayerController::handleDoubleTap() {
     if (!file || !isVideo() || !session_->isFileLoaded()) {
         return;
     }
-    const bool fill = !file->fullscreen;
-    controlView_->setFullscreen(fill);
-    setFullscreen(fill);
+    const bool fill = !file->fill;
+    controlView_->setFill(fill);
+    setFill(fill);
 }
 
 void MediaPlayerController::mousePressEvent(QMouseEvent* event) {

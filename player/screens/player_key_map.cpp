@@ -49,7 +49,7 @@ PlayerKey playerKey(int key) {
         case Qt::Key_PageDown:
             return {PlayerKey::PressButton, "nextTrackButton"};
         case Qt::Key_F:
-            return {PlayerKey::PressButton, "fullscreenButton"};
+            return {PlayerKey::PressButton, "fillButton"};
         case Qt::Key_F11:
             return {PlayerKey::FullScreen};
         case Qt::Key_Escape:

@@ -35,8 +35,7 @@ class PlayBackendsTest : public testing::Test {
         options.backend = backend;
         auto outputs = std::make_shared<CommandOutputs>(
             std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>()), nullptr,
-            std::make_shared<NullVideoRender>(), nullptr, std::make_shared<NullSubtitleRender>(),
-            std::nullopt);
+            std::make_shared<NullVideoRender>(), nullptr, std::make_shared<NullSubtitleRender>());
         return makePlayBackends(options, outputs, writesWav, std::make_shared<PlayClocks>(), {});
     }
 };

@@ -304,7 +304,7 @@ TEST_F(AVMediaPlayerTest, AStalledPictureNeverHoldsTheMainThread) {
     test::GuiWatchdog watchdog;
     player->setPosition(0.5);
     player->pause();
-    player->setVolume(0.5f);
+    player->setParameters(PlaybackParameters{.volume = 0.5f});
     player->play();
     ASSERT_TRUE(processEventsUntil([&] { return watchdog.beats() >= 10; }));
     EXPECT_TRUE(stalling->stalled());

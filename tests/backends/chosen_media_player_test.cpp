@@ -62,7 +62,7 @@ class ChosenMediaPlayerTest : public testing::Test {
                                           return MediaPlayer::create(outputs);
                                       });
         player->setDelegate(&delegate);
-        player->setVolume(0.5f);
+        player->setParameters(PlaybackParameters{.volume = 0.5f});
         return player;
     }
 

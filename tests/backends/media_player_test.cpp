@@ -168,11 +168,11 @@ TEST_F(MediaPlayerTest, OpensPlaysAndPauses) {
 TEST_F(MediaPlayerTest, TheVolumeReachesTheOutputMadeLaterAndTheOneThatPlays) {
     player = MediaPlayer::create(outputs);
     player->setDelegate(&delegate);
-    player->setVolume(0.5f);
+    player->setParameters(PlaybackParameters{.volume = 0.5f});
     player->openMediaFile(record(test::mediaPath("adts.aac"), MediaTypeAudio));
     ASSERT_TRUE(processEventsUntil([&] { return delegate.loaded == 1; }));
     EXPECT_EQ(outputs->audio->volume, 0.5f);
-    player->setVolume(0.25f);
+    player->setParameters(PlaybackParameters{.volume = 0.25f});
     EXPECT_EQ(outputs->audio->volume, 0.25f);
 }
 

@@ -26,6 +26,7 @@
 #include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
 #include "platform/defaults.h"
+#include "platform/preference_keys.h"
 #include "subtitles/null_subtitle_render.h"
 #include "support/gui_watchdog.h"
 #include "support/headless_outputs.h"
@@ -220,6 +221,30 @@ TEST_F(PlayerSessionTest, TheVolumeGoesFromFileToFileAndEveryListenerHearsOfIt) 
     EXPECT_EQ(second.loaded, recorder.loaded);
     EXPECT_TRUE(removed.volumes.empty());
     EXPECT_TRUE(removed.loaded.empty());
+}
+
+// The command line's gains are heard until the equalizer pane stores others; every back end gets
+// the whole set of parameters, the next file too.
+TEST_F(PlayerSessionTest, GivenGainsHoldUntilTheStoredPreferenceChanges) {
+    const std::vector<float> flat(10, 0.0f);
+    const std::vector<float> jazz = {0, 0, 0, 3.6f, 3.6f, 3.6f, 0, 2.4f, 4.8f, 4.8f};
+    const std::vector<float> loud(10, 6.0f);
+    Defaults::setFloatList(kEqualizerGainsPreference, flat);
+    auto session = scripted(records({"a.mp3", "b.mp3", "c.mp3"}, MediaTypeAudio));
+    session->setEqualizerGains(jazz);
+    session->start();
+    EXPECT_EQ(current().parameters.equalizerGains, jazz);
+    current().delegate->mediaPlayerFileLoaded();
+    session->nextTrack();
+    EXPECT_EQ(current().parameters.equalizerGains, jazz) << "the next file keeps them";
+
+    Defaults::setFloatList(kEqualizerGainsPreference, loud);
+    session->updateEqualizerGains();
+    EXPECT_EQ(current().parameters.equalizerGains, loud);
+    current().delegate->mediaPlayerFileLoaded();
+    session->nextTrack();
+    EXPECT_EQ(current().parameters.equalizerGains, loud) << "the preference, from now on";
+    Defaults::setFloatList(kEqualizerGainsPreference, flat);
 }
 
 // A network source that drops in the middle is a failure: the place reached stays the resume

@@ -167,7 +167,7 @@ TEST_F(PlayerScreenTest, LoadedVideoShowsItsTimeAndPlays) {
     EXPECT_EQ(screen->controlView()->timeLabel()->text(), "00:30:00/01:00:00");
     EXPECT_TRUE(screen->videoView()->isVisible());
     EXPECT_TRUE(screen->controlView()->optionsBar()->isVisible());
-    for (const char* name : {"playPauseButton", "backButton", "repeatButton", "fullscreenButton"}) {
+    for (const char* name : {"playPauseButton", "backButton", "repeatButton", "fillButton"}) {
         // Tab reaches them; a click does not take the keys from the screen.
         EXPECT_EQ(button(name)->focusPolicy(), Qt::TabFocus) << name;
         EXPECT_FALSE(button(name)->accessibleName().isEmpty()) << name;
@@ -604,11 +604,11 @@ TEST_F(PlayerScreenTest, DoubleClickTogglesTheVideoFill) {
     auto movie = record("movie.mkv", MediaTypeVideo, 100);
     open({movie});
     QTest::mouseDClick(screen->videoView(), Qt::LeftButton);
-    EXPECT_TRUE(movie->fullscreen);
-    EXPECT_EQ(image("fullscreenButton"), "FullscreenOffButton");
+    EXPECT_TRUE(movie->fill);
+    EXPECT_EQ(image("fillButton"), "FullscreenOffButton");
     EXPECT_FALSE(screen->isFullScreen()) << "the window stays as it is";
     key(Qt::Key_F);
-    EXPECT_FALSE(movie->fullscreen);
+    EXPECT_FALSE(movie->fill);
 }
 
 TEST_F(PlayerScreenTest, HelpShowsTheKeysAndEscapeClosesItFirst) {
@@ -809,7 +809,7 @@ TEST_F(PlayerScreenTest, TabGoesThroughTheControlsWithAVisibleRingAndReturnPress
         reached.push_back(QApplication::focusWidget()->objectName());
     }
     EXPECT_EQ(reached,
-              (std::vector<QString>{"fullscreenButton", "backButton", "prevTrackButton",
+              (std::vector<QString>{"fillButton", "backButton", "prevTrackButton",
                                     "playPauseButton", "nextTrackButton", "volumeSlider"}));
 
     // The focused button wears a ring.
