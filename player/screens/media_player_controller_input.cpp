@@ -147,7 +147,7 @@ void MediaPlayerController::toggleHelp() {
 }
 
 void MediaPlayerController::keyPressEvent(QKeyEvent* event) {
-    const PlayerKey key = playerKey(event->key());
+    const PlayerKey key = playerKey(event->key(), event->modifiers());
     switch (key.action) {
         case PlayerKey::None:
             QWidget::keyPressEvent(event);

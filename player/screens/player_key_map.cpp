@@ -1,82 +1,148 @@
 #include "player/screens/player_key_map.h"
 
+#include <array>
+
 #include <QtCore/qnamespace.h>
+#include <QKeySequence>
+#include <QList>
+#include <QStringList>
 
 #include "player/screens/screen_text.h"
 
 namespace lorvane {
 namespace {
 
-const char* const kHelpText =
-    QT_TRANSLATE_NOOP("Lorvane",
-                      "<table cellspacing=6>"
-                      "<tr><td><b>Space</b></td><td>Play or pause</td></tr>"
-                      "<tr><td><b>Left / Right</b></td><td>10 seconds back / on</td></tr>"
-                      "<tr><td><b>Up / Down</b></td><td>Volume up / down</td></tr>"
-                      "<tr><td><b>M</b></td><td>Mute or sound again</td></tr>"
-                      "<tr><td><b>Page Up / Page Down</b></td><td>Previous / next</td></tr>"
-                      "<tr><td><b>F</b></td><td>Fill or fit the video</td></tr>"
-                      "<tr><td><b>F11</b></td><td>Full screen</td></tr>"
-                      "<tr><td><b>A</b></td><td>Audio track</td></tr>"
-                      "<tr><td><b>S</b></td><td>Subtitles</td></tr>"
-                      "<tr><td><b>C</b></td><td>Chapters or CUE tracks</td></tr>"
-                      "<tr><td><b>E</b></td><td>Equalizer</td></tr>"
-                      "<tr><td><b>L</b></td><td>Playlist</td></tr>"
-                      "<tr><td><b>R / Z</b></td><td>Repeat / shuffle</td></tr>"
-                      "<tr><td><b>Tab / Return</b></td><td>Move through the controls / press "
-                      "one</td></tr>"
-                      "<tr><td><b>Escape</b></td><td>Back</td></tr>"
-                      "<tr><td><b>?</b></td><td>This help</td></tr>"
-                      "</table>");
+constexpr auto kActions = std::to_array<PlayerAction>({
+    {"play-pause",
+     {PlayerKey::PressButton, "playPauseButton"},
+     "Space",
+     QT_TRANSLATE_NOOP("Lorvane", "Play or pause")},
+    {"rewind", {PlayerKey::Rewind}, "Left", QT_TRANSLATE_NOOP("Lorvane", "10 seconds back")},
+    {"forward", {PlayerKey::Forward}, "Right", QT_TRANSLATE_NOOP("Lorvane", "10 seconds on")},
+    {"volume-up", {PlayerKey::VolumeUp}, "Up", QT_TRANSLATE_NOOP("Lorvane", "Volume up")},
+    {"volume-down", {PlayerKey::VolumeDown}, "Down", QT_TRANSLATE_NOOP("Lorvane", "Volume down")},
+    {"mute", {PlayerKey::Mute}, "M", QT_TRANSLATE_NOOP("Lorvane", "Mute or sound again")},
+    {"previous",
+     {PlayerKey::PressButton, "prevTrackButton"},
+     "PgUp",
+     QT_TRANSLATE_NOOP("Lorvane", "Previous")},
+    {"next",
+     {PlayerKey::PressButton, "nextTrackButton"},
+     "PgDown",
+     QT_TRANSLATE_NOOP("Lorvane", "Next")},
+    {"fill",
+     {PlayerKey::PressButton, "fillButton"},
+     "F",
+     QT_TRANSLATE_NOOP("Lorvane", "Fill or fit the video")},
+    {"full-screen", {PlayerKey::FullScreen}, "F11", QT_TRANSLATE_NOOP("Lorvane", "Full screen")},
+    {"audio-track",
+     {PlayerKey::PressButton, "audioTrackButton"},
+     "A",
+     QT_TRANSLATE_NOOP("Lorvane", "Audio track")},
+    {"subtitles",
+     {PlayerKey::PressButton, "subtitlesButton"},
+     "S",
+     QT_TRANSLATE_NOOP("Lorvane", "Subtitles")},
+    {"chapters",
+     {PlayerKey::PressButton, "selectTrackButton"},
+     "C",
+     QT_TRANSLATE_NOOP("Lorvane", "Chapters or CUE tracks")},
+    {"equalizer",
+     {PlayerKey::PressButton, "equalizerButton"},
+     "E",
+     QT_TRANSLATE_NOOP("Lorvane", "Equalizer")},
+    {"playlist",
+     {PlayerKey::PressButton, "trackListButton"},
+     "L",
+     QT_TRANSLATE_NOOP("Lorvane", "Playlist")},
+    {"repeat",
+     {PlayerKey::PressButton, "repeatButton"},
+     "R",
+     QT_TRANSLATE_NOOP("Lorvane", "Repeat")},
+    {"shuffle",
+     {PlayerKey::PressButton, "randomButton"},
+     "Z",
+     QT_TRANSLATE_NOOP("Lorvane", "Shuffle")},
+    {"back", {PlayerKey::Back}, "Esc", QT_TRANSLATE_NOOP("Lorvane", "Back")},
+    {"help", {PlayerKey::Help}, "?", QT_TRANSLATE_NOOP("Lorvane", "This help")},
+});
+
+// Focus keys belong to the widgets, not to the map; the help names them all the same.
+const char* const kFocusHelp =
+    QT_TRANSLATE_NOOP("Lorvane", "Move through the controls / press one");
+
+constexpr Qt::KeyboardModifiers kCountedModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+QString cell(const QString& keys, const QString& help) {
+    return "<td><b>" + keys.toHtmlEscaped() + "</b></td><td>" + help.toHtmlEscaped() + "</td>";
+}
+
 }  // namespace
 
-PlayerKey playerKey(int key) {
-    switch (key) {
-        case Qt::Key_Space:
-            return {PlayerKey::PressButton, "playPauseButton"};
-        case Qt::Key_Left:
-            return {PlayerKey::Rewind};
-        case Qt::Key_Right:
-            return {PlayerKey::Forward};
-        case Qt::Key_Up:
-            return {PlayerKey::VolumeUp};
-        case Qt::Key_Down:
-            return {PlayerKey::VolumeDown};
-        case Qt::Key_M:
-            return {PlayerKey::Mute};
-        case Qt::Key_PageUp:
-            return {PlayerKey::PressButton, "prevTrackButton"};
-        case Qt::Key_PageDown:
-            return {PlayerKey::PressButton, "nextTrackButton"};
-        case Qt::Key_F:
-            return {PlayerKey::PressButton, "fillButton"};
-        case Qt::Key_F11:
-            return {PlayerKey::FullScreen};
-        case Qt::Key_Escape:
-            return {PlayerKey::Back};
-        case Qt::Key_A:
-            return {PlayerKey::PressButton, "audioTrackButton"};
-        case Qt::Key_S:
-            return {PlayerKey::PressButton, "subtitlesButton"};
-        case Qt::Key_C:
-            return {PlayerKey::PressButton, "selectTrackButton"};
-        case Qt::Key_E:
-            return {PlayerKey::PressButton, "equalizerButton"};
-        case Qt::Key_L:
-            return {PlayerKey::PressButton, "trackListButton"};
-        case Qt::Key_R:
-            return {PlayerKey::PressButton, "repeatButton"};
-        case Qt::Key_Z:
-            return {PlayerKey::PressButton, "randomButton"};
-        case Qt::Key_Question:
-            return {PlayerKey::Help};
-        default:
-            return {};
+std::span<const PlayerAction> playerActions() {
+    return kActions;
+}
+
+PlayerKeyMap::PlayerKeyMap() {
+    for (const PlayerAction& action : kActions) {
+        const auto sequences =
+            QKeySequence::listFromString(QString::fromLatin1(action.defaultKeys));
+        for (const QKeySequence& sequence : sequences) {
+            if (!sequence.isEmpty()) {
+                bindings_.push_back({sequence[0], &action});
+            }
+        }
     }
 }
 
+PlayerKey PlayerKeyMap::find(int key, Qt::KeyboardModifiers modifiers) const {
+    const QKeyCombination pressed(modifiers & kCountedModifiers, static_cast<Qt::Key>(key));
+    for (const Binding& binding : bindings_) {
+        const QKeyCombination bound(binding.combination.keyboardModifiers() & kCountedModifiers,
+                                    binding.combination.key());
+        if (bound == pressed) {
+            return binding.action->key;
+        }
+    }
+    return {};
+}
+
+QString PlayerKeyMap::keysOf(const char* name) const {
+    QStringList keys;
+    for (const Binding& binding : bindings_) {
+        if (std::string_view(binding.action->name) == name) {
+            keys << QKeySequence(binding.combination).toString(QKeySequence::NativeText);
+        }
+    }
+    return keys.join(" / ");
+}
+
+PlayerKeyMap& PlayerKeyMap::current() {
+    static PlayerKeyMap map;
+    return map;
+}
+
+PlayerKey playerKey(int key, Qt::KeyboardModifiers modifiers) {
+    return PlayerKeyMap::current().find(key, modifiers);
+}
+
+// Two actions to a row keep the overlay short enough for a small window.
 QString playerKeysHelp() {
-    return screenText(kHelpText);
+    const PlayerKeyMap& map = PlayerKeyMap::current();
+    QStringList cells;
+    for (const PlayerAction& action : kActions) {
+        const QString keys = map.keysOf(action.name);
+        if (!keys.isEmpty()) {
+            cells << cell(keys, screenText(action.help));
+        }
+    }
+    cells << cell(QStringLiteral("Tab / Return"), screenText(kFocusHelp));
+    QString text = "<table cellspacing=6>";
+    for (int i = 0; i < cells.size(); i += 2) {
+        text += "<tr>" + cells[i] + (i + 1 < cells.size() ? cells[i + 1] : QString()) + "</tr>";
+    }
+    return text + "</table>";
 }
 
 }  // namespace lorvane

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QKeyCombination>
 #include <QString>
 
 namespace lorvane {
@@ -23,10 +28,45 @@ struct PlayerKey {
     const char* button = nullptr;  // the button's object name, for PressButton
 };
 
-// The action of a Qt key code.
-PlayerKey playerKey(int key);
+// One thing a person can do with a key: the name a keys file uses for it, what it does, its
+// default keys (portable key text, several separated by "; ") and the help overlay's line.
+struct PlayerAction {
+    const char* name;
+    PlayerKey key;
+    const char* defaultKeys;
+    const char* help;  // translated in the "Lorvane" context
+};
 
-// The keys as the help overlay lists them (rich text).
+// Every action, in the order the help lists them.
+std::span<const PlayerAction> playerActions();
+
+// The keys in force: the defaults, or those a keys file gave.
+class PlayerKeyMap {
+  public:
+    // The default keys of every action.
+    PlayerKeyMap();
+
+    // The action of a key press. Shift and the keypad do not count: they are in the key code
+    // already ('?', '+').
+    PlayerKey find(int key, Qt::KeyboardModifiers modifiers) const;
+    // The keys of the action called `name`, as the help shows them; empty when it has none.
+    QString keysOf(const char* name) const;
+
+    // The map every player screen uses.
+    static PlayerKeyMap& current();
+
+  private:
+    struct Binding {
+        QKeyCombination combination;
+        const PlayerAction* action;
+    };
+    std::vector<Binding> bindings_;
+};
+
+// The action of a Qt key code, by the keys in force.
+PlayerKey playerKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The keys in force as the help overlay lists them (rich text).
 QString playerKeysHelp();
 
 }  // namespace lorvane

@@ -851,9 +851,9 @@ TEST_F(PlayerScreenTest, HelpListsTheVolumeMuteAndControlKeys) {
     QTest::keyClick(screen.get(), Qt::Key_Question, Qt::ShiftModifier);
     auto* help = qobject_cast<QLabel*>(screen->helpOverlay());
     ASSERT_TRUE(help->isVisible());
-    for (const char* row :
-         {"<b>Up / Down</b></td><td>Volume up / down", "<b>M</b></td><td>Mute or sound again",
-          "<b>Tab / Return</b></td><td>Move through the controls / press one"}) {
+    for (const char* row : {"<b>Up</b></td><td>Volume up", "<b>Down</b></td><td>Volume down",
+                            "<b>M</b></td><td>Mute or sound again",
+                            "<b>Tab / Return</b></td><td>Move through the controls / press one"}) {
         EXPECT_TRUE(help->text().contains(row)) << row;
     }
 }
