@@ -14,6 +14,7 @@
 #include "engine/background_worker.h"
 #include "engine/packet_queue.h"
 #include "engine/serial_synchronizer.h"
+#include "engine/tempo_stage.h"
 
 namespace lorvane {
 
@@ -83,6 +84,11 @@ class MediaController {
     // reported then is the output's failure, not the end of the source.
     bool outputFailed() const { return outputFailed_; }
 
+    // The playing speed, 0.25 to 4, the pitch kept; from the next block of sound on, at any
+    // time. The pictures follow the sound.
+    void setSpeed(double speed);
+    double speed() const { return speed_; }
+
     // Starts the workers when paused; reports Playing.
     void play();
     // Stops the workers when playing; reports Paused.
@@ -129,6 +135,8 @@ class MediaController {
     bool openAudioOutput();
     void failOutput(const std::string& report);
     bool fillAudioBuffer(const Frame& block);
+    bool stretchAudio(const std::vector<const uint8_t*>& sources, int samples);
+    bool handOverStretchEnd();
     bool handOverFirstAudio(std::vector<std::vector<uint8_t>>& planes);
     void joinAudioStartThread();
     void drawPicture(const Frame& frame);
@@ -200,6 +208,10 @@ class MediaController {
     std::condition_variable positionSignal_;
     bool positionWatcherStopping_ = false;  // guarded by positionLock_
     std::vector<std::vector<uint8_t>> audioBuffer_;
+    // The speed asked for, and the stretch that plays it (the audio pre-render's alone; a seek
+    // empties it while the workers are stopped).
+    std::atomic<double> speed_ = 1.0;
+    std::unique_ptr<TempoStage> tempo_;
     std::thread audioStartThread_;
     // The picture in the video hand-over: written by the pre-render's step, read by the
     // scheduler's step, both under the hand-over's lock.

@@ -182,6 +182,9 @@ bool MediaController::audioPrerenderWorkerFunction() {
     std::shared_ptr<Packet> packet = std::move(decodingAudio_);
     std::shared_ptr<Frame> block = std::move(refusedBlock_);
     if (!packet && !audioQueue_.pop(packet)) {
+        if (audioQueue_.ended() && !handOverStretchEnd()) {
+            return false;
+        }
         // Wait until the output has taken the last block, then end the hand-over: from now on
         // the output plays silence and the pictures no longer wait for the sound. When a pause
         // aborted the queue, the next play resets the clock anyway.
@@ -253,6 +256,7 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
     audioBuffer_.resize(planes);
     std::vector<const uint8_t*> sources(planes);
     int blockBytes = 0;
+    int samples = frame->nb_samples;
     const auto& resampler = audioStream_->resampler();
     if (!resampler) {
         blockBytes = planeBytes(audioStream_->outputChannels(), frame->nb_samples, format, 1);
@@ -277,11 +281,15 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
         const int converted =
             swr_convert(context, outputs.data(), capacity,
                         const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-        blockBytes = planeBytes(resampler->channels(), std::max(converted, 0), format, 1);
+        samples = std::max(converted, 0);
+        blockBytes = planeBytes(resampler->channels(), samples, format, 1);
         for (int i = 0; i < planes; ++i) {
             buffers[i].resize(blockBytes);
             sources[i] = buffers[i].data();
         }
+    }
+    if (speed_ != 1.0 && stretchAudio(sources, samples)) {
+        return true;
     }
     for (int i = 0; i < planes; ++i) {
         audioBuffer_[i].assign(sources[i], sources[i] + blockBytes);
@@ -289,6 +297,44 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
     // A device plays what it takes only after its own delay: the clock takes that off.
     synchronizer_->stageAudio(audioStream_->position(), audioRender_->outputLatencyNanoseconds());
     return true;
+}
+
+// The block at another speed, in the hand-over; false when the stretch failed, and the block then
+// plays as it is.
+bool MediaController::stretchAudio(const std::vector<const uint8_t*>& sources, int samples) {
+    const double speed = speed_;
+    if (!tempo_) {
+        tempo_ = std::make_unique<TempoStage>(audioStream_->codecContext()->sample_rate,
+                                              audioStream_->outputChannels(),
+                                              audioStream_->outputSampleFormat());
+    }
+    tempo_->setSpeed(speed);
+    int64_t position = 0;
+    if (!tempo_->process(sources, samples, audioStream_->position(), audioBuffer_, position)) {
+        return false;
+    }
+    synchronizer_->stageAudio(position, audioRender_->outputLatencyNanoseconds(), speed);
+    return true;
+}
+
+// At the end of the sound the stretch gives what it still holds; false when a pause stopped the
+// hand-over.
+bool MediaController::handOverStretchEnd() {
+    std::vector<std::vector<uint8_t>> rest;
+    int64_t position = 0;
+    if (!tempo_ || speed_ == 1.0 || !tempo_->flush(rest, position)) {
+        return true;
+    }
+    const double speed = tempo_->speed();
+    return audioHandOver_.first([&] {
+        audioBuffer_.swap(rest);
+        synchronizer_->stageAudio(position, audioRender_->outputLatencyNanoseconds(), speed);
+        return true;
+    });
+}
+
+void MediaController::setSpeed(double speed) {
+    speed_ = std::clamp(speed, TempoStage::kSlowest, TempoStage::kFastest);
 }
 
 bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& planes) {

@@ -94,6 +94,7 @@ void MediaController::unlockedSeekFrame(double fraction) {
     refusedPacket_.reset();
     decodingAudio_.reset();
     refusedBlock_.reset();
+    tempo_.reset();
     refusedPicture_.reset();
     interruptedPresent_ = false;
     videoHandOver_.reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace lorvane {
 namespace {
@@ -58,10 +59,19 @@ void MediaSynchronizer::release() {
     releaseSignal_.notify_all();
 }
 
-void MediaSynchronizer::stageAudio(int64_t position, int64_t latency) {
+int64_t MediaSynchronizer::toOutput(int64_t stream) const {
+    return rate_ == 1.0 ? stream : static_cast<int64_t>(std::llround(stream / rate_));
+}
+
+int64_t MediaSynchronizer::toStream(int64_t output) const {
+    return rate_ == 1.0 ? output : static_cast<int64_t>(std::llround(output * rate_));
+}
+
+void MediaSynchronizer::stageAudio(int64_t position, int64_t latency, double rate) {
     std::lock_guard guard(lock_);
+    rate_ = rate;
     stagedAudio_ = position;
-    audioClock_ = position - latency;
+    audioClock_ = position - toStream(latency);
 }
 
 // Once the audio has ended, or without pictures, there is nothing to hold back (and the
@@ -70,7 +80,7 @@ int64_t MediaSynchronizer::leadLocked() const {
     if (audioClock_ == kMaximum || videoClock_ == kMaximum) {
         return 0;
     }
-    return audioClock_ - videoClock_;
+    return toOutput(audioClock_ - videoClock_);
 }
 
 std::optional<MediaSynchronizer::AudioTurn> MediaSynchronizer::audioTurn(bool pictureStarved) {
@@ -94,7 +104,7 @@ void MediaSynchronizer::handOutSilence() {
 
 void MediaSynchronizer::handOutAudio(int64_t duration, bool first) {
     std::lock_guard guard(lock_);
-    handedOutEnd_ = stagedAudio_ + duration;
+    handedOutEnd_ = stagedAudio_ + toStream(duration);
     if (first) {
         handedOut_ = true;
         audioReady_ = true;
@@ -107,7 +117,11 @@ std::optional<int64_t> MediaSynchronizer::heardAudio(int64_t held) {
     if (!handedOut_) {
         return std::nullopt;
     }
-    return handedOutEnd_ - held;
+    return heardLocked(held);
+}
+
+int64_t MediaSynchronizer::heardLocked(int64_t held) const {
+    return handedOutEnd_ - toStream(held);
 }
 
 bool MediaSynchronizer::waitForPictureMoment(int64_t picture, int64_t held, int64_t now) {
@@ -117,17 +131,16 @@ bool MediaSynchronizer::waitForPictureMoment(int64_t picture, int64_t held, int6
         lastPresentation_ = now;
     } else {
         // The pictures' own pace since the last one.
-        const int64_t base = (picture - videoClock_) - (now - lastPresentation_);
+        const int64_t base = toOutput(picture - videoClock_) - (now - lastPresentation_);
         delay = base;
         const bool sounding = audioClock_ != kMaximum;
         if (sounding && handedOut_) {
             // The sound is the master: show the picture when its moment is heard. A stalled
             // output holds a picture only so long past its own pace.
-            const int64_t heard = handedOutEnd_ - held;
-            delay = std::min(picture - heard, base + kLongestHold);
+            delay = std::min(toOutput(picture - heardLocked(held)), base + kLongestHold);
         } else if (sounding && audioClock_ >= picture) {
             // Audio that has passed this picture shortens the wait by its lead.
-            delay = base - (audioClock_ - picture);
+            delay = base - toOutput(audioClock_ - picture);
         }
         delay = std::max<int64_t>(delay, 0);
         lastPresentation_ = now + delay;

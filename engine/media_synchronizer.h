@@ -13,7 +13,9 @@
 namespace lorvane {
 
 // The shared clock of one controller and the three presentation actions it was given at load.
-// Times are ns on the stream's time line unless named otherwise; `now` is steady-clock ns.
+// Times are ns on the stream's time line unless named otherwise; `now` is steady-clock ns. At a
+// speed other than 1 the two differ: the output plays `rate` stream ns in one ns of its own, and
+// only the clock converts between them.
 //
 // Its lock is a leaf: no other lock is taken while it is held, and it is never held while a
 // presentation action runs. Every read and write of the clock's state goes through a verb here,
@@ -27,8 +29,8 @@ class MediaSynchronizer {
     // What the output's callback may do with its next request.
     struct AudioTurn {
         bool first = false;  // no block handed out since play
-        // How far the newest staged block is ahead of the picture shown last; 0 when either side
-        // has ended.
+        // How far the newest staged block is ahead of the picture shown last, in output ns; 0
+        // when either side has ended.
         int64_t lead = 0;
     };
 
@@ -55,18 +57,19 @@ class MediaSynchronizer {
 
     // The sound's side.
     // A block starting at `position` waits in the hand-over; the device plays it `latency` (output
-    // ns) after it takes it.
-    void stageAudio(int64_t position, int64_t latency);
+    // ns) after it takes it, at `rate` stream ns in each of its own ns (the playing speed).
+    void stageAudio(int64_t position, int64_t latency, double rate = 1.0);
     // Asked by the output's callback: nothing while the sound still waits for a first picture
     // (unless `pictureStarved`, when none can come before the sound moves on). Wakes a scheduler
     // that waits for the sound.
     std::optional<AudioTurn> audioTurn(bool pictureStarved);
-    // The lead of the staged block over the picture shown, once a first picture is shown.
+    // The lead of the staged block over the picture shown (output ns), once a first picture is
+    // shown.
     int64_t firstBlockLead();
     // The output took silence that stands for the stretch up to the staged block.
     void handOutSilence();
-    // The output took the staged block, `duration` ns of it; `first` marks the first since play
-    // and lets the pictures start.
+    // The output took the staged block, `duration` output ns of it; `first` marks the first
+    // since play and lets the pictures start.
     void handOutAudio(int64_t duration, bool first);
     // The sound being heard while the output holds `held` output ns: nothing before the output
     // took its first block after play.
@@ -94,8 +97,12 @@ class MediaSynchronizer {
   private:
     bool soundIsBehindLocked(int64_t picture) const;
     int64_t leadLocked() const;
+    int64_t heardLocked(int64_t held) const;
+    int64_t toOutput(int64_t stream) const;
+    int64_t toStream(int64_t output) const;
 
     std::mutex lock_;
+    double rate_ = 1.0;
     int64_t videoClock_ = kMaximum;  // timestamp of the picture shown last
     int64_t lastPresentation_ = 0;   // when the last picture was due; 0 before the first
     int64_t audioClock_ = kMaximum;  // timestamp of the newest audio block; maximum once ended
