@@ -196,6 +196,9 @@ int play(const PlayOptions& options, bool window, PlaySetUp& setUp) {
         if (options.gains) {
             session.setEqualizerGains(*options.gains);
         }
+        if (options.speed) {
+            session.setSpeed(*options.speed);
+        }
     };
     auto playlist = makePlayList(setUp.records, options);
     const std::string& first = options.sources[static_cast<std::size_t>(options.current)];

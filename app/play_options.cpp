@@ -28,7 +28,8 @@ CommandLine PlayOptions::commandLine() {
         .option("sub-log", "PATH.csv", "write one CSV row per subtitle shown or hidden")
         .option("screenshot", "PNG", "save the window as a PNG when --quit-after ends the play")
         .option("quit-after", "SECONDS", "leave as the back action does after so many seconds")
-        .option("backend", "auto|engine|system", "who plays (default: auto)");
+        .option("backend", "auto|engine|system", "who plays (default: auto)")
+        .option("speed", "X", "play at X times the speed, 0.25 to 4, the pitch kept");
     return line;
 }
 
@@ -157,6 +158,11 @@ bool readEnding(OptionReader& read, const CommandLine& line, PlayOptions& option
     return true;
 }
 
+// How the person at the player would have set playback up.
+bool readPlayback(OptionReader& read, PlayOptions& options) {
+    return read.number("speed", 0.25, 4, "--speed needs a factor from 0.25 to 4", options.speed);
+}
+
 // What the options say together.
 bool checkTogether(OptionReader& read, const PlayOptions& options) {
     if (options.sources.empty()) {
@@ -193,7 +199,8 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
     options.home = line.home();
     options.sources = line.positional();
     if (!readOutputs(read, line, options) || !readList(read, options) ||
-        !readEnding(read, line, options) || !checkTogether(read, options)) {
+        !readEnding(read, line, options) || !readPlayback(read, options) ||
+        !checkTogether(read, options)) {
         return std::nullopt;
     }
     return options;

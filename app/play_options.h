@@ -28,7 +28,8 @@ struct PlayOptions {
     std::optional<double> quitAfter;  // seconds after which the command leaves as back does
     // "auto" (the player screen's choice), "engine" or "system".
     std::string backend = "auto";
-    bool help = false;  // --help: print the options and stop
+    std::optional<double> speed;  // 0.25 to 4, the pitch kept
+    bool help = false;            // --help: print the options and stop
 
     // The options `lorvane play` takes.
     static CommandLine commandLine();

@@ -327,6 +327,11 @@ void AVMediaPlayer::setParameters(const PlaybackParameters& parameters) {
         outputs_->setFill(parameters.fill);
         redraw();
     }
+    // A new speed is a seek to the place reached at that rate; before the first preroll the
+    // resume seek carries it, and during a seek the one that follows it.
+    if (parameters.speed != before.speed && prerolled_) {
+        setPosition(seeking_ ? seekRequest_.value_or(seekTarget_) : position());
+    }
 }
 
 std::optional<Image> AVMediaPlayer::coverImage() {

@@ -152,6 +152,8 @@ void MediaPlayer::load(const std::string& path) {
         std::lock_guard guard(controllerLock_);
         mediaController_ = controller;
     }
+    // Read once the engine is published: a speed set meanwhile reached it either way.
+    controller->setSpeed(flags->speed);
     notify([loaded](MediaPlayerDelegate& delegate) {
         if (loaded) {
             delegate.mediaPlayerFileLoaded();
@@ -345,6 +347,12 @@ void MediaPlayer::setParameters(const PlaybackParameters& parameters) {
     }
     if (audioRender_ && parameters.volume != before.volume) {
         audioRender_->setVolume(parameters.volume);
+    }
+    if (parameters.speed != before.speed) {
+        flags_->speed = parameters.speed;
+        if (const auto controller = mediaController()) {
+            controller->setSpeed(parameters.speed);
+        }
     }
     // Only a change of fill looks different, and only then is the paused picture drawn again.
     if (parameters.fill != outputs_->isFill()) {

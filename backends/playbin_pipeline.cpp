@@ -116,6 +116,10 @@ GstElement* makePlaybin(const PlaybinSettings& settings) {
                  "audio-sink", makeAudioSink(settings.soundHeard), "text-sink", makeFakeSink(),
                  nullptr);
 
+    // A seek's rate plays the sound faster or slower at its own pitch.
+    if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr)) {
+        g_object_set(pipeline, "audio-filter", tempo, nullptr);
+    }
     g_signal_connect(pipeline, "element-setup", G_CALLBACK(&setUpElement), nullptr);
 
     // The stored audio track is chosen while the streams appear, before anything flows: a switch

@@ -349,13 +349,31 @@ void PlayerSession::applyParameters() {
     }
 }
 
+void PlayerSession::announceParameters() {
+    applyParameters();
+    tell([&](PlayerSessionListener& listener) { listener.parametersChanged(parameters_); });
+}
+
+void PlayerSession::setSpeed(double speed) {
+    speed = std::isnan(speed) ? 1.0 : std::clamp(speed, kSlowest, kFastest);
+    // Steps of ten percent come back to 1 exactly.
+    if (std::abs(speed - 1.0) < 1e-3) {
+        speed = 1.0;
+    }
+    if (speed == parameters_.speed) {
+        return;
+    }
+    parameters_.speed = speed;
+    announceParameters();
+}
+
 void PlayerSession::setVolume(float volume) {
     volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (volume == parameters_.volume) {
         return;
     }
     parameters_.volume = volume;
-    applyParameters();
+    announceParameters();
     tell([&](PlayerSessionListener& listener) { listener.volumeChanged(volume); });
 }
 

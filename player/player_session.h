@@ -39,6 +39,8 @@ class PlayerSessionListener {
     // The playlist ended, or the user went back: the player is to close.
     virtual void dismiss() {}
     virtual void volumeChanged(float volume) {}
+    // Any of the playback parameters changed (the volume too).
+    virtual void parametersChanged(const PlaybackParameters& parameters) {}
 };
 
 // The player's logic without its screen: one visit of the player playing a playlist through a
@@ -104,6 +106,11 @@ class PlayerSession : public MediaPlayerDelegate {
     // The output gain after the equalizer, 0.0 to 1.0, kept from file to file; not stored.
     void setVolume(float volume);
     float volume() const { return parameters_.volume; }
+    // The playing speed, 0.25 to 4 (clamped), kept from file to file; not stored.
+    void setSpeed(double speed);
+    double speed() const { return parameters_.speed; }
+    static constexpr double kSlowest = 0.25;
+    static constexpr double kFastest = 4.0;
     // How the current file plays; the back end has been given all of it.
     const PlaybackParameters& parameters() const { return parameters_; }
 
@@ -135,6 +142,8 @@ class PlayerSession : public MediaPlayerDelegate {
     void step(int seconds);
     // Hands the parameters to the back end, if there is one.
     void applyParameters();
+    // ... and tells the listeners.
+    void announceParameters();
     void saveMediaFilePosition();
     void savePreviewImage();
     void store(const std::shared_ptr<MediaFile>& file);

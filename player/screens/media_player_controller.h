@@ -71,6 +71,7 @@ class MediaPlayerController : public QWidget,
 
     static constexpr const char* kVolumePreference = ::lorvane::kVolumePreference;
     static constexpr float kVolumeStep = 0.05f;
+    static constexpr double kSpeedStep = 1.1;
     bool isIdleInhibited() const { return idleInhibitor_.isInhibited(); }
 
     // The placeholder cover for a song without one: a desktop counts as a tablet, in landscape

@@ -194,6 +194,15 @@ void MediaPlayerController::playbackKeyPressed(int action) {
         case PlayerKey::Mute:
             toggleMute();
             break;
+        case PlayerKey::Slower:
+            session_->setSpeed(session_->speed() / kSpeedStep);
+            break;
+        case PlayerKey::Faster:
+            session_->setSpeed(session_->speed() * kSpeedStep);
+            break;
+        case PlayerKey::NormalSpeed:
+            session_->setSpeed(1.0);
+            break;
         default:
             return;
     }

@@ -22,7 +22,10 @@ struct PlayerKey {
         Mute,
         FullScreen,
         Back,
-        Help
+        Help,
+        Slower,
+        Faster,
+        NormalSpeed
     };
     Action action = None;
     const char* button = nullptr;  // the button's object name, for PressButton

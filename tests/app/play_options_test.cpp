@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "player/equalizer_presets.h"
 #include "app/time_text.h"
+#include "player/equalizer_presets.h"
 
 namespace lorvane {
 namespace {
@@ -35,10 +35,9 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     EXPECT_FALSE(defaults->shuffle);
     EXPECT_EQ(defaults->current, 0);
 
-    const auto list = PlayOptions::parse(
-        {"a.mp3", "b.mp3", "--repeat=all", "--shuffle", "c.mp3", "--current=2", "--home=h",
-         "--events=e.json"},
-        error);
+    const auto list = PlayOptions::parse({"a.mp3", "b.mp3", "--repeat=all", "--shuffle", "c.mp3",
+                                          "--current=2", "--home=h", "--events=e.json"},
+                                         error);
     ASSERT_TRUE(list) << error;
     EXPECT_EQ(list->sources, (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}));
     EXPECT_EQ(list->repeat, 1);
@@ -46,6 +45,10 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     EXPECT_EQ(list->current, 2);
     EXPECT_EQ(list->home, "h");
     EXPECT_EQ(list->events, "e.json");
+
+    const auto playback = PlayOptions::parse({"a.mkv", "--speed=1.5"}, error);
+    ASSERT_TRUE(playback) << error;
+    EXPECT_EQ(playback->speed, 1.5);
 }
 
 TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
@@ -53,7 +56,10 @@ TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
                                                       {"a.mp3", "--current=1"},
                                                       {"a.mp3", "--repeat=twice"},
                                                       {"a.mp3", "--home="},
-                                                      {"a.mp3", "--volume=3"},
+                                                      {"a.mp3", "--volume=300"},
+                                                      {"a.mp3", "--speed=8"},
+                                                      {"a.mp3", "--speed=0.1"},
+                                                      {"a.mp3", "--speed=fast"},
                                                       {"a.mp3", "--audio-out="},
                                                       {"a.mp3", "--eq=1,2,3"},
                                                       {"a.mp3", "--eq=Loud"},

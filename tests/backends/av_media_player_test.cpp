@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
@@ -256,6 +257,34 @@ TEST_F(AVMediaPlayerTest, GoesAwayWhilePlayingAndSeeking) {
     const auto messages = delegate.states.size() + delegate.feedback.size();
     settle(300);
     EXPECT_EQ(delegate.states.size() + delegate.feedback.size(), messages);
+}
+
+// Stream seconds played per second of the system player's own clock, measured over one second of
+// the stream from where it is now.
+double playingPace(AVMediaPlayer& player) {
+    const auto stream = [&] { return player.position() * player.duration(); };
+    const double from = stream();
+    const auto start = std::chrono::steady_clock::now();
+    double to = from;
+    EXPECT_TRUE(processEventsUntil([&] { return (to = stream()) >= from + 1.0; }));
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    return (to - from) / wall.count();
+}
+
+// The speed is the rate of the system player's seeks: set while playing, and kept by the seeks
+// that follow it.
+TEST_F(AVMediaPlayerTest, TheSpeedIsKeptAcrossSeeks) {
+    open(test::h264AacMp4("clip8.mp4", 8));
+    player->play();
+    player->setParameters(PlaybackParameters{.speed = 2.0});
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.feedback.size() == 1; }));
+    EXPECT_NEAR(playingPace(*player), 2.0, 0.3);
+    player->setPosition(0.25);
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.feedback.size() == 2; }));
+    EXPECT_NEAR(playingPace(*player), 2.0, 0.3) << "after a seek";
+    player->setParameters(PlaybackParameters{.speed = 1.0});
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.feedback.size() == 3; }));
+    EXPECT_NEAR(playingPace(*player), 1.0, 0.15);
 }
 
 TEST_F(AVMediaPlayerTest, ThreeQuickSeeksEndAtTheLastOne) {

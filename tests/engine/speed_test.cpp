@@ -16,20 +16,6 @@
 namespace lorvane {
 namespace {
 
-// Upward zero crossings of the first channel per second, over the middle half of the sound.
-double toneFrequency(const test::WavRecording& sound) {
-    const std::size_t frames = sound.samples.size() / sound.channels;
-    const std::size_t from = frames / 4;
-    const std::size_t to = frames * 3 / 4;
-    int crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        const float before = sound.samples[(i - 1) * sound.channels];
-        const float after = sound.samples[i * sound.channels];
-        crossings += before < 0 && after >= 0;
-    }
-    return crossings * static_cast<double>(sound.sampleRate) / static_cast<double>(to - from);
-}
-
 // "x1_50" for 1.5.
 std::string speedName(double speed) {
     const int hundredths = static_cast<int>(std::lround(speed * 100));
@@ -68,7 +54,7 @@ TEST_P(SoundSpeedTest, TheToneLastsItsLengthOverTheSpeedAtItsOwnPitch) {
     // The stretch's own window costs a few ms at either end: within 20 ms, or a quarter of a
     // percent of the long slow ones.
     EXPECT_NEAR(sound.soundingSeconds(), c.seconds, std::max(0.02, c.seconds * 0.0025)) << c.speed;
-    EXPECT_NEAR(toneFrequency(sound), 440.0, 2.0) << c.speed;
+    EXPECT_NEAR(sound.toneFrequency(), 440.0, 2.0) << c.speed;
     EXPECT_LT(sound.longestGap(), 0.005) << c.speed;
 }
 

@@ -57,6 +57,9 @@ class Recorder : public PlayerSessionListener {
     void positionChanged(double position) override { positions.push_back(position); }
     void dismiss() override { ++dismissed; }
     void volumeChanged(float volume) override { volumes.push_back(volume); }
+    void parametersChanged(const PlaybackParameters& parameters) override {
+        speeds.push_back(parameters.speed);
+    }
 
     std::vector<std::string> loaded;
     std::vector<std::string> failures;
@@ -64,6 +67,7 @@ class Recorder : public PlayerSessionListener {
     int dismissed = 0;
     std::vector<double> positions;
     std::vector<float> volumes;
+    std::vector<double> speeds;
 };
 
 std::vector<std::shared_ptr<MediaFile>> records(std::initializer_list<const char*> names,
@@ -221,6 +225,26 @@ TEST_F(PlayerSessionTest, TheVolumeGoesFromFileToFileAndEveryListenerHearsOfIt) 
     EXPECT_EQ(second.loaded, recorder.loaded);
     EXPECT_TRUE(removed.volumes.empty());
     EXPECT_TRUE(removed.loaded.empty());
+}
+
+// Ten-percent steps up and back land on 1 exactly; the range holds; the next file plays at the
+// speed reached.
+TEST_F(PlayerSessionTest, TheSpeedStaysInItsRangeAndGoesFromFileToFile) {
+    auto session = scripted(records({"a.mp3", "b.mp3"}, MediaTypeAudio));
+    session->setSpeed(2.0);  // before any back end exists
+    session->start();
+    EXPECT_EQ(current().parameters.speed, 2.0);
+    current().delegate->mediaPlayerFileLoaded();
+    const std::pair<double, double> cases[] = {{1.1, 1.1},   {1.1 / 1.1, 1.0},    {100, 4.0},
+                                               {0.01, 0.25}, {std::nan(""), 1.0}, {1.5, 1.5}};
+    for (const auto& [asked, played] : cases) {
+        session->setSpeed(asked);
+        EXPECT_EQ(current().parameters.speed, played) << asked;
+    }
+    session->nextTrack();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(current().parameters.speed, 1.5);
+    EXPECT_EQ(recorder.speeds, (std::vector<double>{2.0, 1.1, 1.0, 4.0, 0.25, 1.0, 1.5}));
 }
 
 // The command line's gains are heard until the equalizer pane stores others; every back end gets
