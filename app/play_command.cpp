@@ -199,6 +199,7 @@ int play(const PlayOptions& options, bool window, PlaySetUp& setUp) {
         if (options.speed) {
             session.setSpeed(*options.speed);
         }
+        session.setDelayOverrides(options.audioDelay, options.subtitleDelay);
     };
     auto playlist = makePlayList(setUp.records, options);
     const std::string& first = options.sources[static_cast<std::size_t>(options.current)];

@@ -28,8 +28,10 @@ struct PlayOptions {
     std::optional<double> quitAfter;  // seconds after which the command leaves as back does
     // "auto" (the player screen's choice), "engine" or "system".
     std::string backend = "auto";
-    std::optional<double> speed;  // 0.25 to 4, the pitch kept
-    bool help = false;            // --help: print the options and stop
+    std::optional<double> speed;          // 0.25 to 4, the pitch kept
+    std::optional<double> audioDelay;     // seconds the sound comes after the pictures
+    std::optional<double> subtitleDelay;  // seconds the subtitles come after their times
+    bool help = false;                    // --help: print the options and stop
 
     // The options `lorvane play` takes.
     static CommandLine commandLine();

@@ -94,6 +94,7 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     }
     settings.soundHeard = outputs_->isSoundHeard();
     settings.volume = parameters_.volume;
+    settings.avOffset = -std::llround(parameters_.audioDelay * GST_SECOND);
     settings.audioTrack = video ? file->audioTrack : 0;
     pipeline_ = makePlaybin(settings);
 
@@ -208,14 +209,17 @@ void AVMediaPlayer::tick() {
     if (delegate_) {
         delegate_->mediaPlayerPositionChanged(reached_, true);
     }
-    // While a seek runs the clock is not yet where the reader will be.
+    // While a seek runs the clock is not yet where the reader will be. Subtitles that come later
+    // are due when the pictures are that much further.
     if (subtitleReader_ && !seeking_) {
-        if (hideSubtitleTime_ != 0 && now >= hideSubtitleTime_) {
+        const int64_t subtitleTime =
+            now - static_cast<int64_t>(std::llround(parameters_.subtitleDelay * GST_SECOND));
+        if (hideSubtitleTime_ != 0 && subtitleTime >= hideSubtitleTime_) {
             hideSubtitle();
         }
         int64_t hide = 0;
         std::string text;
-        if (subtitleReader_->take(now, hide, text)) {
+        if (subtitleReader_->take(subtitleTime, hide, text)) {
             hideSubtitleTime_ = hide;
             subtitleRender_->setText(text);
             subtitleRender_->show();
@@ -326,6 +330,12 @@ void AVMediaPlayer::setParameters(const PlaybackParameters& parameters) {
     if (parameters.fill != outputs_->isFill()) {
         outputs_->setFill(parameters.fill);
         redraw();
+    }
+    // playbin's offset holds the pictures back when positive: the sound's delay is its opposite.
+    if (parameters.audioDelay != before.audioDelay) {
+        control([offset = -std::llround(parameters.audioDelay * GST_SECOND)](GstElement* pipeline) {
+            g_object_set(pipeline, "av-offset", static_cast<gint64>(offset), nullptr);
+        });
     }
     // A new speed is a seek to the place reached at that rate; before the first preroll the
     // resume seek carries it, and during a seek the one that follows it.

@@ -152,8 +152,10 @@ void MediaPlayer::load(const std::string& path) {
         std::lock_guard guard(controllerLock_);
         mediaController_ = controller;
     }
-    // Read once the engine is published: a speed set meanwhile reached it either way.
+    // Read once the engine is published: what was set meanwhile reached it either way.
     controller->setSpeed(flags->speed);
+    controller->setAudioDelay(flags->audioDelay);
+    controller->setSubtitleDelay(flags->subtitleDelay);
     notify([loaded](MediaPlayerDelegate& delegate) {
         if (loaded) {
             delegate.mediaPlayerFileLoaded();
@@ -348,11 +350,13 @@ void MediaPlayer::setParameters(const PlaybackParameters& parameters) {
     if (audioRender_ && parameters.volume != before.volume) {
         audioRender_->setVolume(parameters.volume);
     }
-    if (parameters.speed != before.speed) {
-        flags_->speed = parameters.speed;
-        if (const auto controller = mediaController()) {
-            controller->setSpeed(parameters.speed);
-        }
+    flags_->speed = parameters.speed;
+    flags_->audioDelay = parameters.audioDelay;
+    flags_->subtitleDelay = parameters.subtitleDelay;
+    if (const auto controller = mediaController()) {
+        controller->setSpeed(parameters.speed);
+        controller->setAudioDelay(parameters.audioDelay);
+        controller->setSubtitleDelay(parameters.subtitleDelay);
     }
     // Only a change of fill looks different, and only then is the paused picture drawn again.
     if (parameters.fill != outputs_->isFill()) {

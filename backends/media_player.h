@@ -95,8 +95,10 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
         std::atomic<bool> stateChangeEventLocked = false;
         // Tripped on destruction: ends a network open or read that still blocks.
         std::atomic<bool> closing = false;
-        // The speed asked for last, for an engine that comes after the ask.
+        // What was asked for last, for an engine that comes after the ask.
         std::atomic<double> speed = 1.0;
+        std::atomic<double> audioDelay = 0;
+        std::atomic<double> subtitleDelay = 0;
     };
     const std::shared_ptr<Flags> flags_ = std::make_shared<Flags>();
     MediaPlayerDelegate* delegate_ = nullptr;

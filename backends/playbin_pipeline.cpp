@@ -108,7 +108,8 @@ GstElement* makePlaybin(const PlaybinSettings& settings) {
         flags &= ~kPlayVideo;
     }
     g_object_set(pipeline, "flags", flags, "uri", settings.uri.c_str(), "volume",
-                 static_cast<gdouble>(settings.volume), nullptr);
+                 static_cast<gdouble>(settings.volume), "av-offset",
+                 static_cast<gint64>(settings.avOffset), nullptr);
     // Every kind of stream ends in a sink of ours, whatever the file turns out to hold: left to
     // itself, playbin plugs the highest-ranked real sink it finds (kmssink, DirectFB's), which
     // takes the display away from the desktop or crashes the process.

@@ -88,6 +88,9 @@ class MediaController {
     // time. The pictures follow the sound.
     void setSpeed(double speed);
     double speed() const { return speed_; }
+    // Seconds the sound, or the subtitles, come after the pictures; at any time after load.
+    void setAudioDelay(double seconds);
+    void setSubtitleDelay(double seconds);
 
     // Starts the workers when paused; reports Playing.
     void play();

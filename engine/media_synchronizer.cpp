@@ -67,6 +67,20 @@ int64_t MediaSynchronizer::toStream(int64_t output) const {
     return rate_ == 1.0 ? output : static_cast<int64_t>(std::llround(output * rate_));
 }
 
+void MediaSynchronizer::setAudioDelay(int64_t delay) {
+    std::lock_guard guard(lock_);
+    audioDelay_ = delay;
+}
+
+void MediaSynchronizer::setSubtitleDelay(int64_t delay) {
+    std::lock_guard guard(lock_);
+    subtitleDelay_ = delay;
+}
+
+int64_t MediaSynchronizer::soundForPicturesLocked() const {
+    return audioClock_ == kMaximum ? kMaximum : audioClock_ + audioDelay_;
+}
+
 void MediaSynchronizer::stageAudio(int64_t position, int64_t latency, double rate) {
     std::lock_guard guard(lock_);
     rate_ = rate;
@@ -80,7 +94,7 @@ int64_t MediaSynchronizer::leadLocked() const {
     if (audioClock_ == kMaximum || videoClock_ == kMaximum) {
         return 0;
     }
-    return toOutput(audioClock_ - videoClock_);
+    return toOutput(soundForPicturesLocked() - videoClock_);
 }
 
 std::optional<MediaSynchronizer::AudioTurn> MediaSynchronizer::audioTurn(bool pictureStarved) {
@@ -137,10 +151,11 @@ bool MediaSynchronizer::waitForPictureMoment(int64_t picture, int64_t held, int6
         if (sounding && handedOut_) {
             // The sound is the master: show the picture when its moment is heard. A stalled
             // output holds a picture only so long past its own pace.
-            delay = std::min(toOutput(picture - heardLocked(held)), base + kLongestHold);
-        } else if (sounding && audioClock_ >= picture) {
+            const int64_t heard = heardLocked(held) + audioDelay_;
+            delay = std::min(toOutput(picture - heard), base + kLongestHold);
+        } else if (sounding && soundForPicturesLocked() >= picture) {
             // Audio that has passed this picture shortens the wait by its lead.
-            delay = base - toOutput(audioClock_ - picture);
+            delay = base - toOutput(soundForPicturesLocked() - picture);
         }
         delay = std::max<int64_t>(delay, 0);
         lastPresentation_ = now + delay;
@@ -151,7 +166,7 @@ bool MediaSynchronizer::waitForPictureMoment(int64_t picture, int64_t held, int6
 }
 
 bool MediaSynchronizer::soundIsBehindLocked(int64_t picture) const {
-    return !released_ && !(audioReady_ && picture - audioClock_ <= kLongestLead);
+    return !released_ && !(audioReady_ && picture - soundForPicturesLocked() <= kLongestLead);
 }
 
 bool MediaSynchronizer::markPictureShown(int64_t picture) {
@@ -177,10 +192,13 @@ void MediaSynchronizer::presentPicture(int64_t picture) {
     presentVideo_();
     bool hide = false;
     int64_t hideTime = 0;
+    int64_t subtitleTime = picture;
     {
         std::lock_guard guard(lock_);
+        // Subtitles that come later are due when the pictures are that much further.
+        subtitleTime = picture - subtitleDelay_;
         hideTime = subtitleHideTime_;
-        if (hideTime != 0 && picture > hideTime) {
+        if (hideTime != 0 && subtitleTime > hideTime) {
             hide = true;
             hideTime = subtitleHideTime_ = 0;
         }
@@ -188,7 +206,7 @@ void MediaSynchronizer::presentPicture(int64_t picture) {
     if (hide) {
         hideSubtitle_();
     }
-    if (std::string text; subtitleSlot_.take(picture, hideTime, text)) {
+    if (std::string text; subtitleSlot_.take(subtitleTime, hideTime, text)) {
         {
             std::lock_guard guard(lock_);
             subtitleHideTime_ = hideTime;

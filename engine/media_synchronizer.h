@@ -54,6 +54,11 @@ class MediaSynchronizer {
     void forgetSubtitle();
     // Releases everything that waits on the clock, so that a pause can join the workers.
     void release();
+    // The sound comes `delay` ns after the pictures (before them when negative): a picture is
+    // shown with the sound that far before its own time.
+    void setAudioDelay(int64_t delay);
+    // The subtitles come `delay` ns after their own times.
+    void setSubtitleDelay(int64_t delay);
 
     // The sound's side.
     // A block starting at `position` waits in the hand-over; the device plays it `latency` (output
@@ -98,11 +103,15 @@ class MediaSynchronizer {
     bool soundIsBehindLocked(int64_t picture) const;
     int64_t leadLocked() const;
     int64_t heardLocked(int64_t held) const;
+    // The audio clock as the pictures meet it: with the audio delay; the maximum stays.
+    int64_t soundForPicturesLocked() const;
     int64_t toOutput(int64_t stream) const;
     int64_t toStream(int64_t output) const;
 
     std::mutex lock_;
     double rate_ = 1.0;
+    int64_t audioDelay_ = 0;
+    int64_t subtitleDelay_ = 0;
     int64_t videoClock_ = kMaximum;  // timestamp of the picture shown last
     int64_t lastPresentation_ = 0;   // when the last picture was due; 0 before the first
     int64_t audioClock_ = kMaximum;  // timestamp of the newest audio block; maximum once ended

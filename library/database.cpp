@@ -34,6 +34,9 @@ const char* const kUpgrades[] = {
     // 1 -> 2: lookups by key stay fast in large libraries.
     "CREATE INDEX MediaFileByFilename ON MediaFile (filename);"
     "CREATE INDEX PasswordFolderByPath ON PasswordFolder (path);",
+    // 2 -> 3: the delays a person set for a file, kept with its resume point.
+    "ALTER TABLE MediaFile ADD COLUMN audioDelay REAL NOT NULL DEFAULT 0;"
+    "ALTER TABLE MediaFile ADD COLUMN subtitleDelay REAL NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(kUpgrades) == Database::kSchemaVersion);
 
@@ -68,7 +71,8 @@ std::vector<uint8_t> digestOf(Poco::SHA2Engine& engine) {
 constexpr const char* kSelectMediaFile =
     "SELECT id, filename, title, mediaType, previewImage, defaultPreviewImage, artist, album,"
     " albumTrackNumber, albumTrackCount, audioCodec, videoCodec, fullscreen, width, height,"
-    " audioTrack, subtitleStream, position, duration, fileHash FROM MediaFile WHERE filename = ?";
+    " audioTrack, subtitleStream, position, duration, fileHash, audioDelay, subtitleDelay"
+    " FROM MediaFile WHERE filename = ?";
 
 MediaFile mediaFileFrom(const SqliteStatement& row) {
     MediaFile file;
@@ -91,6 +95,8 @@ MediaFile mediaFileFrom(const SqliteStatement& row) {
     file.subtitleStream = static_cast<int32_t>(row.integer(16));
     file.position = row.real(17);
     file.duration = row.real(18);
+    file.audioDelay = row.real(20);
+    file.subtitleDelay = row.real(21);
     return file;
 }
 
@@ -254,7 +260,8 @@ void Database::updateMediaFile(const MediaFile& file) {
                         " previewImage = ?, defaultPreviewImage = ?, artist = ?, album = ?,"
                         " albumTrackNumber = ?, albumTrackCount = ?, audioCodec = ?,"
                         " videoCodec = ?, fullscreen = ?, width = ?, height = ?, audioTrack = ?,"
-                        " subtitleStream = ?, position = ?, duration = ? WHERE id = ?")
+                        " subtitleStream = ?, position = ?, duration = ?, audioDelay = ?,"
+                        " subtitleDelay = ? WHERE id = ?")
             .bind(1, file.filename)
             .bind(2, file.title)
             .bind(3, int64_t{file.mediaType})
@@ -273,7 +280,9 @@ void Database::updateMediaFile(const MediaFile& file) {
             .bind(16, int64_t{file.subtitleStream})
             .bind(17, file.position)
             .bind(18, file.duration)
-            .bind(19, file.objectID)
+            .bind(19, file.audioDelay)
+            .bind(20, file.subtitleDelay)
+            .bind(21, file.objectID)
             .run();
     });
 }

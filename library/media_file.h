@@ -46,6 +46,9 @@ struct MediaFile {
     int32_t audioTrack = 0;
     int32_t subtitleStream = 0;
     double position = 0;  // fraction of the duration
+    // Seconds the sound and the subtitles come after the pictures, as the person set them.
+    double audioDelay = 0;
+    double subtitleDelay = 0;
     double duration = 0;  // seconds
 };
 

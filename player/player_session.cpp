@@ -91,6 +91,8 @@ void PlayerSession::loadMediaFile() {
     mediaPlayer_ = backends_(*file);
     mediaPlayer_->setDelegate(this);
     parameters_.equalizerGains = equalizerOverride_.value_or(storedEqualizerGains());
+    parameters_.audioDelay = audioDelayOverride_.value_or(file->audioDelay);
+    parameters_.subtitleDelay = subtitleDelayOverride_.value_or(file->subtitleDelay);
     applyParameters();
     tell([&](PlayerSessionListener& listener) { listener.loadingStarted(*file); });
     try {
@@ -352,6 +354,30 @@ void PlayerSession::applyParameters() {
 void PlayerSession::announceParameters() {
     applyParameters();
     tell([&](PlayerSessionListener& listener) { listener.parametersChanged(parameters_); });
+}
+
+void PlayerSession::setAudioDelay(double seconds) {
+    setDelay(seconds, &PlaybackParameters::audioDelay, &MediaFile::audioDelay);
+}
+
+void PlayerSession::setSubtitleDelay(double seconds) {
+    setDelay(seconds, &PlaybackParameters::subtitleDelay, &MediaFile::subtitleDelay);
+}
+
+void PlayerSession::setDelay(double seconds, double PlaybackParameters::*delay,
+                             double MediaFile::*field) {
+    seconds = std::isnan(seconds) ? 0.0 : std::clamp(seconds, -kLongestDelay, kLongestDelay);
+    // Steps of 50 ms come back to 0 exactly.
+    seconds = std::round(seconds * 1000) / 1000;
+    if (seconds == parameters_.*delay) {
+        return;
+    }
+    parameters_.*delay = seconds;
+    announceParameters();
+    if (const auto file = currentItem()) {
+        (*file).*field = seconds;
+        store(file);
+    }
 }
 
 void PlayerSession::setSpeed(double speed) {

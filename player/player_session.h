@@ -111,6 +111,17 @@ class PlayerSession : public MediaPlayerDelegate {
     double speed() const { return parameters_.speed; }
     static constexpr double kSlowest = 0.25;
     static constexpr double kFastest = 4.0;
+    // Seconds the sound, or the subtitles, come after the pictures (negative: before), within a
+    // minute either way; stored with the current file.
+    void setAudioDelay(double seconds);
+    void setSubtitleDelay(double seconds);
+    static constexpr double kLongestDelay = 60.0;
+    // For the command line: the delays every file plays with instead of its stored ones (the
+    // records keep theirs until changed at the player).
+    void setDelayOverrides(std::optional<double> audio, std::optional<double> subtitle) {
+        audioDelayOverride_ = audio;
+        subtitleDelayOverride_ = subtitle;
+    }
     // How the current file plays; the back end has been given all of it.
     const PlaybackParameters& parameters() const { return parameters_; }
 
@@ -144,6 +155,8 @@ class PlayerSession : public MediaPlayerDelegate {
     void applyParameters();
     // ... and tells the listeners.
     void announceParameters();
+    // Sets `delay` to `seconds`, stores it with the current file through `field`.
+    void setDelay(double seconds, double PlaybackParameters::*delay, double MediaFile::*field);
     void saveMediaFilePosition();
     void savePreviewImage();
     void store(const std::shared_ptr<MediaFile>& file);
@@ -164,6 +177,8 @@ class PlayerSession : public MediaPlayerDelegate {
     PlaybackParameters parameters_;
     // The command line's equalizer gains, until the stored preference changes.
     std::optional<std::vector<float>> equalizerOverride_;
+    std::optional<double> audioDelayOverride_;
+    std::optional<double> subtitleDelayOverride_;
     std::optional<double> startPosition_;
     std::optional<int> subtitleStreamOverride_;
     // What the preview captures share with the session, and keep after it is gone.

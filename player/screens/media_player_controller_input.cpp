@@ -203,6 +203,16 @@ void MediaPlayerController::playbackKeyPressed(int action) {
         case PlayerKey::NormalSpeed:
             session_->setSpeed(1.0);
             break;
+        case PlayerKey::AudioEarlier:
+        case PlayerKey::AudioLater:
+            session_->setAudioDelay(session_->parameters().audioDelay +
+                                    (action == PlayerKey::AudioLater ? 0.05 : -0.05));
+            break;
+        case PlayerKey::SubtitlesEarlier:
+        case PlayerKey::SubtitlesLater:
+            session_->setSubtitleDelay(session_->parameters().subtitleDelay +
+                                       (action == PlayerKey::SubtitlesLater ? 0.1 : -0.1));
+            break;
         default:
             return;
     }

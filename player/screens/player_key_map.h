@@ -25,7 +25,11 @@ struct PlayerKey {
         Help,
         Slower,
         Faster,
-        NormalSpeed
+        NormalSpeed,
+        AudioEarlier,
+        AudioLater,
+        SubtitlesEarlier,
+        SubtitlesLater
     };
     Action action = None;
     const char* button = nullptr;  // the button's object name, for PressButton

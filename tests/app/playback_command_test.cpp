@@ -1,12 +1,18 @@
 // `lorvane play` with the playback options a person would set at the player, measured in the
 // sound it writes.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include "support/subtitle_files.h"
 #include "support/test_media.h"
 #include "support/wav_recording.h"
 
@@ -29,6 +35,63 @@ TEST(PlaybackCommandTest, SpeedShortensTheSoundAndKeepsItsPitch) {
     const auto sound = playToWav("tone_6s.flac", "--speed=1.5", "speed");
     EXPECT_NEAR(sound.soundingSeconds(), 4.0, 0.02);
     EXPECT_NEAR(sound.toneFrequency(), 440.0, 2.0);
+}
+
+// The subtitle of 10.00 to 12.04 s beside the clip, shown and hidden that much later or earlier.
+class SubtitleDelayCommandTest : public testing::TestWithParam<double> {};
+
+TEST_P(SubtitleDelayCommandTest, TheLineComesThatMuchLaterOrEarlier) {
+    const double delay = GetParam();
+    const auto folder = test::scratchFolder("sub-delay");
+    std::filesystem::copy_file(test::mediaPath("subtitle_clip.mkv"), folder / "Clip.mkv");
+    std::filesystem::copy_file(test::mediaPath("subtitle_clip.srt"), folder / "Clip.srt");
+    const auto log = folder / "subtitles.csv";
+    char delayText[32];
+    std::snprintf(delayText, sizeof delayText, "%.3f", delay);
+    const std::string command = std::string(LORVANE_EXECUTABLE) + " play '" +
+                                (folder / "Clip.mkv").string() +
+                                "' --video-out=null --audio-out=/dev/null --sub=0 --start=0.6"
+                                " --sub-delay=" +
+                                delayText + " --sub-log='" + log.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::pair<std::string, double>> events;
+    for (const auto& row : test::readSubtitleLog(log)) {
+        if (row.picture > 0) {
+            events.emplace_back(row.event, row.picture / 1e9);
+        }
+    }
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].first, "show");
+    EXPECT_NEAR(events[0].second, 10.00 + delay, 0.041);  // within one picture
+    EXPECT_EQ(events[1].first, "hide");
+    EXPECT_NEAR(events[1].second, 12.04 + delay, 0.041);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, SubtitleDelayCommandTest, testing::Values(0.5, -0.5));
+
+// The sync log of a film played with --audio-delay: each picture is shown with the sound that
+// much before its own time.
+TEST(PlaybackCommandTest, AudioDelayShowsInTheSyncLog) {
+    const auto log = test::scratchFolder("audio-delay") / "sync.csv";
+    const std::string command = std::string(LORVANE_EXECUTABLE) + " play '" +
+                                test::mediaPath("sync_clip.mkv") +
+                                "' --video-out=null --audio-out=null --audio-delay=0.2"
+                                " --sync-log='" +
+                                log.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(log);
+    std::string line;
+    std::vector<double> offsets;
+    while (std::getline(file, line)) {
+        long long steady = 0, picture = 0, audio = 0;
+        if (std::sscanf(line.c_str(), "%lld,%lld,%lld", &steady, &picture, &audio) == 3 &&
+            picture >= 1'000'000'000) {
+            offsets.push_back((picture - audio) / 1e9);
+        }
+    }
+    ASSERT_GE(offsets.size(), 40u);
+    std::sort(offsets.begin(), offsets.end());
+    EXPECT_NEAR(offsets[offsets.size() / 2], 0.2, 0.02);
 }
 
 }  // namespace

@@ -247,6 +247,36 @@ TEST_F(PlayerSessionTest, TheSpeedStaysInItsRangeAndGoesFromFileToFile) {
     EXPECT_EQ(recorder.speeds, (std::vector<double>{2.0, 1.1, 1.0, 4.0, 0.25, 1.0, 1.5}));
 }
 
+// Each file keeps its own delays; the command line's stand in for every file's without being
+// stored.
+TEST_F(PlayerSessionTest, DelaysAreStoredWithTheirFileAndOverridesAreNot) {
+    auto files = records({"a.mkv", "b.mkv"}, MediaTypeVideo);
+    files[1]->audioDelay = -0.15;
+    files[1]->subtitleDelay = 2.0;
+    auto session = scripted(files);
+    session->start();
+    current().delegate->mediaPlayerFileLoaded();
+    for (int step = 0; step < 3; ++step) {
+        session->setAudioDelay(session->parameters().audioDelay + 0.05);
+    }
+    session->setSubtitleDelay(-0.1);
+    EXPECT_EQ(current().parameters.audioDelay, 0.15);
+    EXPECT_EQ(files[0]->audioDelay, 0.15);
+    EXPECT_EQ(files[0]->subtitleDelay, -0.1);
+    session->setAudioDelay(500);
+    EXPECT_EQ(files[0]->audioDelay, 60.0);
+    session->nextTrack();
+    EXPECT_EQ(current().parameters.audioDelay, -0.15);
+    EXPECT_EQ(current().parameters.subtitleDelay, 2.0);
+
+    auto overridden = scripted(records({"c.mkv"}, MediaTypeVideo));
+    overridden->setDelayOverrides(0.3, std::nullopt);
+    overridden->start();
+    EXPECT_EQ(current().parameters.audioDelay, 0.3);
+    EXPECT_EQ(current().parameters.subtitleDelay, 0.0);
+    EXPECT_EQ(overridden->playlist()->currentItem()->audioDelay, 0.0);
+}
+
 // The command line's gains are heard until the equalizer pane stores others; every back end gets
 // the whole set of parameters, the next file too.
 TEST_F(PlayerSessionTest, GivenGainsHoldUntilTheStoredPreferenceChanges) {
