@@ -49,6 +49,7 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
     std::vector<Chapter> chapters() override;
     bool hasChapters() override { return chosen_ && chosen_->hasChapters(); }
     void setParameters(const PlaybackParameters& parameters) override;
+    bool stepFrame(int direction) override { return chosen_ && chosen_->stepFrame(direction); }
     std::optional<Image> coverImage() override;
     std::optional<std::string> lyrics() override;
     std::optional<std::string> title() override;

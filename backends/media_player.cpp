@@ -227,6 +227,20 @@ void MediaPlayer::setPosition(double position) {
         "seek");
 }
 
+bool MediaPlayer::stepFrame(int direction) {
+    enqueue(
+        [this, direction](MediaController& controller) {
+            if (controller.stepFrame(direction)) {
+                const double reached = safeFraction(controller.position());
+                notify([reached](MediaPlayerDelegate& delegate) {
+                    delegate.mediaPlayerSetPositionFeedback(reached);
+                });
+            }
+        },
+        "seek");
+    return mediaType_ == MediaTypeVideo;
+}
+
 double MediaPlayer::duration() {
     const auto controller = mediaController();
     if (!controller) {

@@ -37,6 +37,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     double position() override;
     void setPosition(double position) override;
     double duration() override;
+    bool stepFrame(int direction) override;
     unsigned currentAudioTrack() override;
     unsigned audioTrackCount() override;
     void setCurrentAudioTrack(unsigned index) override;

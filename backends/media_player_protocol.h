@@ -58,6 +58,9 @@ class MediaPlayerProtocol {
     virtual double position() = 0;
     virtual void setPosition(double position) = 0;
     virtual double duration() = 0;
+    // While paused: the next picture (`direction` 1) or the one before (-1), exactly; the new
+    // position comes as a position feedback. False when this back end cannot step.
+    virtual bool stepFrame(int direction) { return false; }
     virtual unsigned currentAudioTrack() = 0;
     virtual unsigned audioTrackCount() = 0;
     virtual void setCurrentAudioTrack(unsigned index) = 0;

@@ -106,6 +106,9 @@ class MediaController {
     // Moves a paused or finished controller to `fraction` of the duration and shows the picture
     // there. Does nothing while playing.
     void seekFrame(double fraction);
+    // Shows the next picture (`direction` 1) or the one before (-1) while paused, exactly, and
+    // plays on from there; false when there is none or it is playing.
+    bool stepFrame(int direction);
     // Switches to audio stream `index` of the container's list, or the subtitle stream `index` of
     // the subtitle list (-1 for none), while not playing.
     void setAudioStream(unsigned index);
@@ -145,9 +148,12 @@ class MediaController {
     void drawPicture(const Frame& frame);
     bool handOverPicture(std::shared_ptr<Frame> frame);
     bool presentPicture();
-    void unlockedSeekFrame(double fraction);
+    // `atOrBefore` lands at the key picture at or before the place whichever way it lies, and
+    // shows that picture even where the sound starts later.
+    void unlockedSeekFrame(double fraction, bool atOrBefore = false);
+    void decodeUpTo(int64_t target);
     bool seekToTheStart();
-    void primeAfterSeek();
+    void primeAfterSeek(bool keepThePicture = false);
     void bringUpTheLaggingStream(SeekReader& reader, std::shared_ptr<Frame>& lastPicture);
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();

@@ -356,6 +356,17 @@ void PlayerSession::announceParameters() {
     tell([&](PlayerSessionListener& listener) { listener.parametersChanged(parameters_); });
 }
 
+// A step while playing pauses first; the back end steps behind the pause.
+bool PlayerSession::stepFrame(int direction) {
+    if (!mediaPlayer_ || !mediaFileLoaded_) {
+        return false;
+    }
+    if (state_ == 0) {
+        pause();
+    }
+    return mediaPlayer_->stepFrame(direction);
+}
+
 void PlayerSession::setAudioDelay(double seconds) {
     setDelay(seconds, &PlaybackParameters::audioDelay, &MediaFile::audioDelay);
 }

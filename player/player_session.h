@@ -83,6 +83,8 @@ class PlayerSession : public MediaPlayerDelegate {
     void rewind() { step(-10); }
     void forward() { step(10); }
     void setPosition(double position);
+    // One picture forward (1) or back (-1) while paused; false when the back end cannot.
+    bool stepFrame(int direction);
     // Moves to `position` (a fraction) while playing or paused, with no state report on the way;
     // for the ten-second steps and remote controls.
     void jumpTo(double position);

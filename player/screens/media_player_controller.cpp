@@ -19,6 +19,7 @@
 #include "platform/theme.h"
 #include "player/display_title.h"
 #include "player/mpris_service.h"
+#include "player/screens/on_screen_line.h"
 #include "player/screens/pause_indicator.h"
 #include "player/screens/player_key_map.h"
 #include "player/screens/screen_text.h"
@@ -41,6 +42,7 @@ MediaPlayerController::MediaPlayerController(Environment environment, QWidget* p
       controlView_(new MediaPlayerControlView(this, this)),
       externalScreenView_(new QWidget(this)),
       help_(new QLabel(this)),
+      line_(new OnScreenLine(this)),
       pauseIndicator_(new PauseIndicator(this)),
       idleInhibitor_(screenText("Playing a video")) {
     setObjectName("mediaPlayerController");
@@ -145,6 +147,20 @@ void MediaPlayerController::present(std::shared_ptr<PlayList> playlist,
     controlView_->setVolume(volume);
     controlView_->reloadPlayList();
     session_->start();
+}
+
+QWidget* MediaPlayerController::onScreenLine() const {
+    return line_;
+}
+
+void MediaPlayerController::parametersChanged(const PlaybackParameters& parameters) {
+    const PlaybackParameters before = std::exchange(toldParameters_, parameters);
+    if (!session_ || !session_->isFileLoaded()) {
+        return;
+    }
+    if (const QString text = parameterChangeText(before, parameters); !text.isEmpty()) {
+        line_->say(text);
+    }
 }
 
 QWidget* MediaPlayerController::helpOverlay() const {

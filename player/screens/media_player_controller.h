@@ -19,6 +19,8 @@ class QScreen;
 
 namespace lorvane {
 
+class OnScreenLine;
+
 class Database;
 class MprisService;
 
@@ -115,7 +117,11 @@ class MediaPlayerController : public QWidget,
     void positionChanged(double position) override;
     void updateMediaFile(const std::shared_ptr<MediaFile>& file) override;
     void volumeChanged(float volume) override;
+    void parametersChanged(const PlaybackParameters& parameters) override;
     void dismiss() override;
+
+    // The line that tells what a key changed.
+    QWidget* onScreenLine() const;
 
   signals:
     // The screen has closed; the position and preview are stored.
@@ -149,6 +155,8 @@ class MediaPlayerController : public QWidget,
     bool pressButton(const char* objectName);
     // Rewind, forward, the volume and mute: a PlayerKey action.
     void playbackKeyPressed(int action);
+    // The speed, delays and frame steps: a PlayerKey action.
+    void adjustmentKeyPressed(int action);
     void toggleHelp();
 
     Environment environment_;
@@ -158,6 +166,9 @@ class MediaPlayerController : public QWidget,
     QWidget* videoView_ = nullptr;
     QWidget* externalScreenView_;
     QLabel* help_;
+    OnScreenLine* line_;
+    // What the line last told of, to say only what changed.
+    PlaybackParameters toldParameters_;
     QWidget* pauseIndicator_;
     QPointer<QWidget> externalWindow_;
     QPointer<QScreen> externalScreen_;

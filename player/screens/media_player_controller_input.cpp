@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "player/screens/on_screen_line.h"
 #include "player/screens/player_key_map.h"
+#include "player/screens/screen_text.h"
 
 namespace lorvane {
 
@@ -194,6 +196,15 @@ void MediaPlayerController::playbackKeyPressed(int action) {
         case PlayerKey::Mute:
             toggleMute();
             break;
+        default:
+            adjustmentKeyPressed(action);
+            return;
+    }
+    controlView_->reveal();
+}
+
+void MediaPlayerController::adjustmentKeyPressed(int action) {
+    switch (action) {
         case PlayerKey::Slower:
             session_->setSpeed(session_->speed() / kSpeedStep);
             break;
@@ -202,6 +213,12 @@ void MediaPlayerController::playbackKeyPressed(int action) {
             break;
         case PlayerKey::NormalSpeed:
             session_->setSpeed(1.0);
+            break;
+        case PlayerKey::NextPicture:
+        case PlayerKey::PreviousPicture:
+            if (!session_->stepFrame(action == PlayerKey::NextPicture ? 1 : -1) && isVideo()) {
+                line_->say(screenText("Picture steps need Lorvane's own engine"));
+            }
             break;
         case PlayerKey::AudioEarlier:
         case PlayerKey::AudioLater:
@@ -214,9 +231,8 @@ void MediaPlayerController::playbackKeyPressed(int action) {
                                        (action == PlayerKey::SubtitlesLater ? 0.1 : -0.1));
             break;
         default:
-            return;
+            break;
     }
-    controlView_->reveal();
 }
 
 }  // namespace lorvane

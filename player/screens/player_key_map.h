@@ -29,7 +29,9 @@ struct PlayerKey {
         AudioEarlier,
         AudioLater,
         SubtitlesEarlier,
-        SubtitlesLater
+        SubtitlesLater,
+        NextPicture,
+        PreviousPicture
     };
     Action action = None;
     const char* button = nullptr;  // the button's object name, for PressButton
