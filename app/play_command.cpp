@@ -199,6 +199,9 @@ int play(const PlayOptions& options, bool window, PlaySetUp& setUp) {
         if (options.speed) {
             session.setSpeed(*options.speed);
         }
+        if (options.volume) {
+            session.setVolume(static_cast<float>(*options.volume / 100));
+        }
         session.setDelayOverrides(options.audioDelay, options.subtitleDelay);
     };
     auto playlist = makePlayList(setUp.records, options);

@@ -30,6 +30,7 @@ CommandLine PlayOptions::commandLine() {
         .option("quit-after", "SECONDS", "leave as the back action does after so many seconds")
         .option("backend", "auto|engine|system", "who plays (default: auto)")
         .option("speed", "X", "play at X times the speed, 0.25 to 4, the pitch kept")
+        .option("volume", "PERCENT", "the output's volume, 0 to 150 (above 100 softly limited)")
         .option("audio-delay", "SECONDS", "the sound that much after the pictures (or before)")
         .option("sub-delay", "SECONDS", "the subtitles that much after their times (or before)");
     return line;
@@ -163,6 +164,8 @@ bool readEnding(OptionReader& read, const CommandLine& line, PlayOptions& option
 // How the person at the player would have set playback up.
 bool readPlayback(OptionReader& read, PlayOptions& options) {
     return read.number("speed", 0.25, 4, "--speed needs a factor from 0.25 to 4", options.speed) &&
+           read.number("volume", 0, 150, "--volume needs a percentage from 0 to 150",
+                       options.volume) &&
            read.number("audio-delay", -60, 60, "--audio-delay needs seconds from -60 to 60",
                        options.audioDelay) &&
            read.number("sub-delay", -60, 60, "--sub-delay needs seconds from -60 to 60",

@@ -29,6 +29,7 @@ struct PlayOptions {
     // "auto" (the player screen's choice), "engine" or "system".
     std::string backend = "auto";
     std::optional<double> speed;          // 0.25 to 4, the pitch kept
+    std::optional<double> volume;         // percent, 0 to 150
     std::optional<double> audioDelay;     // seconds the sound comes after the pictures
     std::optional<double> subtitleDelay;  // seconds the subtitles come after their times
     bool help = false;                    // --help: print the options and stop

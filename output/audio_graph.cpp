@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/diagnostics.h"
+#include "output/soft_limiter.h"
 
 namespace lorvane {
 
@@ -81,7 +82,7 @@ void AudioGraph::setEqualizerGains(const std::vector<float>& gains) {
 }
 
 void AudioGraph::setVolume(float volume) {
-    volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.5f);
 }
 
 int64_t AudioGraph::heldNanoseconds() const {
@@ -130,10 +131,7 @@ int AudioGraph::render(float* samples, int frames) {
     equalizer_.process(samples, frames);
     // Full volume leaves the samples exactly as the equalizer made them.
     if (const float volume = volume_; volume != 1.0f) {
-        const std::size_t count = static_cast<std::size_t>(frames) * channels_;
-        for (std::size_t i = 0; i < count; ++i) {
-            samples[i] *= volume;
-        }
+        SoftLimiter::apply(samples, static_cast<std::size_t>(frames) * channels_, volume);
     }
     {
         std::lock_guard guard(drainLock_);

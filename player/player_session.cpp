@@ -405,7 +405,7 @@ void PlayerSession::setSpeed(double speed) {
 }
 
 void PlayerSession::setVolume(float volume) {
-    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, kLoudest);
     if (volume == parameters_.volume) {
         return;
     }

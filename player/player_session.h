@@ -105,12 +105,14 @@ class PlayerSession : public MediaPlayerDelegate {
     void updateEqualizerGains();
     // Gains heard instead of the stored ones until the preference changes (the command line's).
     void setEqualizerGains(const std::vector<float>& gains);
-    // The output gain after the equalizer, 0.0 to 1.0, kept from file to file; not stored.
+    // The output gain after the equalizer, 0.0 to 1.5 (above 1 through a soft limiter), kept
+    // from file to file; not stored.
     void setVolume(float volume);
     float volume() const { return parameters_.volume; }
     // The playing speed, 0.25 to 4 (clamped), kept from file to file; not stored.
     void setSpeed(double speed);
     double speed() const { return parameters_.speed; }
+    static constexpr float kLoudest = 1.5f;
     static constexpr double kSlowest = 0.25;
     static constexpr double kFastest = 4.0;
     // Seconds the sound, or the subtitles, come after the pictures (negative: before), within a

@@ -142,7 +142,7 @@ QWidget* MediaPlayerControlView::buildBottomBar() {
     volumeSlider_->setObjectName("volumeSlider");
     volumeSlider_->setAccessibleName(screenText("Volume"));
     volumeSlider_->setFocusPolicy(Qt::TabFocus);
-    volumeSlider_->setRange(0, 100);
+    volumeSlider_->setRange(0, 150);
     volumeSlider_->setValue(100);
     volumeSlider_->setFixedHeight(23);
 

@@ -310,7 +310,7 @@ void MediaPlayerControlView::reveal() {
 
 void MediaPlayerControlView::setVolume(float volume) {
     const QSignalBlocker quiet(volumeSlider_);
-    volumeSlider_->setValue(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * 100)));
+    volumeSlider_->setValue(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.5f) * 100)));
 }
 
 float MediaPlayerControlView::volume() const {

@@ -129,6 +129,9 @@ void MediaPlayerController::present(std::shared_ptr<PlayList> playlist,
                                     const std::function<void(PlayerSession&)>& prepare) {
     session_ = std::make_unique<PlayerSession>(std::move(playlist), environment_.backends,
                                                environment_.database, this);
+    // The volume the user left, for every file and every run, unless the one who opens the
+    // player says otherwise.
+    session_->setVolume(std::clamp(Defaults::integer(kVolumePreference, 100), 0, 150) / 100.0f);
     if (prepare) {
         prepare(*session_);
     }
@@ -141,10 +144,7 @@ void MediaPlayerController::present(std::shared_ptr<PlayList> playlist,
                                  session_->playlist()->randomShuffle());
     window()->installEventFilter(this);
     setFocus();
-    // The volume the user left, for every file and every run.
-    const float volume = std::clamp(Defaults::integer(kVolumePreference, 100), 0, 100) / 100.0f;
-    session_->setVolume(volume);
-    controlView_->setVolume(volume);
+    controlView_->setVolume(session_->volume());
     controlView_->reloadPlayList();
     session_->start();
 }
@@ -294,7 +294,7 @@ void MediaPlayerController::changeVolume(float delta) {
     if (session_) {
         // On whole percents, as the slider shows them: steps never drift.
         const float next = std::round((session_->volume() + delta) * 100.0f) / 100.0f;
-        session_->setVolume(std::clamp(next, 0.0f, 1.0f));
+        session_->setVolume(std::clamp(next, 0.0f, PlayerSession::kLoudest));
     }
 }
 

@@ -46,9 +46,13 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
     EXPECT_EQ(list->home, "h");
     EXPECT_EQ(list->events, "e.json");
 
-    const auto playback = PlayOptions::parse({"a.mkv", "--speed=1.5"}, error);
+    const auto playback = PlayOptions::parse(
+        {"a.mkv", "--speed=1.5", "--volume=150", "--audio-delay=-0.25", "--sub-delay=2"}, error);
     ASSERT_TRUE(playback) << error;
     EXPECT_EQ(playback->speed, 1.5);
+    EXPECT_EQ(playback->volume, 150);
+    EXPECT_EQ(playback->audioDelay, -0.25);
+    EXPECT_EQ(playback->subtitleDelay, 2);
 }
 
 TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
@@ -60,6 +64,9 @@ TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
                                                       {"a.mp3", "--speed=8"},
                                                       {"a.mp3", "--speed=0.1"},
                                                       {"a.mp3", "--speed=fast"},
+                                                      {"a.mp3", "--volume=151"},
+                                                      {"a.mp3", "--audio-delay=61"},
+                                                      {"a.mp3", "--sub-delay=soon"},
                                                       {"a.mp3", "--audio-out="},
                                                       {"a.mp3", "--eq=1,2,3"},
                                                       {"a.mp3", "--eq=Loud"},

@@ -37,6 +37,19 @@ TEST(PlaybackCommandTest, SpeedShortensTheSoundAndKeepsItsPitch) {
     EXPECT_NEAR(sound.toneFrequency(), 440.0, 2.0);
 }
 
+// Half as loud again: a quiet tone is only scaled, a loud one bends below full scale.
+TEST(PlaybackCommandTest, VolumeAbove100PercentScalesAndNeverClips) {
+    const auto quiet = playToWav("tone_6s.flac", "", "quiet");
+    const auto louder = playToWav("tone_6s.flac", "--volume=150", "quiet150");
+    EXPECT_NEAR(louder.peak(), quiet.peak() * 1.5f, 1e-4);
+    const auto loud = playToWav("loud_tone.flac", "", "loud");
+    ASSERT_NEAR(loud.peak(), 0.9f, 0.01);
+    const auto limited = playToWav("loud_tone.flac", "--volume=150", "loud150");
+    EXPECT_GT(limited.peak(), 0.95f);
+    EXPECT_LT(limited.peak(), 1.0f);
+    EXPECT_NEAR(limited.toneFrequency(), 440.0, 2.0);
+}
+
 // The subtitle of 10.00 to 12.04 s beside the clip, shown and hidden that much later or earlier.
 class SubtitleDelayCommandTest : public testing::TestWithParam<double> {};
 

@@ -320,6 +320,18 @@ TEST_F(MprisServiceTest, TheRateIsThePlayingSpeed) {
     EXPECT_EQ(property("Rate").toDouble(), 0.25);
 }
 
+// Above full volume up to half as loud again, as the player's own slider goes.
+TEST_F(MprisServiceTest, TheVolumeGoesUpTo150Percent) {
+    session->start();
+    current().delegate->mediaPlayerFileLoaded();
+    for (const auto& [asked, set] :
+         {std::pair{1.5, 1.5f}, {1.2, 1.2f}, {3.0, 1.5f}, {-1.0, 0.0f}}) {
+        setProperty("Volume", asked);
+        EXPECT_EQ(current().volume, set) << asked;
+        EXPECT_NEAR(property("Volume").toDouble(), set, 1e-6) << asked;
+    }
+}
+
 TEST_F(MprisServiceTest, ThePlayerIsNamedAndQuitLeavesIt) {
     EXPECT_EQ(service->serviceName(), MprisService::kServiceName);
     EXPECT_EQ(property("Identity", kRoot), "Lorvane");

@@ -215,12 +215,12 @@ TEST_F(PlayerSessionTest, TheVolumeGoesFromFileToFileAndEveryListenerHearsOfIt) 
     EXPECT_EQ(current().volume, 0.5f);
     current().delegate->mediaPlayerFileLoaded();
     session->setVolume(2.0f);
-    EXPECT_EQ(current().volume, 1.0f);
+    EXPECT_EQ(current().volume, 1.5f);
     session->setVolume(0.25f);
     session->nextTrack();
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(current().volume, 0.25f);
-    EXPECT_EQ(recorder.volumes, (std::vector<float>{0.5f, 1.0f, 0.25f}));
+    EXPECT_EQ(recorder.volumes, (std::vector<float>{0.5f, 1.5f, 0.25f}));
     EXPECT_EQ(second.volumes, recorder.volumes);
     EXPECT_EQ(second.loaded, recorder.loaded);
     EXPECT_TRUE(removed.volumes.empty());

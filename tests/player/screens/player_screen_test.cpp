@@ -234,7 +234,7 @@ TEST_F(PlayerScreenTest, AClickOnTheBarsSetsWhereItLands) {
 
     for (const double fraction : {0.25, 0.8}) {
         QTest::mouseClick(volume, Qt::LeftButton, {}, pointAt(volume, fraction));
-        EXPECT_NEAR(player->volume, fraction, 0.1);
+        EXPECT_NEAR(player->volume, fraction * 1.5, 0.15);  // the slider goes to 150 %
         EXPECT_FALSE(volume->isSliderDown());
     }
 }
@@ -784,7 +784,7 @@ TEST_F(PlayerScreenTest, UpDownAndMSetTheVolumeWhichEveryFileKeeps) {
     for (int i = 0; i < 30; ++i) {
         key(Qt::Key_Up);
     }
-    EXPECT_EQ(volume->value(), 100) << "no louder than full";
+    EXPECT_EQ(volume->value(), 150) << "no louder than half as loud again";
 
     // The slider by hand, then another file and another screen: the same volume.
     volume->setValue(70);
