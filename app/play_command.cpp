@@ -203,6 +203,7 @@ int play(const PlayOptions& options, bool window, PlaySetUp& setUp) {
             session.setVolume(static_cast<float>(*options.volume / 100));
         }
         session.setDelayOverrides(options.audioDelay, options.subtitleDelay);
+        session.setLoopOverride(options.loop);
     };
     auto playlist = makePlayList(setUp.records, options);
     const std::string& first = options.sources[static_cast<std::size_t>(options.current)];

@@ -32,7 +32,8 @@ CommandLine PlayOptions::commandLine() {
         .option("speed", "X", "play at X times the speed, 0.25 to 4, the pitch kept")
         .option("volume", "PERCENT", "the output's volume, 0 to 150 (above 100 softly limited)")
         .option("audio-delay", "SECONDS", "the sound that much after the pictures (or before)")
-        .option("sub-delay", "SECONDS", "the subtitles that much after their times (or before)");
+        .option("sub-delay", "SECONDS", "the subtitles that much after their times (or before)")
+        .option("ab-loop", "A,B", "play from A to B seconds over and over");
     return line;
 }
 
@@ -161,8 +162,31 @@ bool readEnding(OptionReader& read, const CommandLine& line, PlayOptions& option
     return true;
 }
 
+// "A,B" in seconds, A before B.
+std::optional<std::pair<double, double>> parseLoop(const std::string& text) {
+    char* end = nullptr;
+    const double start = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != ',') {
+        return std::nullopt;
+    }
+    const char* second = end + 1;
+    const double stop = std::strtod(second, &end);
+    if (end == second || *end != '\0' || !(start >= 0 && stop > start)) {
+        return std::nullopt;
+    }
+    return std::pair{start, stop};
+}
+
 // How the person at the player would have set playback up.
-bool readPlayback(OptionReader& read, PlayOptions& options) {
+bool readPlayback(OptionReader& read, const CommandLine& line, PlayOptions& options) {
+    if (read.has("ab-loop")) {
+        options.loop = parseLoop(line.value("ab-loop"));
+        if (!options.loop) {
+            return read.fail(
+                "--ab-loop needs two times in seconds, the first before the second: "
+                "A,B");
+        }
+    }
     return read.number("speed", 0.25, 4, "--speed needs a factor from 0.25 to 4", options.speed) &&
            read.number("volume", 0, 150, "--volume needs a percentage from 0 to 150",
                        options.volume) &&
@@ -208,7 +232,7 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
     options.home = line.home();
     options.sources = line.positional();
     if (!readOutputs(read, line, options) || !readList(read, options) ||
-        !readEnding(read, line, options) || !readPlayback(read, options) ||
+        !readEnding(read, line, options) || !readPlayback(read, line, options) ||
         !checkTogether(read, options)) {
         return std::nullopt;
     }

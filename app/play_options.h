@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -28,11 +29,12 @@ struct PlayOptions {
     std::optional<double> quitAfter;  // seconds after which the command leaves as back does
     // "auto" (the player screen's choice), "engine" or "system".
     std::string backend = "auto";
-    std::optional<double> speed;          // 0.25 to 4, the pitch kept
-    std::optional<double> volume;         // percent, 0 to 150
-    std::optional<double> audioDelay;     // seconds the sound comes after the pictures
-    std::optional<double> subtitleDelay;  // seconds the subtitles come after their times
-    bool help = false;                    // --help: print the options and stop
+    std::optional<double> speed;                    // 0.25 to 4, the pitch kept
+    std::optional<double> volume;                   // percent, 0 to 150
+    std::optional<double> audioDelay;               // seconds the sound comes after the pictures
+    std::optional<double> subtitleDelay;            // seconds the subtitles come after their times
+    std::optional<std::pair<double, double>> loop;  // --ab-loop=A,B: seconds
+    bool help = false;                              // --help: print the options and stop
 
     // The options `lorvane play` takes.
     static CommandLine commandLine();

@@ -209,6 +209,12 @@ void AVMediaPlayer::tick() {
     if (delegate_) {
         delegate_->mediaPlayerPositionChanged(reached_, true);
     }
+    // The loop's end reached: back to its start, as a seek at this speed.
+    if (parameters_.loopStart && parameters_.loopEnd && !seeking_ && duration_ > 0 &&
+        now >= std::llround(*parameters_.loopEnd * GST_SECOND)) {
+        setPosition(*parameters_.loopStart / duration_);
+        return;
+    }
     // While a seek runs the clock is not yet where the reader will be. Subtitles that come later
     // are due when the pictures are that much further.
     if (subtitleReader_ && !seeking_) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <utility>
@@ -156,6 +157,14 @@ void MediaPlayer::load(const std::string& path) {
     controller->setSpeed(flags->speed);
     controller->setAudioDelay(flags->audioDelay);
     controller->setSubtitleDelay(flags->subtitleDelay);
+    controller->setLoopEnd(flags->loopEnd);
+    controller->setLoopEndCallback([self] {
+        runOnMain([self] {
+            if (const auto player = self.lock()) {
+                player->loopBack();
+            }
+        });
+    });
     notify([loaded](MediaPlayerDelegate& delegate) {
         if (loaded) {
             delegate.mediaPlayerFileLoaded();
@@ -225,6 +234,23 @@ void MediaPlayer::setPosition(double position) {
             });
         },
         "seek");
+}
+
+void MediaPlayer::loopBack() {
+    if (!parameters_.loopStart || !parameters_.loopEnd) {
+        return;
+    }
+    enqueue([this, start = *parameters_.loopStart](MediaController& controller) {
+        if (controller.state() != MediaController::Playing) {
+            return;
+        }
+        flags_->stateChangeEventLocked = true;
+        controller.pause();
+        controller.seekExactly(start);
+        controller.play();
+        // Cleared on the main thread, behind the state reports queued there.
+        runOnMain([flags = flags_] { flags->stateChangeEventLocked = false; });
+    });
 }
 
 bool MediaPlayer::stepFrame(int direction) {
@@ -367,7 +393,11 @@ void MediaPlayer::setParameters(const PlaybackParameters& parameters) {
     flags_->speed = parameters.speed;
     flags_->audioDelay = parameters.audioDelay;
     flags_->subtitleDelay = parameters.subtitleDelay;
+    flags_->loopEnd = parameters.loopStart && parameters.loopEnd
+                          ? std::llround(*parameters.loopEnd * 1e9)
+                          : INT64_MAX;
     if (const auto controller = mediaController()) {
+        controller->setLoopEnd(flags_->loopEnd);
         controller->setSpeed(parameters.speed);
         controller->setAudioDelay(parameters.audioDelay);
         controller->setSubtitleDelay(parameters.subtitleDelay);

@@ -77,6 +77,8 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     // Runs `work` on the queue with the engine, when there still is one then.
     void enqueue(std::function<void(MediaController&)> work, std::string kind = {});
     void load(const std::string& path);
+    // The loop's end was reached: back to its start, with no state reports on the way.
+    void loopBack();
     // Sends `message` to the delegate on the main thread, if this bridge still exists then.
     void notify(std::function<void(MediaPlayerDelegate&)> message);
 
@@ -100,6 +102,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
         std::atomic<double> speed = 1.0;
         std::atomic<double> audioDelay = 0;
         std::atomic<double> subtitleDelay = 0;
+        std::atomic<int64_t> loopEnd = INT64_MAX;  // ns
     };
     const std::shared_ptr<Flags> flags_ = std::make_shared<Flags>();
     MediaPlayerDelegate* delegate_ = nullptr;

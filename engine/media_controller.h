@@ -88,6 +88,13 @@ class MediaController {
     // time. The pictures follow the sound.
     void setSpeed(double speed);
     double speed() const { return speed_; }
+    // Told once per play when the pictures (without pictures: the sound) reach `end` ns, on a
+    // worker's thread: it must only re-dispatch. The callback is set before the first play; the
+    // end at any time, the maximum for none.
+    void setLoopEndCallback(std::function<void()> callback) {
+        loopEndCallback_ = std::move(callback);
+    }
+    void setLoopEnd(int64_t end) { loopEnd_ = end; }
     // Seconds the sound, or the subtitles, come after the pictures; at any time after load.
     void setAudioDelay(double seconds);
     void setSubtitleDelay(double seconds);
@@ -109,6 +116,9 @@ class MediaController {
     // Shows the next picture (`direction` 1) or the one before (-1) while paused, exactly, and
     // plays on from there; false when there is none or it is playing.
     bool stepFrame(int direction);
+    // Moves a paused controller to `seconds` exactly: the picture there on screen, only the sound
+    // from there on queued.
+    void seekExactly(double seconds);
     // Switches to audio stream `index` of the container's list, or the subtitle stream `index` of
     // the subtitle list (-1 for none), while not playing.
     void setAudioStream(unsigned index);
@@ -220,6 +230,10 @@ class MediaController {
     // The speed asked for, and the stretch that plays it (the audio pre-render's alone; a seek
     // empties it while the workers are stopped).
     std::atomic<double> speed_ = 1.0;
+    std::function<void()> loopEndCallback_;
+    std::atomic<int64_t> loopEnd_ = INT64_MAX;
+    std::atomic<bool> loopArmed_ = false;  // set by play, taken by the first report
+    void reportLoopEnd(int64_t reached);
     std::unique_ptr<TempoStage> tempo_;
     std::thread audioStartThread_;
     // The picture in the video hand-over: written by the pre-render's step, read by the

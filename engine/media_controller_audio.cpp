@@ -296,6 +296,9 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
     }
     // A device plays what it takes only after its own delay: the clock takes that off.
     synchronizer_->stageAudio(audioStream_->position(), audioRender_->outputLatencyNanoseconds());
+    if (!videoStream_) {
+        reportLoopEnd(audioStream_->position());
+    }
     return true;
 }
 
@@ -314,6 +317,9 @@ bool MediaController::stretchAudio(const std::vector<const uint8_t*>& sources, i
         return false;
     }
     synchronizer_->stageAudio(position, audioRender_->outputLatencyNanoseconds(), speed);
+    if (!videoStream_) {
+        reportLoopEnd(position);
+    }
     return true;
 }
 
@@ -331,6 +337,12 @@ bool MediaController::handOverStretchEnd() {
         synchronizer_->stageAudio(position, audioRender_->outputLatencyNanoseconds(), speed);
         return true;
     });
+}
+
+void MediaController::reportLoopEnd(int64_t reached) {
+    if (reached >= loopEnd_ && loopEndCallback_ && loopArmed_.exchange(false)) {
+        loopEndCallback_();
+    }
 }
 
 void MediaController::setSpeed(double speed) {

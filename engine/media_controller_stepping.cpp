@@ -70,6 +70,22 @@ bool MediaController::stepFrame(int direction) {
     return true;
 }
 
+void MediaController::seekExactly(double seconds) {
+    std::lock_guard guard(lock_);
+    if (state_ == Playing || !formatContext_) {
+        return;
+    }
+    const auto duration = containerDuration(formatContext_->context()->duration);
+    const auto target = static_cast<int64_t>(seconds * 1e9);
+    if (duration <= 0) {
+        return;
+    }
+    unlockedSeekFrame(std::clamp(static_cast<double>(target) / duration, 0.0, 1.0), true);
+    if (videoStream_) {
+        decodeUpTo(target - pictureSpacing(*videoStream_->stream()) / 2);
+    }
+}
+
 // After a seek landed before `target`: decodes the pictures up to it, shows the last, and leaves
 // queued only the sound from there on.
 void MediaController::decodeUpTo(int64_t target) {

@@ -129,6 +129,7 @@ bool MediaController::presentPicture() {
     }
     presentedPicture_ = picture;
     clock.presentPicture(picture);
+    reportLoopEnd(picture);
     return true;
 }
 

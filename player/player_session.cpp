@@ -93,6 +93,12 @@ void PlayerSession::loadMediaFile() {
     parameters_.equalizerGains = equalizerOverride_.value_or(storedEqualizerGains());
     parameters_.audioDelay = audioDelayOverride_.value_or(file->audioDelay);
     parameters_.subtitleDelay = subtitleDelayOverride_.value_or(file->subtitleDelay);
+    parameters_.loopStart.reset();
+    parameters_.loopEnd.reset();
+    if (loopOverride_) {
+        parameters_.loopStart = loopOverride_->first;
+        parameters_.loopEnd = loopOverride_->second;
+    }
     applyParameters();
     tell([&](PlayerSessionListener& listener) { listener.loadingStarted(*file); });
     try {
@@ -365,6 +371,29 @@ bool PlayerSession::stepFrame(int direction) {
         pause();
     }
     return mediaPlayer_->stepFrame(direction);
+}
+
+void PlayerSession::toggleLoop() {
+    if (!mediaPlayer_ || !mediaFileLoaded_) {
+        return;
+    }
+    const double here = safeFraction(mediaPlayer_->position()) * mediaPlayer_->duration();
+    if (!parameters_.loopStart) {
+        setLoop(here, std::nullopt);
+    } else if (!parameters_.loopEnd) {
+        setLoop(std::min(here, *parameters_.loopStart), std::max(here, *parameters_.loopStart));
+    } else {
+        setLoop(std::nullopt, std::nullopt);
+    }
+}
+
+void PlayerSession::setLoop(std::optional<double> start, std::optional<double> end) {
+    if (start == parameters_.loopStart && end == parameters_.loopEnd) {
+        return;
+    }
+    parameters_.loopStart = start;
+    parameters_.loopEnd = end;
+    announceParameters();
 }
 
 void PlayerSession::setAudioDelay(double seconds) {

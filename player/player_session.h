@@ -120,6 +120,13 @@ class PlayerSession : public MediaPlayerDelegate {
     void setAudioDelay(double seconds);
     void setSubtitleDelay(double seconds);
     static constexpr double kLongestDelay = 60.0;
+    // The A-B loop at the current position: the first call sets its start, the second its end
+    // (the two in order whichever came first), the third clears it.
+    void toggleLoop();
+    // Plays `start` to `end` (seconds) over and over; both empty: no loop. For this file only,
+    // unless given by the command line (setLoopOverride) for every file.
+    void setLoop(std::optional<double> start, std::optional<double> end);
+    void setLoopOverride(std::optional<std::pair<double, double>> loop) { loopOverride_ = loop; }
     // For the command line: the delays every file plays with instead of its stored ones (the
     // records keep theirs until changed at the player).
     void setDelayOverrides(std::optional<double> audio, std::optional<double> subtitle) {
@@ -183,6 +190,7 @@ class PlayerSession : public MediaPlayerDelegate {
     std::optional<std::vector<float>> equalizerOverride_;
     std::optional<double> audioDelayOverride_;
     std::optional<double> subtitleDelayOverride_;
+    std::optional<std::pair<double, double>> loopOverride_;
     std::optional<double> startPosition_;
     std::optional<int> subtitleStreamOverride_;
     // What the preview captures share with the session, and keep after it is gone.

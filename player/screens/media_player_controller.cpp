@@ -22,6 +22,7 @@
 #include "player/screens/on_screen_line.h"
 #include "player/screens/pause_indicator.h"
 #include "player/screens/player_key_map.h"
+#include "player/screens/position_slider.h"
 #include "player/screens/screen_text.h"
 
 namespace lorvane {
@@ -158,9 +159,19 @@ void MediaPlayerController::parametersChanged(const PlaybackParameters& paramete
     if (!session_ || !session_->isFileLoaded()) {
         return;
     }
+    showLoop(parameters);
     if (const QString text = parameterChangeText(before, parameters); !text.isEmpty()) {
         line_->say(text);
     }
+}
+
+void MediaPlayerController::showLoop(const PlaybackParameters& parameters) {
+    const double duration = session_->mediaPlayer() ? session_->mediaPlayer()->duration() : 0;
+    const auto fraction = [&](std::optional<double> seconds) -> std::optional<double> {
+        return seconds && duration > 0 ? std::optional(*seconds / duration) : std::nullopt;
+    };
+    controlView_->positionSlider()->setLoop(fraction(parameters.loopStart),
+                                            fraction(parameters.loopEnd));
 }
 
 QWidget* MediaPlayerController::helpOverlay() const {
@@ -208,6 +219,8 @@ void MediaPlayerController::fileLoaded(const MediaFile& loaded, int, double) {
     const auto& player = session_->mediaPlayer();
     controlView_->setMediaType(file->mediaType);
     controlView_->setCurrentMediaFile(file);
+    toldParameters_ = session_->parameters();
+    showLoop(toldParameters_);
     if (file->mediaType != MediaTypeVideo) {
         if (const auto cover = player->coverImage(); cover && !cover->empty()) {
             controlView_->setAudioCoverImage(pixmapOf(*cover));

@@ -157,6 +157,8 @@ class MediaPlayerController : public QWidget,
     void playbackKeyPressed(int action);
     // The speed, delays and frame steps: a PlayerKey action.
     void adjustmentKeyPressed(int action);
+    // The A-B loop's ends on the position bar.
+    void showLoop(const PlaybackParameters& parameters);
     void toggleHelp();
 
     Environment environment_;

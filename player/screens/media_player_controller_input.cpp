@@ -220,6 +220,9 @@ void MediaPlayerController::adjustmentKeyPressed(int action) {
                 line_->say(screenText("Picture steps need Lorvane's own engine"));
             }
             break;
+        case PlayerKey::Loop:
+            session_->toggleLoop();
+            break;
         case PlayerKey::AudioEarlier:
         case PlayerKey::AudioLater:
             session_->setAudioDelay(session_->parameters().audioDelay +

@@ -31,7 +31,8 @@ struct PlayerKey {
         SubtitlesEarlier,
         SubtitlesLater,
         NextPicture,
-        PreviousPicture
+        PreviousPicture,
+        Loop
     };
     Action action = None;
     const char* button = nullptr;  // the button's object name, for PressButton

@@ -1,7 +1,13 @@
 #include "player/screens/position_slider.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QPen>
 #include <QSignalBlocker>
 
+#include "platform/theme.h"
 #include "player/screens/screen_text.h"
 
 namespace lorvane {
@@ -47,6 +53,36 @@ void PositionSlider::setPosition(double position) {
     }
     const QSignalBlocker quiet(this);
     setValue(static_cast<int>(position * kSteps + 0.5));
+}
+
+void PositionSlider::setLoop(std::optional<double> start, std::optional<double> end) {
+    loopStart_ = start;
+    loopEnd_ = end;
+    update();
+}
+
+// The loop's stretch as a band under the handle's path, each end a short upright stroke.
+void PositionSlider::paintEvent(QPaintEvent* event) {
+    JumpSlider::paintEvent(event);
+    if (!loopStart_) {
+        return;
+    }
+    QPainter painter(this);
+    const auto x = [&](double fraction) {
+        return static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * (width() - 1)));
+    };
+    QColor band = theme::kAccent;
+    band.setAlpha(90);
+    const int a = x(*loopStart_);
+    if (loopEnd_) {
+        painter.fillRect(QRect(a, height() / 2 - 3, x(*loopEnd_) - a, 6), band);
+    }
+    painter.setPen(QPen(theme::kAccent, 2));
+    for (const auto& end : {loopStart_, loopEnd_}) {
+        if (end) {
+            painter.drawLine(x(*end), 2, x(*end), height() - 3);
+        }
+    }
 }
 
 }  // namespace lorvane

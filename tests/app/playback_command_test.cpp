@@ -31,6 +31,25 @@ test::WavRecording playToWav(const std::string& source, const std::string& optio
     return test::readWav(wav.string());
 }
 
+// The sync log's rows: steady time, picture and sound heard, ns.
+struct SyncRow {
+    long long steady, picture, audio;
+};
+
+std::vector<SyncRow> readSyncLog(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::vector<SyncRow> rows;
+    while (std::getline(file, line)) {
+        SyncRow row{};
+        if (std::sscanf(line.c_str(), "%lld,%lld,%lld", &row.steady, &row.picture, &row.audio) ==
+            3) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 TEST(PlaybackCommandTest, SpeedShortensTheSoundAndKeepsItsPitch) {
     const auto sound = playToWav("tone_6s.flac", "--speed=1.5", "speed");
     EXPECT_NEAR(sound.soundingSeconds(), 4.0, 0.02);
@@ -92,19 +111,46 @@ TEST(PlaybackCommandTest, AudioDelayShowsInTheSyncLog) {
                                 " --sync-log='" +
                                 log.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream file(log);
-    std::string line;
     std::vector<double> offsets;
-    while (std::getline(file, line)) {
-        long long steady = 0, picture = 0, audio = 0;
-        if (std::sscanf(line.c_str(), "%lld,%lld,%lld", &steady, &picture, &audio) == 3 &&
-            picture >= 1'000'000'000) {
-            offsets.push_back((picture - audio) / 1e9);
+    for (const auto& row : readSyncLog(log)) {
+        if (row.picture >= 1'000'000'000) {
+            offsets.push_back((row.picture - row.audio) / 1e9);
         }
     }
     ASSERT_GE(offsets.size(), 40u);
     std::sort(offsets.begin(), offsets.end());
     EXPECT_NEAR(offsets[offsets.size() / 2], 0.2, 0.02);
+}
+
+// --ab-loop=1,2: from the second second on, the pictures go from exactly 1 s to 2 s and back,
+// over and over, each pass starting with the picture at A and its sound.
+TEST(PlaybackCommandTest, TheLoopPlaysFromAToBOverAndOver) {
+    const auto log = test::scratchFolder("ab-loop") / "sync.csv";
+    const std::string command = std::string(LORVANE_EXECUTABLE) + " play '" +
+                                test::mediaPath("sync_clip.mkv") +
+                                "' --video-out=null --audio-out=null --ab-loop=1,2"
+                                " --quit-after=4.5 --sync-log='" +
+                                log.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto rows = readSyncLog(log);
+    ASSERT_GT(rows.size(), 50u);
+    int passes = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_LT(rows[i].picture, 2'100'000'000) << "past B, row " << i;
+        if (rows[i].picture < rows[i - 1].picture) {
+            ++passes;
+            EXPECT_NEAR(rows[i - 1].picture / 1e9, 2.0, 0.1) << "left at B, row " << i;
+            EXPECT_NEAR(rows[i].picture / 1e9, 1.0, 0.041) << "back at A, row " << i;
+        }
+    }
+    EXPECT_GE(passes, 2);
+    // Each pass plays with its own sound.
+    std::vector<double> offsets;
+    for (const auto& row : rows) {
+        offsets.push_back(std::abs(row.picture - row.audio) / 1e9);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    EXPECT_LT(offsets[offsets.size() / 2], 0.04);
 }
 
 }  // namespace
