@@ -63,7 +63,8 @@ void OnScreenLine::place() {
         return;
     }
     adjustSize();
-    move((parentWidget()->width() - width()) / 2, parentWidget()->height() / 10);
+    // Below the top bar while the controls show.
+    move((parentWidget()->width() - width()) / 2, parentWidget()->height() / 6);
 }
 
 QString parameterChangeText(const PlaybackParameters& before, const PlaybackParameters& now) {

@@ -18,7 +18,7 @@ class OnScreenLine : public QLabel {
 
     // Shows `text`, replacing what is shown, for the next moment.
     void say(const QString& text);
-    // Near the top of the parent, centred.
+    // In the upper part of the parent, centred.
     void place();
 
   private:
