@@ -33,7 +33,9 @@ CommandLine PlayOptions::commandLine() {
         .option("volume", "PERCENT", "the output's volume, 0 to 150 (above 100 softly limited)")
         .option("audio-delay", "SECONDS", "the sound that much after the pictures (or before)")
         .option("sub-delay", "SECONDS", "the subtitles that much after their times (or before)")
-        .option("ab-loop", "A,B", "play from A to B seconds over and over");
+        .option("ab-loop", "A,B", "play from A to B seconds over and over")
+        .option("alang", "LANG,...", "a new video's sound in the first of these languages")
+        .option("slang", "LANG,...", "a new video's subtitles in the first of these languages");
     return line;
 }
 
@@ -179,6 +181,16 @@ std::optional<std::pair<double, double>> parseLoop(const std::string& text) {
 
 // How the person at the player would have set playback up.
 bool readPlayback(OptionReader& read, const CommandLine& line, PlayOptions& options) {
+    for (const auto& [name, into] : {std::pair{"alang", &options.audioLanguages},
+                                     std::pair{"slang", &options.subtitleLanguages}}) {
+        std::string codes;
+        if (!read.text(name, "language codes such as en,fr", codes)) {
+            return false;
+        }
+        if (read.has(name)) {
+            *into = codes;
+        }
+    }
     if (read.has("ab-loop")) {
         options.loop = parseLoop(line.value("ab-loop"));
         if (!options.loop) {

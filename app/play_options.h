@@ -34,6 +34,8 @@ struct PlayOptions {
     std::optional<double> audioDelay;               // seconds the sound comes after the pictures
     std::optional<double> subtitleDelay;            // seconds the subtitles come after their times
     std::optional<std::pair<double, double>> loop;  // --ab-loop=A,B: seconds
+    std::optional<std::string> audioLanguages;      // --alang: ISO 639 codes, comma-separated
+    std::optional<std::string> subtitleLanguages;   // --slang
     bool help = false;                              // --help: print the options and stop
 
     // The options `lorvane play` takes.

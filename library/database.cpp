@@ -36,7 +36,8 @@ const char* const kUpgrades[] = {
     "CREATE INDEX PasswordFolderByPath ON PasswordFolder (path);",
     // 2 -> 3: the delays a person set for a file, kept with its resume point.
     "ALTER TABLE MediaFile ADD COLUMN audioDelay REAL NOT NULL DEFAULT 0;"
-    "ALTER TABLE MediaFile ADD COLUMN subtitleDelay REAL NOT NULL DEFAULT 0;",
+    "ALTER TABLE MediaFile ADD COLUMN subtitleDelay REAL NOT NULL DEFAULT 0;"
+    "ALTER TABLE MediaFile ADD COLUMN tracksChosen INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(kUpgrades) == Database::kSchemaVersion);
 
@@ -71,8 +72,8 @@ std::vector<uint8_t> digestOf(Poco::SHA2Engine& engine) {
 constexpr const char* kSelectMediaFile =
     "SELECT id, filename, title, mediaType, previewImage, defaultPreviewImage, artist, album,"
     " albumTrackNumber, albumTrackCount, audioCodec, videoCodec, fullscreen, width, height,"
-    " audioTrack, subtitleStream, position, duration, fileHash, audioDelay, subtitleDelay"
-    " FROM MediaFile WHERE filename = ?";
+    " audioTrack, subtitleStream, position, duration, fileHash, audioDelay, subtitleDelay,"
+    " tracksChosen FROM MediaFile WHERE filename = ?";
 
 MediaFile mediaFileFrom(const SqliteStatement& row) {
     MediaFile file;
@@ -97,6 +98,7 @@ MediaFile mediaFileFrom(const SqliteStatement& row) {
     file.duration = row.real(18);
     file.audioDelay = row.real(20);
     file.subtitleDelay = row.real(21);
+    file.tracksChosen = row.integer(22) != 0;
     return file;
 }
 
@@ -261,7 +263,7 @@ void Database::updateMediaFile(const MediaFile& file) {
                         " albumTrackNumber = ?, albumTrackCount = ?, audioCodec = ?,"
                         " videoCodec = ?, fullscreen = ?, width = ?, height = ?, audioTrack = ?,"
                         " subtitleStream = ?, position = ?, duration = ?, audioDelay = ?,"
-                        " subtitleDelay = ? WHERE id = ?")
+                        " subtitleDelay = ?, tracksChosen = ? WHERE id = ?")
             .bind(1, file.filename)
             .bind(2, file.title)
             .bind(3, int64_t{file.mediaType})
@@ -282,7 +284,8 @@ void Database::updateMediaFile(const MediaFile& file) {
             .bind(18, file.duration)
             .bind(19, file.audioDelay)
             .bind(20, file.subtitleDelay)
-            .bind(21, file.objectID)
+            .bind(21, int64_t{file.tracksChosen})
+            .bind(22, file.objectID)
             .run();
     });
 }

@@ -49,6 +49,8 @@ struct MediaFile {
     // Seconds the sound and the subtitles come after the pictures, as the person set them.
     double audioDelay = 0;
     double subtitleDelay = 0;
+    // The person chose the audio track or subtitles: the preferred languages no longer choose.
+    bool tracksChosen = false;
     double duration = 0;  // seconds
 };
 

@@ -19,6 +19,9 @@ inline constexpr char kSubtitleBorderColorPreference[] = "SubtitleBorderColorPre
 inline constexpr char kSubtitleFontSizePreference[] = "SubtitleFontSizePreference";
 inline constexpr char kEqualizerGainsPreference[] = "EqualizerGainsPreference";
 inline constexpr char kVolumePreference[] = "VolumePreference";
+// Comma lists of ISO 639 codes, most wanted first.
+inline constexpr char kPreferredAudioLanguagesPreference[] = "PreferredAudioLanguages";
+inline constexpr char kPreferredSubtitleLanguagesPreference[] = "PreferredSubtitleLanguages";
 
 inline constexpr char kRefreshMediaFilesNotification[] = "RefreshMediaFilesNotification";
 inline constexpr char kUpdateBackupAttributeNotification[] = "UpdateBackupAttributeNotification";

@@ -11,6 +11,7 @@
 #include "platform/dispatch.h"
 #include "platform/preference_keys.h"
 #include "player/display_title.h"
+#include "player/language_choice.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -124,6 +125,9 @@ void PlayerSession::mediaPlayerFileLoaded() {
         startPosition_.reset();
     }
     if (file->mediaType == MediaTypeVideo) {
+        if (!file->tracksChosen) {
+            chooseTracksByLanguage(*file);
+        }
         mediaPlayer_->setCurrentAudioTrack(static_cast<unsigned>(file->audioTrack));
         mediaPlayer_->setCurrentSubtitleStream(
             subtitleStreamOverride_.value_or(file->subtitleStream));
@@ -314,9 +318,31 @@ void PlayerSession::setRandomShuffle(bool randomShuffle) {
     playlist_->setRandomShuffle(randomShuffle);
 }
 
+void PlayerSession::chooseTracksByLanguage(MediaFile& file) {
+    const auto wanted = [](const std::optional<std::string>& given, const char* key) {
+        return languageList(given.value_or(Defaults::text(key, "")));
+    };
+    if (const auto audio =
+            streamInLanguage(mediaPlayer_->audioTrackDescriptions(),
+                             wanted(audioLanguagesOverride_, kPreferredAudioLanguagesPreference))) {
+        file.audioTrack = *audio;
+    }
+    if (const auto subtitles = streamInLanguage(
+            mediaPlayer_->subtitleStreamDescriptions(),
+            wanted(subtitleLanguagesOverride_, kPreferredSubtitleLanguagesPreference))) {
+        file.subtitleStream = *subtitles;
+    }
+}
+
+int PlayerSession::chosenSubtitleStream() const {
+    const auto file = currentItem();
+    return file ? subtitleStreamOverride_.value_or(file->subtitleStream) : -1;
+}
+
 void PlayerSession::setCurrentAudioTrack(unsigned index) {
     if (const auto file = currentItem(); file && mediaPlayer_) {
         file->audioTrack = static_cast<int32_t>(index);
+        file->tracksChosen = true;
         store(file);
         mediaPlayer_->setCurrentAudioTrack(index);
     }
@@ -325,6 +351,7 @@ void PlayerSession::setCurrentAudioTrack(unsigned index) {
 void PlayerSession::setCurrentSubtitleStream(int index) {
     if (const auto file = currentItem(); file && mediaPlayer_) {
         file->subtitleStream = index;
+        file->tracksChosen = true;
         store(file);
         mediaPlayer_->setCurrentSubtitleStream(index);
     }

@@ -64,6 +64,15 @@ class PlayerSession : public MediaPlayerDelegate {
     // theirs).
     void setStartPosition(double position) { startPosition_ = position; }
     void setSubtitleStreamOverride(int index) { subtitleStreamOverride_ = index; }
+    // The languages that choose a new video's tracks instead of the stored preferences
+    // ("PreferredAudioLanguages", "PreferredSubtitleLanguages"): comma lists of ISO 639 codes.
+    void setLanguageOverrides(std::optional<std::string> audio,
+                              std::optional<std::string> subtitles) {
+        audioLanguagesOverride_ = std::move(audio);
+        subtitleLanguagesOverride_ = std::move(subtitles);
+    }
+    // The subtitle stream the current video shows (-1 none), as the session chose it.
+    int chosenSubtitleStream() const;
 
     // More listeners (remote controls): told after the constructor's, in the order added. Not
     // owned; remove one before it goes.
@@ -164,6 +173,8 @@ class PlayerSession : public MediaPlayerDelegate {
     void step(int seconds);
     // Hands the parameters to the back end, if there is one.
     void applyParameters();
+    // A video opened before anyone chose its tracks gets those of the preferred languages.
+    void chooseTracksByLanguage(MediaFile& file);
     // ... and tells the listeners.
     void announceParameters();
     // Sets `delay` to `seconds`, stores it with the current file through `field`.
@@ -191,6 +202,8 @@ class PlayerSession : public MediaPlayerDelegate {
     std::optional<double> audioDelayOverride_;
     std::optional<double> subtitleDelayOverride_;
     std::optional<std::pair<double, double>> loopOverride_;
+    std::optional<std::string> audioLanguagesOverride_;
+    std::optional<std::string> subtitleLanguagesOverride_;
     std::optional<double> startPosition_;
     std::optional<int> subtitleStreamOverride_;
     // What the preview captures share with the session, and keep after it is gone.

@@ -153,5 +153,40 @@ TEST(PlaybackCommandTest, TheLoopPlaysFromAToBOverAndOver) {
     EXPECT_LT(offsets[offsets.size() / 2], 0.04);
 }
 
+struct LanguageCase {
+    const char* options;
+    double frequency;    // of the sound heard
+    const char* loaded;  // what the loaded line says of the streams
+};
+
+class LanguageCommandTest : public testing::TestWithParam<LanguageCase> {};
+
+// three_languages.mkv: German (330 Hz), English (440 Hz) and French (880 Hz) sound; English and
+// Spanish subtitles.
+TEST_P(LanguageCommandTest, TheFirstPreferredLanguageIsHeardAndNamed) {
+    const LanguageCase& c = GetParam();
+    const auto folder = test::scratchFolder("languages");
+    const auto events = folder / "events.json";
+    const auto sound =
+        playToWav("three_languages.mkv",
+                  std::string("--video-out=null --events='") + events.string() + "' " + c.options,
+                  "languages");
+    EXPECT_NEAR(sound.toneFrequency(), c.frequency, 3.0) << c.options;
+    std::ifstream file(events);
+    std::string line;
+    std::getline(file, line);
+    EXPECT_NE(line.find(c.loaded), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LanguageCommandTest,
+    testing::Values(
+        LanguageCase{"", 330,
+                     R"("audio":0,"audioLanguage":"ger","subtitle":0,"subtitleLanguage":"eng")"},
+        LanguageCase{"--alang=fr,en --slang=es", 880,
+                     R"("audio":2,"audioLanguage":"fre","subtitle":1,"subtitleLanguage":"spa")"},
+        LanguageCase{"--alang=ja,eng --slang=de", 440,
+                     R"("audio":1,"audioLanguage":"eng","subtitle":0,"subtitleLanguage":"eng")"}));
+
 }  // namespace
 }  // namespace lorvane

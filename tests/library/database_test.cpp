@@ -88,6 +88,7 @@ TEST_F(DatabaseTest, ALookupCreatesTheRecordOnceAndItSurvivesReopening) {
         file.albumTrackNumber = 7;
         file.audioDelay = -0.25;
         file.subtitleDelay = 1.5;
+        file.tracksChosen = true;
         db->updateMediaFile(file);
     }
     auto db = open();
@@ -100,6 +101,7 @@ TEST_F(DatabaseTest, ALookupCreatesTheRecordOnceAndItSurvivesReopening) {
     EXPECT_EQ(file.albumTrackNumber, 7);
     EXPECT_EQ(file.audioDelay, -0.25);
     EXPECT_EQ(file.subtitleDelay, 1.5);
+    EXPECT_TRUE(file.tracksChosen);
     ASSERT_TRUE(file.previewImage);
     EXPECT_EQ(*file.previewImage, smallImage(200));
     EXPECT_FALSE(file.defaultPreviewImage);

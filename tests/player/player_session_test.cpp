@@ -277,6 +277,43 @@ TEST_F(PlayerSessionTest, DelaysAreStoredWithTheirFileAndOverridesAreNot) {
     EXPECT_EQ(overridden->playlist()->currentItem()->audioDelay, 0.0);
 }
 
+// A back end whose file has tracks in three languages.
+struct DubbedPlayer : test::ScriptedPlayer {
+    std::vector<StreamDescription> audioTrackDescriptions() override {
+        return {{"ger", ""}, {"eng", ""}, {"fre", ""}};
+    }
+    std::vector<StreamDescription> subtitleStreamDescriptions() override {
+        return {{"eng", ""}, {"spa", ""}};
+    }
+};
+
+// The preferred languages choose a video's tracks until the person chose some: then theirs stay.
+TEST_F(PlayerSessionTest, PreferredLanguagesChooseUntilThePersonHasChosen) {
+    auto files = records({"new.mkv", "chosen.mkv"}, MediaTypeVideo);
+    files[1]->tracksChosen = true;
+    auto playlist = std::make_shared<PlayList>(files, files.front(), 0, false, false);
+    std::vector<std::shared_ptr<DubbedPlayer>> made;
+    PlayerSession session(
+        playlist,
+        [&](const MediaFile&) {
+            made.push_back(std::make_shared<DubbedPlayer>());
+            return made.back();
+        },
+        nullptr, nullptr);
+    session.setLanguageOverrides("fr,en", "es");
+    session.start();
+    made.back()->delegate->mediaPlayerFileLoaded();
+    EXPECT_EQ(files[0]->audioTrack, 2);
+    EXPECT_EQ(files[0]->subtitleStream, 1);
+    EXPECT_FALSE(files[0]->tracksChosen);
+    session.setCurrentAudioTrack(1);
+    EXPECT_TRUE(files[0]->tracksChosen);
+    session.nextTrack();
+    made.back()->delegate->mediaPlayerFileLoaded();
+    EXPECT_EQ(files[1]->audioTrack, 0) << "a stored choice wins";
+    EXPECT_EQ(files[1]->subtitleStream, 0);
+}
+
 // The command line's gains are heard until the equalizer pane stores others; every back end gets
 // the whole set of parameters, the next file too.
 TEST_F(PlayerSessionTest, GivenGainsHoldUntilTheStoredPreferenceChanges) {
