@@ -1,10 +1,16 @@
 #include "player/screens/player_key_map.h"
 
 #include <array>
+#include <fstream>
+#include <iostream>
+#include <set>
 
 #include <QtCore/qnamespace.h>
+#include <QDir>
 #include <QKeySequence>
 #include <QList>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "player/screens/screen_text.h"
@@ -130,6 +136,41 @@ PlayerKeyMap::PlayerKeyMap() {
     }
 }
 
+void PlayerKeyMap::load(const std::string& path, std::ostream& errors) {
+    std::ifstream file(path);
+    std::string line;
+    std::set<const PlayerAction*> replaced;
+    for (int number = 1; std::getline(file, line); ++number) {
+        const QString text = QString::fromStdString(line).trimmed();
+        if (text.isEmpty() || text.startsWith('#')) {
+            continue;
+        }
+        const QString name = text.section(QRegularExpression("\\s+"), 0, 0);
+        const QString keyText = text.section(QRegularExpression("\\s+"), 1).trimmed();
+        const PlayerAction* action = nullptr;
+        for (const PlayerAction& each : kActions) {
+            if (name == QLatin1String(each.name)) {
+                action = &each;
+            }
+        }
+        const QKeySequence sequence = QKeySequence::fromString(keyText, QKeySequence::PortableText);
+        if (!action || keyText.isEmpty() || sequence.isEmpty() || sequence.count() != 1 ||
+            sequence[0].key() == Qt::Key_unknown) {
+            errors << path << ":" << number << ": " << (action ? "no key in" : "no action named in")
+                   << " \"" << line << "\"; ignored" << std::endl;
+            continue;
+        }
+        // The file's keys of an action stand instead of its defaults, and a key has one action.
+        if (replaced.insert(action).second) {
+            std::erase_if(bindings_,
+                          [&](const Binding& binding) { return binding.action == action; });
+        }
+        std::erase_if(bindings_,
+                      [&](const Binding& binding) { return binding.combination == sequence[0]; });
+        bindings_.push_back({sequence[0], action});
+    }
+}
+
 PlayerKey PlayerKeyMap::find(int key, Qt::KeyboardModifiers modifiers) const {
     const QKeyCombination pressed(modifiers & kCountedModifiers, static_cast<Qt::Key>(key));
     for (const Binding& binding : bindings_) {
@@ -153,7 +194,13 @@ QString PlayerKeyMap::keysOf(const char* name) const {
 }
 
 PlayerKeyMap& PlayerKeyMap::current() {
-    static PlayerKeyMap map;
+    static PlayerKeyMap map = [] {
+        PlayerKeyMap keys;
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        keys.load(QDir(folder).filePath("lorvane/keys").toStdString(), std::cerr);
+        return keys;
+    }();
     return map;
 }
 

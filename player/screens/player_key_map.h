@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,13 +57,20 @@ class PlayerKeyMap {
     // The default keys of every action.
     PlayerKeyMap();
 
+    // Reads a keys file: one `ACTION KEY` a line (`faster Ctrl+Up`), blank lines and lines that
+    // start with # left out. The keys a file gives an action replace its default ones, and a key
+    // it binds is taken from any other action. A line that names no action or no key is named on
+    // `errors` and ignored. A missing file changes nothing.
+    void load(const std::string& path, std::ostream& errors);
+
     // The action of a key press. Shift and the keypad do not count: they are in the key code
     // already ('?', '+').
     PlayerKey find(int key, Qt::KeyboardModifiers modifiers) const;
     // The keys of the action called `name`, as the help shows them; empty when it has none.
     QString keysOf(const char* name) const;
 
-    // The map every player screen uses.
+    // The map every player screen uses: the defaults and the keys file `keys` in the
+    // configuration folder (~/.config/lorvane), read once at the first use.
     static PlayerKeyMap& current();
 
   private:
