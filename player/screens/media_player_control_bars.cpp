@@ -19,6 +19,7 @@
 #include "player/screens/play_list_view.h"
 #include "player/screens/position_slider.h"
 #include "player/screens/screen_text.h"
+#include "player/screens/time_split.h"
 
 namespace lorvane {
 
@@ -100,6 +101,14 @@ QWidget* MediaPlayerControlView::buildTopBar() {
     sliderLayout->setContentsMargins(0, 0, 0, 0);
     sliderLayout->addWidget(positionSlider_);
     positionSlider_->onSeek = [this](double position) { delegate_->setPosition(position); };
+    positionSlider_->hoverText = [this](double position) {
+        const auto at = splitTime(position * length_);
+        return QString::asprintf("%02d:%02d:%02d", at.hours, at.minutes, at.seconds);
+    };
+    // The time follows the hand while it drags, not the reports of the seeks it asks for.
+    connect(positionSlider_, &QSlider::sliderMoved, this, [this](int value) {
+        updateTimeLabel(static_cast<double>(value) / PositionSlider::kSteps);
+    });
     // Held during playback: the engine pauses, the button still shows "pause".
     positionSlider_->onPressed = [this] {
         invalidateAutoHideTimer();

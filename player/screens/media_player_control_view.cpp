@@ -213,7 +213,9 @@ void MediaPlayerControlView::updateTimeLabel(double position) {
 
 void MediaPlayerControlView::setPosition(double position, bool) {
     positionSlider_->setPosition(position);
-    updateTimeLabel(position);
+    if (!positionSlider_->isSliderDown()) {
+        updateTimeLabel(position);
+    }
 }
 
 void MediaPlayerControlView::togglePlayPause() {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 #include <QSignalBlocker>
+#include <QToolTip>
 
 #include "platform/theme.h"
 #include "player/screens/screen_text.h"
@@ -17,7 +19,7 @@ PositionSlider::PositionSlider(QWidget* parent) : JumpSlider(Qt::Horizontal, par
     setFocusPolicy(Qt::NoFocus);
     setObjectName("positionSlider");
     setAccessibleName(screenText("Position"));
-    setToolTip(screenText("Position"));
+    setMouseTracking(true);
     connect(this, &QSlider::sliderMoved, this,
             [this](int value) { requestPosition(static_cast<double>(value) / kSteps); });
     connect(this, &QSlider::sliderPressed, this, [this] {
@@ -53,6 +55,17 @@ void PositionSlider::setPosition(double position) {
     }
     const QSignalBlocker quiet(this);
     setValue(static_cast<int>(position * kSteps + 0.5));
+}
+
+// The time under the pointer, beside it, as it moves over the bar or drags the handle.
+void PositionSlider::mouseMoveEvent(QMouseEvent* event) {
+    JumpSlider::mouseMoveEvent(event);
+    if (!hoverText) {
+        return;
+    }
+    const int value = isSliderDown() ? sliderPosition() : valueAt(event->position().toPoint());
+    QToolTip::showText(event->globalPosition().toPoint(),
+                       hoverText(static_cast<double>(std::clamp(value, 0, kSteps)) / kSteps), this);
 }
 
 void PositionSlider::setLoop(std::optional<double> start, std::optional<double> end) {

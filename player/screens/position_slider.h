@@ -28,12 +28,15 @@ class PositionSlider : public JumpSlider {
     std::optional<double> loopStart() const { return loopStart_; }
     std::optional<double> loopEnd() const { return loopEnd_; }
 
+    // The text the pointer's place on the bar shows (the time there); none without it.
+    std::function<QString(double)> hoverText;
     std::function<void(double)> onSeek;
     std::function<void()> onPressed;
     std::function<void()> onReleased;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
     std::optional<double> loopStart_;

@@ -3,14 +3,19 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include "fake_screen_player.h"
 #include "player/player_session.h"
+#include "player/screens/media_player_control_view.h"
 #include "player/screens/media_player_controller.h"
+#include "player/screens/position_slider.h"
 #include "support/qt_events.h"
 
 namespace lorvane {
@@ -84,6 +89,37 @@ TEST_F(PlaybackKeysTest, APictureStepTheBackEndCannotDoIsExplained) {
     QTest::keyClick(screen.get(), Qt::Key_Period);
     EXPECT_TRUE(screen->onScreenLine()->isVisible());
     EXPECT_EQ(said(), "Picture steps need Lorvane's own engine");
+}
+
+// Over the position bar the time under the pointer shows beside it; while the handle is dragged
+// the time label follows the hand, not the position the player last reported.
+TEST_F(PlaybackKeysTest, TheBarShowsTheTimeUnderThePointerAndWhileDragging) {
+    screen->controlView()->reveal();
+    PositionSlider* bar = screen->controlView()->positionSlider();
+    const auto at = [&](double fraction) {
+        return QPoint(bar->width() / 2 + static_cast<int>((fraction - 0.5) * bar->width() * 0.9),
+                      bar->height() / 2);
+    };
+    for (const double fraction : {0.25, 0.75}) {
+        QMouseEvent move(QEvent::MouseMove, at(fraction), bar->mapToGlobal(at(fraction)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+        ASSERT_TRUE(test::processEventsUntil([] { return QToolTip::isVisible(); }));
+        const QString shown = QToolTip::text();
+        const int seconds = shown.mid(3, 2).toInt() * 60 + shown.mid(6, 2).toInt();
+        EXPECT_NEAR(seconds, fraction * 100, 3) << shown.toStdString();
+    }
+
+    QTest::mousePress(bar, Qt::LeftButton, {}, at(0.3));
+    player->delegate->mediaPlayerPositionChanged(0.1, false);
+    QMouseEvent drag(QEvent::MouseMove, at(0.6), bar->mapToGlobal(at(0.6)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &drag);
+    player->delegate->mediaPlayerPositionChanged(0.35, false);
+    const QString label = screen->controlView()->timeLabel()->text();
+    const int seconds = label.mid(3, 2).toInt() * 60 + label.mid(6, 2).toInt();
+    EXPECT_NEAR(seconds, 60, 3) << label.toStdString();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at(0.6));
 }
 
 }  // namespace
