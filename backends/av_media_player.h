@@ -62,6 +62,7 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     bool hasChapters() override;
     // The system player's sound does not pass through the equalizer.
     void setParameters(const PlaybackParameters& parameters) override;
+    std::vector<PlaybackDetail> playbackDetails() override;
     std::optional<Image> coverImage() override;
     std::optional<std::string> lyrics() override;
     std::optional<std::string> title() override;

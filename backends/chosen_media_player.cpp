@@ -23,18 +23,19 @@ void ChosenMediaPlayer::setDelegate(MediaPlayerDelegate* delegate) {
 
 void ChosenMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     runInBackground([self = weak_from_this(), choose = choose_, file] {
-        const bool system = choose();
-        runOnMain([self, system, file] {
+        const BackendChoice choice = choose();
+        runOnMain([self, choice, file] {
             if (const auto player = self.lock()) {
-                player->start(system, file);
+                player->start(choice, file);
             }
         });
     });
 }
 
-void ChosenMediaPlayer::start(bool system, const std::shared_ptr<MediaFile>& file) {
+void ChosenMediaPlayer::start(const BackendChoice& choice, const std::shared_ptr<MediaFile>& file) {
+    reason_ = choice.reason;
     try {
-        chosen_ = make_(system);
+        chosen_ = make_(choice.system);
         chosen_->setDelegate(delegate_);
         if (parameters_) {
             chosen_->setParameters(*parameters_);
@@ -50,6 +51,15 @@ void ChosenMediaPlayer::start(bool system, const std::shared_ptr<MediaFile>& fil
             delegate_->mediaPlayerLoadingFailed();
         }
     }
+}
+
+std::vector<PlaybackDetail> ChosenMediaPlayer::playbackDetails() {
+    std::vector<PlaybackDetail> details =
+        chosen_ ? chosen_->playbackDetails() : std::vector<PlaybackDetail>{};
+    if (!reason_.empty()) {
+        details.insert(details.begin() + (details.empty() ? 0 : 1), {"Chosen because", reason_});
+    }
+    return details;
 }
 
 void ChosenMediaPlayer::play() {

@@ -38,6 +38,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     void setPosition(double position) override;
     double duration() override;
     bool stepFrame(int direction) override;
+    std::vector<PlaybackDetail> playbackDetails() override;
     unsigned currentAudioTrack() override;
     unsigned audioTrackCount() override;
     void setCurrentAudioTrack(unsigned index) override;

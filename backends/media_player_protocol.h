@@ -29,6 +29,13 @@ inline double safeFraction(double fraction) {
     return std::clamp(fraction, 0.0, 1.0);
 }
 
+// One line of "How is this playing?": what it tells of and what it is.
+struct PlaybackDetail {
+    std::string label;
+    std::string value;
+    bool operator==(const PlaybackDetail&) const = default;
+};
+
 // What a back end tells its owner, always on the main thread.
 class MediaPlayerDelegate {
   public:
@@ -61,6 +68,9 @@ class MediaPlayerProtocol {
     // While paused: the next picture (`direction` 1) or the one before (-1), exactly; the new
     // position comes as a position feedback. False when this back end cannot step.
     virtual bool stepFrame(int direction) { return false; }
+    // How the current file plays now: the back end first, then its decoders, the picture, the
+    // measured sync and the sound output; empty when it cannot tell.
+    virtual std::vector<PlaybackDetail> playbackDetails() { return {}; }
     virtual unsigned currentAudioTrack() = 0;
     virtual unsigned audioTrackCount() = 0;
     virtual void setCurrentAudioTrack(unsigned index) = 0;

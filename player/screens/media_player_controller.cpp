@@ -43,6 +43,7 @@ MediaPlayerController::MediaPlayerController(Environment environment, QWidget* p
       controlView_(new MediaPlayerControlView(this, this)),
       externalScreenView_(new QWidget(this)),
       help_(new QLabel(this)),
+      info_(new QLabel(this)),
       line_(new OnScreenLine(this)),
       pauseIndicator_(new PauseIndicator(this)),
       idleInhibitor_(screenText("Playing a video")) {
@@ -77,6 +78,12 @@ MediaPlayerController::MediaPlayerController(Environment environment, QWidget* p
     helpColours.setColor(QPalette::Window, theme::kSurface);
     help_->setPalette(helpColours);
     help_->hide();
+    info_->setObjectName("infoOverlay");
+    info_->setAccessibleName(screenText("How is this playing?"));
+    info_->setAutoFillBackground(true);
+    info_->setMargin(12);
+    info_->setPalette(helpColours);
+    info_->hide();
 
     pauseIndicator_->hide();
     controlView_->installEventFilter(this);
@@ -163,6 +170,22 @@ void MediaPlayerController::parametersChanged(const PlaybackParameters& paramete
     if (const QString text = parameterChangeText(before, parameters); !text.isEmpty()) {
         line_->say(text);
     }
+}
+
+void MediaPlayerController::updateInfo() {
+    if (info_->isHidden() || !session_ || !session_->mediaPlayer()) {
+        return;
+    }
+    QString text =
+        "<b>" + screenText("How is this playing?").toHtmlEscaped() + "</b><table cellspacing=4>";
+    for (const PlaybackDetail& detail : session_->mediaPlayer()->playbackDetails()) {
+        text += "<tr><td>" + screenText(detail.label.c_str()).toHtmlEscaped() + "</td><td>" +
+                QString::fromStdString(detail.value).toHtmlEscaped() + "</td></tr>";
+    }
+    info_->setText(text + "</table>");
+    info_->adjustSize();
+    info_->move(16, height() / 4);
+    info_->raise();
 }
 
 void MediaPlayerController::showLoop(const PlaybackParameters& parameters) {
@@ -292,6 +315,7 @@ void MediaPlayerController::updateIdleInhibition() {
 
 void MediaPlayerController::positionChanged(double position) {
     controlView_->positionChanged(position, false);
+    updateInfo();
 }
 
 void MediaPlayerController::updateMediaFile(const std::shared_ptr<MediaFile>& file) {

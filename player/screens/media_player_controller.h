@@ -122,6 +122,7 @@ class MediaPlayerController : public QWidget,
 
     // The line that tells what a key changed.
     QWidget* onScreenLine() const;
+    QLabel* infoOverlay() const { return info_; }
 
   signals:
     // The screen has closed; the position and preview are stored.
@@ -160,6 +161,8 @@ class MediaPlayerController : public QWidget,
     // The A-B loop's ends on the position bar.
     void showLoop(const PlaybackParameters& parameters);
     void toggleHelp();
+    // "How is this playing?", refreshed while it shows.
+    void updateInfo();
 
     Environment environment_;
     std::unique_ptr<PlayerSession> session_;
@@ -168,6 +171,7 @@ class MediaPlayerController : public QWidget,
     QWidget* videoView_ = nullptr;
     QWidget* externalScreenView_;
     QLabel* help_;
+    QLabel* info_;
     OnScreenLine* line_;
     // What the line last told of, to say only what changed.
     PlaybackParameters toldParameters_;

@@ -163,12 +163,18 @@ void MediaPlayerController::keyPressEvent(QKeyEvent* event) {
         case PlayerKey::Back:
             if (!help_->isHidden()) {
                 toggleHelp();
+            } else if (!info_->isHidden()) {
+                info_->hide();
             } else {
                 pressButton("backButton");
             }
             break;
         case PlayerKey::Help:
             toggleHelp();
+            break;
+        case PlayerKey::Info:
+            info_->setVisible(info_->isHidden());
+            updateInfo();
             break;
         default:
             playbackKeyPressed(key.action);

@@ -105,6 +105,7 @@ constexpr auto kActions = std::to_array<PlayerAction>({
      QT_TRANSLATE_NOOP("Lorvane", "Shuffle")},
     {"back", {PlayerKey::Back}, "Esc", QT_TRANSLATE_NOOP("Lorvane", "Back")},
     {"help", {PlayerKey::Help}, "?", QT_TRANSLATE_NOOP("Lorvane", "This help")},
+    {"info", {PlayerKey::Info}, "I", QT_TRANSLATE_NOOP("Lorvane", "How is this playing?")},
 });
 
 // Focus keys belong to the widgets, not to the map; the help names them all the same.

@@ -24,6 +24,7 @@ struct PlayerKey {
         FullScreen,
         Back,
         Help,
+        Info,
         Slower,
         Faster,
         NormalSpeed,

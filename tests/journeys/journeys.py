@@ -352,6 +352,15 @@ def journey_playback_keys(desktop):
     desktop.key("period", "period", "period", "period", "comma", "comma")
     wait_for("two pictures on", lambda: abs(desktop.mpris_position() - start - 0.2) < 0.02)
     assert desktop.mpris("status") == "Paused"
+
+    # I tells how the film plays, in a panel at the left; Escape closes the panel, then the player.
+    before = desktop.capture()
+    desktop.key("i")
+    desktop.wait_for_change(before, "the panel of how it plays",
+                            region=(0, height // 6, width // 2, height // 3))
+    desktop.screenshot("how-is-this-playing")
+    desktop.key("Escape")
+    assert desktop.title() != "Lorvane", "Escape closed the panel first"
     desktop.key("Escape")
     wait_for("the file manager", lambda: desktop.title() == "Lorvane")
 

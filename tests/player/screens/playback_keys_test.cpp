@@ -122,5 +122,15 @@ TEST_F(PlaybackKeysTest, TheBarShowsTheTimeUnderThePointerAndWhileDragging) {
     QTest::mouseRelease(bar, Qt::LeftButton, {}, at(0.6));
 }
 
+// I shows how the file plays; Escape closes that first.
+TEST_F(PlaybackKeysTest, IShowsHowTheFilePlays) {
+    QTest::keyClick(screen.get(), Qt::Key_I);
+    ASSERT_TRUE(screen->infoOverlay()->isVisible());
+    EXPECT_TRUE(screen->infoOverlay()->text().contains("How is this playing?"));
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    EXPECT_TRUE(screen->infoOverlay()->isHidden());
+    EXPECT_TRUE(screen->isVisible()) << "Escape closed the overlay, not the player";
+}
+
 }  // namespace
 }  // namespace lorvane
