@@ -205,6 +205,7 @@ int play(const PlayOptions& options, bool window, PlaySetUp& setUp) {
         session.setDelayOverrides(options.audioDelay, options.subtitleDelay);
         session.setLoopOverride(options.loop);
         session.setLanguageOverrides(options.audioLanguages, options.subtitleLanguages);
+        session.setReplayGainOverride(options.replayGain);
     };
     auto playlist = makePlayList(setUp.records, options);
     const std::string& first = options.sources[static_cast<std::size_t>(options.current)];

@@ -35,7 +35,8 @@ CommandLine PlayOptions::commandLine() {
         .option("sub-delay", "SECONDS", "the subtitles that much after their times (or before)")
         .option("ab-loop", "A,B", "play from A to B seconds over and over")
         .option("alang", "LANG,...", "a new video's sound in the first of these languages")
-        .option("slang", "LANG,...", "a new video's subtitles in the first of these languages");
+        .option("slang", "LANG,...", "a new video's subtitles in the first of these languages")
+        .option("replaygain", "off|track|album", "even songs out by their ReplayGain tags");
     return line;
 }
 
@@ -190,6 +191,14 @@ bool readPlayback(OptionReader& read, const CommandLine& line, PlayOptions& opti
         if (read.has(name)) {
             *into = codes;
         }
+    }
+    std::optional<int> replayGain;
+    if (!read.choice("replaygain", {"off", "track", "album"},
+                     "--replaygain needs off, track or album", replayGain)) {
+        return false;
+    }
+    if (replayGain) {
+        options.replayGain = line.value("replaygain");
     }
     if (read.has("ab-loop")) {
         options.loop = parseLoop(line.value("ab-loop"));

@@ -36,6 +36,7 @@ struct PlayOptions {
     std::optional<std::pair<double, double>> loop;  // --ab-loop=A,B: seconds
     std::optional<std::string> audioLanguages;      // --alang: ISO 639 codes, comma-separated
     std::optional<std::string> subtitleLanguages;   // --slang
+    std::optional<std::string> replayGain;          // --replaygain: off, track or album
     bool help = false;                              // --help: print the options and stop
 
     // The options `lorvane play` takes.

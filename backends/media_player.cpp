@@ -81,7 +81,8 @@ void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
         subtitleRender_ = std::make_shared<NullSubtitleRender>();
     }
     path_ = mediaLocation(file->filename, resolver_);
-    mediaControllerQueue_.addOperation([this, path = path_] { load(path); });
+    mediaControllerQueue_.addOperation(
+        [this, path = path_, parameters = parameters_] { load(path, parameters); });
 }
 
 void MediaPlayer::notify(std::function<void(MediaPlayerDelegate&)> message) {
@@ -94,7 +95,7 @@ void MediaPlayer::notify(std::function<void(MediaPlayerDelegate&)> message) {
 }
 
 // On the queue.
-void MediaPlayer::load(const std::string& path) {
+void MediaPlayer::load(const std::string& path, const PlaybackParameters& parameters) {
     av_log_set_level(AV_LOG_QUIET);
     const std::weak_ptr<MediaPlayer> self = weak_from_this();
     const auto flags = flags_;
@@ -149,28 +150,38 @@ void MediaPlayer::load(const std::string& path) {
     }
     const SubtitleTracks subtitles;
     const bool loaded = controller->load(&subtitles);
-    {
-        std::lock_guard guard(controllerLock_);
-        mediaController_ = controller;
-    }
-    // Read once the engine is published: what was set meanwhile reached it either way.
-    controller->setSpeed(flags->speed);
-    controller->setAudioDelay(flags->audioDelay);
-    controller->setSubtitleDelay(flags->subtitleDelay);
-    controller->setLoopEnd(flags->loopEnd);
-    controller->setLoopEndCallback([self] {
-        runOnMain([self] {
-            if (const auto player = self.lock()) {
-                player->loopBack();
-            }
-        });
-    });
+    publish(controller, parameters);
     notify([loaded](MediaPlayerDelegate& delegate) {
         if (loaded) {
             delegate.mediaPlayerFileLoaded();
         } else {
             delegate.mediaPlayerLoadingFailed();
         }
+    });
+}
+
+// The engine becomes the bridge's, set up as the parameters say, before its first play.
+void MediaPlayer::publish(const std::shared_ptr<MediaController>& controller,
+                          const PlaybackParameters& parameters) {
+    {
+        std::lock_guard guard(controllerLock_);
+        mediaController_ = controller;
+        const auto sound = controller->audioStream();
+        replayGainTags_ = replayGainOf(sound ? sound->stream() : nullptr);
+    }
+    // Before the first play, so that no block is heard uncorrected.
+    applyReplayGain(parameters);
+    // Read once the engine is published: what was set meanwhile reached it either way.
+    controller->setSpeed(flags_->speed);
+    controller->setAudioDelay(flags_->audioDelay);
+    controller->setSubtitleDelay(flags_->subtitleDelay);
+    controller->setLoopEnd(flags_->loopEnd);
+    controller->setLoopEndCallback([self = weak_from_this()] {
+        runOnMain([self] {
+            if (const auto player = self.lock()) {
+                player->loopBack();
+            }
+        });
     });
 }
 
@@ -234,37 +245,6 @@ void MediaPlayer::setPosition(double position) {
             });
         },
         "seek");
-}
-
-void MediaPlayer::loopBack() {
-    if (!parameters_.loopStart || !parameters_.loopEnd) {
-        return;
-    }
-    enqueue([this, start = *parameters_.loopStart](MediaController& controller) {
-        if (controller.state() != MediaController::Playing) {
-            return;
-        }
-        flags_->stateChangeEventLocked = true;
-        controller.pause();
-        controller.seekExactly(start);
-        controller.play();
-        // Cleared on the main thread, behind the state reports queued there.
-        runOnMain([flags = flags_] { flags->stateChangeEventLocked = false; });
-    });
-}
-
-bool MediaPlayer::stepFrame(int direction) {
-    enqueue(
-        [this, direction](MediaController& controller) {
-            if (controller.stepFrame(direction)) {
-                const double reached = safeFraction(controller.position());
-                notify([reached](MediaPlayerDelegate& delegate) {
-                    delegate.mediaPlayerSetPositionFeedback(reached);
-                });
-            }
-        },
-        "seek");
-    return mediaType_ == MediaTypeVideo;
 }
 
 double MediaPlayer::duration() {
@@ -389,6 +369,10 @@ void MediaPlayer::setParameters(const PlaybackParameters& parameters) {
     }
     if (audioRender_ && parameters.volume != before.volume) {
         audioRender_->setVolume(parameters.volume);
+    }
+    if (parameters.replayGain != before.replayGain ||
+        parameters.replayGainPreamp != before.replayGainPreamp) {
+        applyReplayGain(parameters);
     }
     flags_->speed = parameters.speed;
     flags_->audioDelay = parameters.audioDelay;

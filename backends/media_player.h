@@ -9,6 +9,7 @@
 
 #include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
+#include "engine/replay_gain.h"
 #include "platform/work/operation_queue.h"
 
 namespace lorvane {
@@ -77,7 +78,11 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     explicit MediaPlayer(std::shared_ptr<PlayerOutputs> outputs);
     // Runs `work` on the queue with the engine, when there still is one then.
     void enqueue(std::function<void(MediaController&)> work, std::string kind = {});
-    void load(const std::string& path);
+    void load(const std::string& path, const PlaybackParameters& parameters);
+    void publish(const std::shared_ptr<MediaController>& controller,
+                 const PlaybackParameters& parameters);
+    // The loudness correction the parameters ask for, from the file's tags.
+    void applyReplayGain(const PlaybackParameters& parameters);
     // The loop's end was reached: back to its start, with no state reports on the way.
     void loopBack();
     // Sends `message` to the delegate on the main thread, if this bridge still exists then.
@@ -90,6 +95,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     // Written by the loading operation, read by the accessors on the main thread.
     std::mutex controllerLock_;
     std::shared_ptr<MediaController> mediaController_;
+    ReplayGainTags replayGainTags_;  // guarded by controllerLock_
     int32_t mediaType_ = MediaTypeUnknown;
     PlaybackParameters parameters_;  // main thread; handed to each new audio output
     std::string path_;

@@ -21,6 +21,10 @@ struct PlaybackParameters {
     std::vector<float> equalizerGains = std::vector<float>(10, 0.0f);
     // The picture fills the view (cropping) instead of fitting into it.
     bool fill = false;
+    // The loudness correction of the file's ReplayGain tags, and the preamp added to it (dB).
+    enum class ReplayGain { Off, Track, Album };
+    ReplayGain replayGain = ReplayGain::Off;
+    double replayGainPreamp = 0;
     // The stretch played over and over, seconds from the start; both set or neither.
     std::optional<double> loopStart;
     std::optional<double> loopEnd;

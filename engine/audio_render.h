@@ -37,6 +37,8 @@ class AudioRender {
     // Output gain applied after the equalizer, 0.0 (silence) to 1.0 (unchanged) and up to 1.5
     // through a soft limiter. Any thread.
     virtual void setVolume(float volume) {}
+    // A file's loudness correction (ReplayGain), applied before the equalizer. Any thread.
+    virtual void setGain(float gain) {}
     // Returns once the output has played what was handed to it (or after a time-out), so that
     // the end of a source is heard whole before the output stops.
     virtual void drain() {}

@@ -128,6 +128,11 @@ int AudioGraph::render(float* samples, int frames) {
                       ? 0
                       : static_cast<int64_t>(planes_[0].size()) / converter_.bytesPerPlaneFrame();
     converter_.convert(staging_, frames, samples);
+    if (const float gain = gain_; gain != 1.0f) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * channels_; ++i) {
+            samples[i] *= gain;
+        }
+    }
     equalizer_.process(samples, frames);
     // Full volume leaves the samples exactly as the equalizer made them.
     if (const float volume = volume_; volume != 1.0f) {

@@ -22,6 +22,9 @@ inline constexpr char kVolumePreference[] = "VolumePreference";
 // Comma lists of ISO 639 codes, most wanted first.
 inline constexpr char kPreferredAudioLanguagesPreference[] = "PreferredAudioLanguages";
 inline constexpr char kPreferredSubtitleLanguagesPreference[] = "PreferredSubtitleLanguages";
+// "off", "track" (the default) or "album"; the preamp in dB.
+inline constexpr char kReplayGainPreference[] = "ReplayGainPreference";
+inline constexpr char kReplayGainPreampPreference[] = "ReplayGainPreampPreference";
 
 inline constexpr char kRefreshMediaFilesNotification[] = "RefreshMediaFilesNotification";
 inline constexpr char kUpdateBackupAttributeNotification[] = "UpdateBackupAttributeNotification";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -51,6 +52,18 @@ std::vector<float> storedEqualizerGains() {
     return Defaults::floatList(kEqualizerGainsPreference).value_or(std::vector<float>(10, 0.0f));
 }
 
+// Songs are evened out by their track's gain unless the preference or the command says otherwise;
+// films keep the loudness they were mixed at.
+PlaybackParameters::ReplayGain replayGainFor(const MediaFile& file,
+                                             const std::optional<std::string>& given) {
+    using Mode = PlaybackParameters::ReplayGain;
+    if (file.mediaType == MediaTypeVideo) {
+        return Mode::Off;
+    }
+    const std::string mode = given.value_or(Defaults::text(kReplayGainPreference, "track"));
+    return mode == "off" ? Mode::Off : mode == "album" ? Mode::Album : Mode::Track;
+}
+
 }  // namespace
 
 std::string PlayerSession::loadFailureText(const std::string& filename) {
@@ -94,6 +107,9 @@ void PlayerSession::loadMediaFile() {
     parameters_.equalizerGains = equalizerOverride_.value_or(storedEqualizerGains());
     parameters_.audioDelay = audioDelayOverride_.value_or(file->audioDelay);
     parameters_.subtitleDelay = subtitleDelayOverride_.value_or(file->subtitleDelay);
+    parameters_.replayGain = replayGainFor(*file, replayGainOverride_);
+    parameters_.replayGainPreamp =
+        std::strtod(Defaults::text(kReplayGainPreampPreference, "0").c_str(), nullptr);
     parameters_.loopStart.reset();
     parameters_.loopEnd.reset();
     if (loopOverride_) {

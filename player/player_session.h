@@ -71,6 +71,8 @@ class PlayerSession : public MediaPlayerDelegate {
         audioLanguagesOverride_ = std::move(audio);
         subtitleLanguagesOverride_ = std::move(subtitles);
     }
+    // "off", "track" or "album" for every song instead of "ReplayGainPreference".
+    void setReplayGainOverride(std::optional<std::string> mode) { replayGainOverride_ = mode; }
     // The subtitle stream the current video shows (-1 none), as the session chose it.
     int chosenSubtitleStream() const;
 
@@ -203,6 +205,7 @@ class PlayerSession : public MediaPlayerDelegate {
     std::optional<double> subtitleDelayOverride_;
     std::optional<std::pair<double, double>> loopOverride_;
     std::optional<std::string> audioLanguagesOverride_;
+    std::optional<std::string> replayGainOverride_;
     std::optional<std::string> subtitleLanguagesOverride_;
     std::optional<double> startPosition_;
     std::optional<int> subtitleStreamOverride_;

@@ -153,6 +153,31 @@ TEST(PlaybackCommandTest, TheLoopPlaysFromAToBOverAndOver) {
     EXPECT_LT(offsets[offsets.size() / 2], 0.04);
 }
 
+struct GainCase {
+    const char* file;
+    const char* options;
+    double ratio;  // of the peak heard to the file's own, uncorrected
+};
+
+class ReplayGainCommandTest : public testing::TestWithParam<GainCase> {};
+
+// A tone tagged 6 dB too loud (its album 12 dB) plays at half (a quarter) of its amplitude.
+TEST_P(ReplayGainCommandTest, TheTaggedGainScalesTheSound) {
+    const GainCase& c = GetParam();
+    const auto plain = playToWav(c.file, "--replaygain=off", "gain-off");
+    const auto corrected = playToWav(c.file, c.options, "gain");
+    ASSERT_GT(plain.peak(), 0.1f);
+    EXPECT_NEAR(corrected.peak() / plain.peak(), c.ratio, 0.01) << c.file << " " << c.options;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gains, ReplayGainCommandTest,
+                         testing::Values(GainCase{"replaygain_6db.flac", "", 0.5},
+                                         GainCase{"replaygain_6db.mp3", "", 0.5},
+                                         GainCase{"replaygain_6db.flac", "--replaygain=album",
+                                                  0.25},
+                                         GainCase{"replaygain_6db.flac", "--replaygain=off", 1.0},
+                                         GainCase{"untagged_tone.flac", "", 1.0}));
+
 struct LanguageCase {
     const char* options;
     double frequency;    // of the sound heard
