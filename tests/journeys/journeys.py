@@ -62,8 +62,10 @@ class Player:
         return span if span and span[1] - span[0] > picture.width * 0.7 else None
 
     def volume_bar(self, picture):
+        # The handle splits the groove where it stands (two thirds along at 100 % of 150): the
+        # longer part is at least half of it.
         span = slider_span(picture, picture.height - 40, picture.height - 5)
-        return span if span and 200 < span[1] - span[0] < 320 else None
+        return span if span and 120 < span[1] - span[0] < 320 else None
 
     def show_controls(self, find):
         """Waits until the controls show (a click on the picture brings them); returns where
@@ -135,7 +137,8 @@ def journey_movie(desktop):
     player.click_bar(player.position_bar, 0.75,
                      lambda: (desktop.mpris_position() or 0) > FILM_SECONDS * 0.65,
                      "the film to play from three quarters")
-    # A click at a third of the volume bar sets the volume there.
+    # A click on the volume bar sets the volume there: the bar goes to 150 %, and the part
+    # found is the groove before the handle (two thirds of it), so a third of it is 0.3.
     player.click_bar(player.volume_bar, 0.3,
                      lambda: abs(float(desktop.mpris("volume") or 1) - 0.3) < 0.08,
                      "the volume to follow the click")
