@@ -287,6 +287,27 @@ TEST_F(AVMediaPlayerTest, TheSpeedIsKeptAcrossSeeks) {
     EXPECT_NEAR(playingPace(*player), 1.0, 0.15);
 }
 
+// The A-B loop on the system player: at B its position tick seeks back to A, over and over.
+TEST_F(AVMediaPlayerTest, TheLoopGoesBackFromBToA) {
+    open(test::h264AacMp4("clip4.mp4", 4));
+    PlaybackParameters loop;
+    loop.loopStart = 1.0;
+    loop.loopEnd = 2.0;
+    player->setParameters(loop);
+    player->setPosition(0.25);
+    player->play();
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.feedback.size() >= 3; }));
+    for (std::size_t i = 1; i < delegate.feedback.size(); ++i) {
+        EXPECT_NEAR(delegate.feedback[i] * player->duration(), 1.0, 0.05) << "pass " << i;
+    }
+    double furthest = 0;
+    for (const double position : delegate.positions) {
+        furthest = std::max(furthest, position * player->duration());
+    }
+    EXPECT_LT(furthest, 2.2);
+    EXPECT_FALSE(finished());
+}
+
 TEST_F(AVMediaPlayerTest, ThreeQuickSeeksEndAtTheLastOne) {
     open(test::h264AacMp4("clip4.mp4", 4));
     player->setPosition(0.2);
