@@ -396,10 +396,15 @@ void MediaPlayerController::setVolume(float volume) {
 
 void MediaPlayerController::setRepeatMode(int repeatMode) {
     session_->setRepeatMode(repeatMode);
+    const char* const said[] = {QT_TRANSLATE_NOOP("Lorvane", "Repeat off"),
+                                QT_TRANSLATE_NOOP("Lorvane", "Repeat all"),
+                                QT_TRANSLATE_NOOP("Lorvane", "Repeat one")};
+    line_->say(screenText(said[std::clamp(repeatMode, 0, 2)]));
 }
 
 void MediaPlayerController::setRandomShuffle(bool randomShuffle) {
     session_->setRandomShuffle(randomShuffle);
+    line_->say(screenText(randomShuffle ? "Shuffle on" : "Shuffle off"));
 }
 
 std::vector<std::shared_ptr<MediaFile>> MediaPlayerController::trackList() {

@@ -1,6 +1,7 @@
 #include "player/screens/media_player_controller.h"
 
 #include "player/screens/equalizer_view.h"
+#include "player/screens/on_screen_line.h"
 #include "player/screens/screen_text.h"
 #include "player/screens/selection_list.h"
 #include "player/screens/selection_rows.h"
@@ -36,12 +37,13 @@ void MediaPlayerController::changeAudioTrack() {
     if (!player) {
         return;
     }
-    auto* list = new SelectionList(
-        screenText("Select Track"),
-        audioTrackRows(player->audioTrackCount(), player->audioTrackDescriptions()),
-        static_cast<int>(player->currentAudioTrack()), screenText("Cancel"), this);
-    list->onSelect = [this](int row) {
+    const auto rows = audioTrackRows(player->audioTrackCount(), player->audioTrackDescriptions());
+    auto* list = new SelectionList(screenText("Select Track"), rows,
+                                   static_cast<int>(player->currentAudioTrack()),
+                                   screenText("Cancel"), this);
+    list->onSelect = [this, rows](int row) {
         session_->setCurrentAudioTrack(static_cast<unsigned>(row));
+        line_->say(screenText("Sound: %1").arg(rows[static_cast<std::size_t>(row)].text));
     };
     presentList(list, true);
 }
@@ -51,11 +53,13 @@ void MediaPlayerController::selectSubtitles() {
     if (!player) {
         return;
     }
-    auto* list = new SelectionList(
-        screenText("Select Subtitles"),
-        subtitleRows(player->subtitleStreams(), player->subtitleStreamDescriptions()),
-        player->currentSubtitleStream() + 1, screenText("Cancel"), this);
-    list->onSelect = [this](int row) { session_->setCurrentSubtitleStream(row - 1); };
+    const auto rows = subtitleRows(player->subtitleStreams(), player->subtitleStreamDescriptions());
+    auto* list = new SelectionList(screenText("Select Subtitles"), rows,
+                                   player->currentSubtitleStream() + 1, screenText("Cancel"), this);
+    list->onSelect = [this, rows](int row) {
+        session_->setCurrentSubtitleStream(row - 1);
+        line_->say(screenText("Subtitles: %1").arg(rows[static_cast<std::size_t>(row)].text));
+    };
     presentList(list, true);
 }
 

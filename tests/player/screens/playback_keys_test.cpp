@@ -84,6 +84,17 @@ TEST_F(PlaybackKeysTest, EachKeyChangesItsParameterAndTheLineSaysSo) {
     EXPECT_TRUE(test::processEventsUntil([&] { return screen->onScreenLine()->isHidden(); }));
 }
 
+// Repeat and shuffle (from their keys or buttons) are said too, for when the controls hide.
+TEST_F(PlaybackKeysTest, RepeatAndShuffleAreSaid) {
+    screen->setRepeatMode(1);
+    EXPECT_EQ(said(), "Repeat all");
+    screen->setRandomShuffle(true);
+    EXPECT_EQ(said(), "Shuffle on");
+    EXPECT_TRUE(screen->onScreenLine()->isVisible());
+    screen->setRepeatMode(0);
+    EXPECT_EQ(said(), "Repeat off");
+}
+
 // A back end that cannot step says so instead of doing nothing.
 TEST_F(PlaybackKeysTest, APictureStepTheBackEndCannotDoIsExplained) {
     QTest::keyClick(screen.get(), Qt::Key_Period);
