@@ -1,33 +1,20 @@
 #include "app/command_outputs.h"
 
-#include "app/preferences.h"
 #include "output/audio_graph.h"
 #include "output/gl_video_render.h"
 #include "output/wav_audio_sink.h"
-#include "platform/defaults.h"
 
 namespace lorvane {
 
 CommandOutputs::CommandOutputs(std::shared_ptr<AudioGraph> audio, WavAudioSink* wavSink,
                                std::shared_ptr<VideoRender> video,
                                std::shared_ptr<GLVideoRender> surface,
-                               std::shared_ptr<SubtitleRender> subtitles,
-                               std::optional<std::vector<float>> gains)
+                               std::shared_ptr<SubtitleRender> subtitles)
     : audio_(std::move(audio)),
       wavSink_(wavSink),
       video_(std::move(video)),
       surface_(std::move(surface)),
-      subtitles_(std::move(subtitles)),
-      gains_(std::move(gains)),
-      storedGains_(Defaults::floatList(kEqualizerGainsPreference)) {}
-
-std::optional<std::vector<float>> CommandOutputs::equalizerGains() {
-    if (gains_ && Defaults::floatList(kEqualizerGainsPreference) != storedGains_) {
-        // Chosen in the pane during this run: from now on the preference is heard.
-        gains_.reset();
-    }
-    return gains_;
-}
+      subtitles_(std::move(subtitles)) {}
 
 // Asked first for every file. A WAV file is written as fast as decoded for sound alone.
 std::shared_ptr<AudioRender> CommandOutputs::createAudioRender() {

@@ -21,14 +21,11 @@ class CommandOutputs : public PlayerOutputs {
   public:
     CommandOutputs(std::shared_ptr<AudioGraph> audio, WavAudioSink* wavSink,
                    std::shared_ptr<VideoRender> video, std::shared_ptr<GLVideoRender> surface,
-                   std::shared_ptr<SubtitleRender> subtitles,
-                   std::optional<std::vector<float>> gains);
+                   std::shared_ptr<SubtitleRender> subtitles);
 
     std::shared_ptr<AudioRender> createAudioRender() override;
     std::shared_ptr<VideoRender> createVideoRender() override;
     std::shared_ptr<SubtitleRender> createSubtitleRender() override;
-    // The gains of --eq until the equalizer pane stores others: then the pane's are heard.
-    std::optional<std::vector<float>> equalizerGains() override;
     void setFill(bool fill) override;
     bool isFill() override;
     void setViewSize(int width, int height) override;
@@ -42,9 +39,6 @@ class CommandOutputs : public PlayerOutputs {
     std::shared_ptr<VideoRender> video_;
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<SubtitleRender> subtitles_;
-    std::optional<std::vector<float>> gains_;
-    // The stored gains when the command started, to tell when the pane changed them.
-    std::optional<std::vector<float>> storedGains_;
     bool soundHeard_ = true;
 };
 

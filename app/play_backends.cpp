@@ -54,7 +54,7 @@ PlayerSession::BackendFactory makePlayBackends(const PlayOptions& options,
         // background while the main thread goes on, as in the player's window.
         const bool acceleration = Defaults::boolean(kHardwareAccelerationPreference, true);
         return ChosenMediaPlayer::create(
-            [file, acceleration] { return chooseBackend(file, acceleration).system; }, make);
+            [file, acceleration] { return chooseBackend(file, acceleration); }, make);
     };
 }
 

@@ -196,6 +196,19 @@ int play(const PlayOptions& options, bool window, PlaySetUp& setUp) {
         if (options.secondarySubtitle) {
             session.setSecondarySubtitleStreamOverride(*options.secondarySubtitle);
         }
+        if (options.gains) {
+            session.setEqualizerGains(*options.gains);
+        }
+        if (options.speed) {
+            session.setSpeed(*options.speed);
+        }
+        if (options.volume) {
+            session.setVolume(static_cast<float>(*options.volume / 100));
+        }
+        session.setDelayOverrides(options.audioDelay, options.subtitleDelay);
+        session.setLoopOverride(options.loop);
+        session.setLanguageOverrides(options.audioLanguages, options.subtitleLanguages);
+        session.setReplayGainOverride(options.replayGain);
     };
     auto playlist = makePlayList(setUp.records, options);
     const std::string& first = options.sources[static_cast<std::size_t>(options.current)];

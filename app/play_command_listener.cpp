@@ -25,6 +25,13 @@ const char* stateName(int state) {
 
 }  // namespace
 
+void PlayCommandListener::setSession(PlayerSession* session) {
+    session_ = session;
+    if (events_) {
+        events_->setSession(session);
+    }
+}
+
 void PlayCommandListener::fileLoaded(const MediaFile& file, int index, double duration) {
     failuresInARow_ = 0;
     played_ = true;

@@ -17,7 +17,7 @@ class PlayCommandListener : public PlayerSessionListener {
     PlayCommandListener(StatusLine& status, PlayEventLog* events, std::size_t items)
         : status_(status), events_(events), items_(items) {}
 
-    void setSession(PlayerSession* session) { session_ = session; }
+    void setSession(PlayerSession* session);
     bool playedAnything() const { return played_; }
 
     void fileLoaded(const MediaFile& file, int index, double duration) override;

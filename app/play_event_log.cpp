@@ -38,7 +38,22 @@ void PlayEventLog::write(const JsonWriter& line) {
 }
 
 void PlayEventLog::fileLoaded(const MediaFile& file, int index, double duration) {
-    write(event("loaded").add("index", index).add("name", nameOf(file)).add("duration", duration));
+    JsonWriter line = event("loaded");
+    line.add("index", index).add("name", nameOf(file)).add("duration", duration);
+    if (session_ && session_->mediaPlayer() && file.mediaType == MediaTypeVideo) {
+        auto& player = *session_->mediaPlayer();
+        const auto language = [](const std::vector<StreamDescription>& streams, int chosen) {
+            return chosen >= 0 && chosen < static_cast<int>(streams.size())
+                       ? streams[static_cast<std::size_t>(chosen)].language
+                       : std::string();
+        };
+        const int subtitle = session_->chosenSubtitleStream();
+        line.add("audio", file.audioTrack)
+            .add("audioLanguage", language(player.audioTrackDescriptions(), file.audioTrack))
+            .add("subtitle", subtitle)
+            .add("subtitleLanguage", language(player.subtitleStreamDescriptions(), subtitle));
+    }
+    write(line);
 }
 
 void PlayEventLog::loadFailed(const MediaFile& file, const std::string& alertText) {

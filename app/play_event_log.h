@@ -11,6 +11,8 @@ class JsonWriter;
 
 // `lorvane play --events=PATH`: one JSON object per line and event, flushed as it happens.
 //   {"event":"loaded","index":0,"name":"a.mp3","duration":3.0}
+//       a video's also: "audio":1,"audioLanguage":"fre","subtitle":0,"subtitleLanguage":"eng"
+//       (subtitle -1 for none; a language "" when the stream names none)
 //   {"event":"state","state":0}                      0 playing, 1 paused, 2 finished
 //   {"event":"failed","name":"b.mp3","alert":"Unable to load media file \"b.mp3\""}
 //   {"event":"position","name":"a.mp3","position":0.25}
@@ -24,6 +26,9 @@ class PlayEventLog : public PlayerSessionListener {
     PlayEventLog(const PlayEventLog&) = delete;
     PlayEventLog& operator=(const PlayEventLog&) = delete;
 
+    // The session whose choice of streams the loaded lines name; may stay unset.
+    void setSession(const PlayerSession* session) { session_ = session; }
+
     void fileLoaded(const MediaFile& file, int index, double duration) override;
     void loadFailed(const MediaFile& file, const std::string& alertText) override;
     void stateChanged(int state) override;
@@ -35,6 +40,7 @@ class PlayEventLog : public PlayerSessionListener {
     void write(const JsonWriter& line);
 
     std::FILE* file_;
+    const PlayerSession* session_ = nullptr;
 };
 
 }  // namespace lorvane

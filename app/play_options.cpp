@@ -32,7 +32,15 @@ CommandLine PlayOptions::commandLine() {
         .option("backend", "auto|engine|system", "who plays (default: auto)")
         .option("deinterlace", "auto|yes|no",
                 "interlaced pictures made whole: when marked, always or never (default: the "
-                "preference)");
+                "preference)")
+        .option("speed", "X", "play at X times the speed, 0.25 to 4, the pitch kept")
+        .option("volume", "PERCENT", "the output's volume, 0 to 150 (above 100 softly limited)")
+        .option("audio-delay", "SECONDS", "the sound that much after the pictures (or before)")
+        .option("sub-delay", "SECONDS", "the subtitles that much after their times (or before)")
+        .option("ab-loop", "A,B", "play from A to B seconds over and over")
+        .option("alang", "LANG,...", "a new video's sound in the first of these languages")
+        .option("slang", "LANG,...", "a new video's subtitles in the first of these languages")
+        .option("replaygain", "off|track|album", "even songs out by their ReplayGain tags");
     return line;
 }
 
@@ -166,6 +174,58 @@ bool readEnding(OptionReader& read, const CommandLine& line, PlayOptions& option
                        options.deinterlace);
 }
 
+// "A,B" in seconds, A before B.
+std::optional<std::pair<double, double>> parseLoop(const std::string& text) {
+    char* end = nullptr;
+    const double start = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != ',') {
+        return std::nullopt;
+    }
+    const char* second = end + 1;
+    const double stop = std::strtod(second, &end);
+    if (end == second || *end != '\0' || !(start >= 0 && stop > start)) {
+        return std::nullopt;
+    }
+    return std::pair{start, stop};
+}
+
+// How the person at the player would have set playback up.
+bool readPlayback(OptionReader& read, const CommandLine& line, PlayOptions& options) {
+    for (const auto& [name, into] : {std::pair{"alang", &options.audioLanguages},
+                                     std::pair{"slang", &options.subtitleLanguages}}) {
+        std::string codes;
+        if (!read.text(name, "language codes such as en,fr", codes)) {
+            return false;
+        }
+        if (read.has(name)) {
+            *into = codes;
+        }
+    }
+    std::optional<int> replayGain;
+    if (!read.choice("replaygain", {"off", "track", "album"},
+                     "--replaygain needs off, track or album", replayGain)) {
+        return false;
+    }
+    if (replayGain) {
+        options.replayGain = line.value("replaygain");
+    }
+    if (read.has("ab-loop")) {
+        options.loop = parseLoop(line.value("ab-loop"));
+        if (!options.loop) {
+            return read.fail(
+                "--ab-loop needs two times in seconds, the first before the second: "
+                "A,B");
+        }
+    }
+    return read.number("speed", 0.25, 4, "--speed needs a factor from 0.25 to 4", options.speed) &&
+           read.number("volume", 0, 150, "--volume needs a percentage from 0 to 150",
+                       options.volume) &&
+           read.number("audio-delay", -60, 60, "--audio-delay needs seconds from -60 to 60",
+                       options.audioDelay) &&
+           read.number("sub-delay", -60, 60, "--sub-delay needs seconds from -60 to 60",
+                       options.subtitleDelay);
+}
+
 // What the options say together.
 bool checkTogether(OptionReader& read, const PlayOptions& options) {
     if (options.sources.empty()) {
@@ -202,7 +262,8 @@ std::optional<PlayOptions> PlayOptions::parse(const std::vector<std::string>& ar
     options.home = line.home();
     options.sources = line.positional();
     if (!readOutputs(read, line, options) || !readList(read, options) ||
-        !readEnding(read, line, options) || !checkTogether(read, options)) {
+        !readEnding(read, line, options) || !readPlayback(read, line, options) ||
+        !checkTogether(read, options)) {
         return std::nullopt;
     }
     return options;

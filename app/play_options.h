@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -31,7 +32,15 @@ struct PlayOptions {
     std::string backend = "auto";
     // 0 when the stream says so, 1 always, 2 never; else the preference.
     std::optional<int> deinterlace;
-    bool help = false;  // --help: print the options and stop
+    std::optional<double> speed;                    // 0.25 to 4, the pitch kept
+    std::optional<double> volume;                   // percent, 0 to 150
+    std::optional<double> audioDelay;               // seconds the sound comes after the pictures
+    std::optional<double> subtitleDelay;            // seconds the subtitles come after their times
+    std::optional<std::pair<double, double>> loop;  // --ab-loop=A,B: seconds
+    std::optional<std::string> audioLanguages;      // --alang: ISO 639 codes, comma-separated
+    std::optional<std::string> subtitleLanguages;   // --slang
+    std::optional<std::string> replayGain;          // --replaygain: off, track or album
+    bool help = false;                              // --help: print the options and stop
 
     // The options `lorvane play` takes.
     static CommandLine commandLine();

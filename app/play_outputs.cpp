@@ -61,8 +61,7 @@ PlayOutputs PlayOutputs::make(const PlayOptions& options, bool window,
         made.subtitleLog = std::make_shared<SubtitleLog>(subtitles, pictureClock);
         subtitles = made.subtitleLog;
     }
-    made.outputs = std::make_shared<CommandOutputs>(graph, wavSink, video, made.surface, subtitles,
-                                                    options.gains);
+    made.outputs = std::make_shared<CommandOutputs>(graph, wavSink, video, made.surface, subtitles);
     made.outputs->setSoundHeard(options.audioOut == "device");
     return made;
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -128,6 +129,10 @@ PreferencesController::PreferencesController(std::shared_ptr<Database> database,
               QStringLiteral("retinaResolutionSwitch"), {});
     addDisclosure(rows, text("Subtitles"), QStringLiteral("subtitlesRow"),
                   [this] { push(screens_.subtitles); });
+    addTextField(rows, text("Sound languages"), kPreferredAudioLanguagesPreference,
+                 QStringLiteral("audioLanguagesField"), text("for example en, fr"));
+    addTextField(rows, text("Subtitle languages"), kPreferredSubtitleLanguagesPreference,
+                 QStringLiteral("subtitleLanguagesField"), text("for example en, fr"));
 
     addHeader(rows, text("Audio"), 32);
     addSwitch(rows, text("Remember Position"), kRememberPositionPreference,
@@ -186,6 +191,31 @@ QAbstractButton* PreferencesController::addDisclosure(QVBoxLayout* layout, const
     connect(cell, &QPushButton::clicked, this, std::move(chosen));
     layout->addWidget(cell);
     return cell;
+}
+
+// The languages a new video plays in, most wanted first.
+void PreferencesController::addTextField(QVBoxLayout* layout, const QString& label, const char* key,
+                                         const QString& objectName, const QString& placeholder) {
+    auto* cell = new QWidget(this);
+    cell->setMinimumHeight(kRowHeight);
+    cell->setAutoFillBackground(true);
+    QPalette row = cell->palette();
+    row.setColor(QPalette::Window, theme::kSurface);
+    cell->setPalette(row);
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(14, 0, 14, 0);
+    line->addWidget(new QLabel(label, cell), 1);
+    auto* field = new QLineEdit(QString::fromStdString(Defaults::text(key, "")), cell);
+    field->setObjectName(objectName);
+    field->setAccessibleName(label);
+    field->setPlaceholderText(placeholder);
+    field->setMaximumWidth(220);
+    line->addWidget(field);
+    connect(field, &QLineEdit::editingFinished, this, [key, field] {
+        Defaults::setText(key, field->text().trimmed().toStdString());
+        Defaults::sync();
+    });
+    layout->addWidget(cell);
 }
 
 void PreferencesController::confirmClearResumePoints() {

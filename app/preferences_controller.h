@@ -39,6 +39,9 @@ class PreferencesController : public ViewController {
                          const QString& objectName, std::function<void(bool)> changed);
     QAbstractButton* addDisclosure(QVBoxLayout* layout, const QString& text,
                                    const QString& objectName, std::function<void()> chosen);
+    // A row with a line of text stored under `key` when editing ends.
+    void addTextField(QVBoxLayout* layout, const QString& text, const char* key,
+                      const QString& objectName, const QString& placeholder);
     void confirmClearResumePoints();
     void push(const std::function<ViewController*()>& make);
 

@@ -32,8 +32,8 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         : surface_(std::make_shared<GLVideoRender>(960, 540)),
           subtitles_(std::make_shared<ForwardingSubtitleRender>()) {
         auto graph = std::make_shared<AudioGraph>(std::make_unique<SdlAudioSink>());
-        auto outputs = std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_,
-                                                        subtitles_, std::nullopt);
+        auto outputs =
+            std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_, subtitles_);
         MediaPlayerController::Environment environment;
         environment.backends = [outputs, libraryIndex](const MediaFile& file) {
             auto resolver = [libraryIndex](const std::string& key) {
@@ -43,7 +43,7 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
             // the spinner shows meanwhile.
             const bool acceleration = Defaults::boolean(kHardwareAccelerationPreference, true);
             return std::static_pointer_cast<MediaPlayerProtocol>(ChosenMediaPlayer::create(
-                [file, acceleration] { return chooseBackend(file, acceleration).system; },
+                [file, acceleration] { return chooseBackend(file, acceleration); },
                 [outputs, resolver](bool system) -> std::shared_ptr<MediaPlayerProtocol> {
                     if (system) {
                         auto player = AVMediaPlayer::create(outputs);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 #include <gst/gst.h>
 
@@ -94,7 +95,8 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
         settings.videoSink = videoSink_->makeSink();
     }
     settings.soundHeard = outputs_->isSoundHeard();
-    settings.volume = volume_;
+    settings.volume = parameters_.volume;
+    settings.avOffset = -std::llround(parameters_.audioDelay * GST_SECOND);
     settings.audioTrack = video ? file->audioTrack : 0;
     settings.deinterlacing = deinterlacingFor(deinterlacing_);
     pipeline_ = makePlaybin(settings);
@@ -210,15 +212,24 @@ void AVMediaPlayer::tick() {
     if (delegate_) {
         delegate_->mediaPlayerPositionChanged(reached_, true);
     }
-    // While a seek runs the clock is not yet where the reader will be.
+    // The loop's end reached: back to its start, as a seek at this speed.
+    if (parameters_.loopStart && parameters_.loopEnd && !seeking_ && duration_ > 0 &&
+        now >= std::llround(*parameters_.loopEnd * GST_SECOND)) {
+        setPosition(*parameters_.loopStart / duration_);
+        return;
+    }
+    // While a seek runs the clock is not yet where the reader will be. Subtitles that come later
+    // are due when the pictures are that much further.
     if (subtitleReader_ && !seeking_) {
-        if (hideSubtitleTime_ != 0 && now >= hideSubtitleTime_) {
+        const int64_t subtitleTime =
+            now - static_cast<int64_t>(std::llround(parameters_.subtitleDelay * GST_SECOND));
+        if (hideSubtitleTime_ != 0 && subtitleTime >= hideSubtitleTime_) {
             hideSubtitle();
         }
         int64_t hide = 0;
         std::string text;
         // A track the video output draws itself is not shown as text as well.
-        if (subtitleReader_->take(now, hide, text) && !overlayDrawsSubtitles_) {
+        if (subtitleReader_->take(subtitleTime, hide, text) && !overlayDrawsSubtitles_) {
             hideSubtitleTime_ = hide;
             subtitleRender_->setText(text);
             subtitleRender_->show();
@@ -232,18 +243,6 @@ void AVMediaPlayer::redraw() {
         videoRender_->draw(nullptr, nullptr, nullptr, 0, 0, 0);
         videoRender_->present();
     }
-}
-
-void AVMediaPlayer::setFullscreen(bool fullscreen) {
-    if (fullscreen == outputs_->isFill()) {
-        return;
-    }
-    outputs_->setFill(fullscreen);
-    redraw();
-}
-
-bool AVMediaPlayer::isFullscreen() {
-    return outputs_->isFill();
 }
 
 void AVMediaPlayer::updateScreenSize(int width, int height) {
@@ -372,11 +371,28 @@ bool AVMediaPlayer::hasChapters() {
 }
 
 // Kept for the pipeline made later when the file is not open yet.
-void AVMediaPlayer::setVolume(float volume) {
-    volume_ = volume;
-    control([volume](GstElement* pipeline) {
-        g_object_set(pipeline, "volume", static_cast<gdouble>(volume), nullptr);
-    });
+void AVMediaPlayer::setParameters(const PlaybackParameters& parameters) {
+    const PlaybackParameters before = std::exchange(parameters_, parameters);
+    if (parameters.volume != before.volume) {
+        control([volume = parameters.volume](GstElement* pipeline) {
+            g_object_set(pipeline, "volume", static_cast<gdouble>(volume), nullptr);
+        });
+    }
+    if (parameters.fill != outputs_->isFill()) {
+        outputs_->setFill(parameters.fill);
+        redraw();
+    }
+    // playbin's offset holds the pictures back when positive: the sound's delay is its opposite.
+    if (parameters.audioDelay != before.audioDelay) {
+        control([offset = -std::llround(parameters.audioDelay * GST_SECOND)](GstElement* pipeline) {
+            g_object_set(pipeline, "av-offset", static_cast<gint64>(offset), nullptr);
+        });
+    }
+    // A new speed is a seek to the place reached at that rate; before the first preroll the
+    // resume seek carries it, and during a seek the one that follows it.
+    if (parameters.speed != before.speed && prerolled_) {
+        setPosition(seeking_ ? seekRequest_.value_or(seekTarget_) : position());
+    }
 }
 
 std::optional<Image> AVMediaPlayer::coverImage() {

@@ -49,8 +49,6 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     double position() override;
     void setPosition(double position) override;
     double duration() override { return duration_; }
-    void setFullscreen(bool fullscreen) override;
-    bool isFullscreen() override;
     unsigned currentAudioTrack() override;
     unsigned audioTrackCount() override;
     void setCurrentAudioTrack(unsigned index) override;
@@ -67,8 +65,8 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     std::vector<Chapter> chapters() override;
     bool hasChapters() override;
     // The system player's sound does not pass through the equalizer.
-    void updateEqualizerSettings() override {}
-    void setVolume(float volume) override;
+    void setParameters(const PlaybackParameters& parameters) override;
+    std::vector<PlaybackDetail> playbackDetails() override;
     std::optional<Image> coverImage() override;
     std::optional<std::string> lyrics() override;
     std::optional<std::string> title() override;
@@ -146,10 +144,10 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     bool seeking_ = false;                // a seek runs
     int seekNumber_ = 0;                  // counts the seeks started
     std::optional<unsigned> audioTrack_;  // the track asked for last
-    float volume_ = 1.0f;
-    double seekTarget_ = 0;              // where the running seek goes
-    double reached_ = 0;                 // the position told last
-    std::optional<double> seekRequest_;  // the newest position asked for meanwhile
+    PlaybackParameters parameters_;       // applied to the pipeline, or to be
+    double seekTarget_ = 0;               // where the running seek goes
+    double reached_ = 0;                  // the position told last
+    std::optional<double> seekRequest_;   // the newest position asked for meanwhile
     MediaPlayerDelegate* delegate_ = nullptr;
     QTimer timer_;
 

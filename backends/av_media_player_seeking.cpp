@@ -55,10 +55,13 @@ void AVMediaPlayer::startSeek(double fraction) {
         }
     }
     const auto target = static_cast<gint64>(fraction * duration_ * GST_SECOND);
-    control([self = weak_from_this(), target, number, wasFinished](GstElement* pipeline) {
-        if (gst_element_seek_simple(
-                pipeline, GST_FORMAT_TIME,
-                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), target)) {
+    // Every seek carries the speed: a seek at rate 1 would reset it.
+    const double rate = parameters_.speed;
+    control([self = weak_from_this(), target, rate, number, wasFinished](GstElement* pipeline) {
+        if (gst_element_seek(
+                pipeline, rate, GST_FORMAT_TIME,
+                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                GST_SEEK_TYPE_SET, target, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)) {
             return;
         }
         runOnMain([self, number, wasFinished] {

@@ -23,21 +23,22 @@ void ChosenMediaPlayer::setDelegate(MediaPlayerDelegate* delegate) {
 
 void ChosenMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     runInBackground([self = weak_from_this(), choose = choose_, file] {
-        const bool system = choose();
-        runOnMain([self, system, file] {
+        const BackendChoice choice = choose();
+        runOnMain([self, choice, file] {
             if (const auto player = self.lock()) {
-                player->start(system, file);
+                player->start(choice, file);
             }
         });
     });
 }
 
-void ChosenMediaPlayer::start(bool system, const std::shared_ptr<MediaFile>& file) {
+void ChosenMediaPlayer::start(const BackendChoice& choice, const std::shared_ptr<MediaFile>& file) {
+    reason_ = choice.reason;
     try {
-        chosen_ = make_(system);
+        chosen_ = make_(choice.system);
         chosen_->setDelegate(delegate_);
-        if (volume_) {
-            chosen_->setVolume(*volume_);
+        if (parameters_) {
+            chosen_->setParameters(*parameters_);
         }
         if (screenSize_) {
             chosen_->updateScreenSize(screenSize_->first, screenSize_->second);
@@ -50,6 +51,15 @@ void ChosenMediaPlayer::start(bool system, const std::shared_ptr<MediaFile>& fil
             delegate_->mediaPlayerLoadingFailed();
         }
     }
+}
+
+std::vector<PlaybackDetail> ChosenMediaPlayer::playbackDetails() {
+    std::vector<PlaybackDetail> details =
+        chosen_ ? chosen_->playbackDetails() : std::vector<PlaybackDetail>{};
+    if (!reason_.empty()) {
+        details.insert(details.begin() + (details.empty() ? 0 : 1), {"Chosen because", reason_});
+    }
+    return details;
 }
 
 void ChosenMediaPlayer::play() {
@@ -73,13 +83,6 @@ void ChosenMediaPlayer::pauseWithoutStateChangeEvent() {
 void ChosenMediaPlayer::setPosition(double position) {
     if (chosen_) {
         chosen_->setPosition(position);
-    }
-}
-
-void ChosenMediaPlayer::setFullscreen(bool fullscreen) {
-    fullscreen_ = fullscreen;
-    if (chosen_) {
-        chosen_->setFullscreen(fullscreen);
     }
 }
 
@@ -115,16 +118,11 @@ std::vector<Chapter> ChosenMediaPlayer::chapters() {
     return chosen_ ? chosen_->chapters() : std::vector<Chapter>{};
 }
 
-void ChosenMediaPlayer::updateEqualizerSettings() {
+void ChosenMediaPlayer::setParameters(const PlaybackParameters& parameters) {
     if (chosen_) {
-        chosen_->updateEqualizerSettings();
-    }
-}
-
-void ChosenMediaPlayer::setVolume(float volume) {
-    volume_ = volume;
-    if (chosen_) {
-        chosen_->setVolume(volume);
+        chosen_->setParameters(parameters);
+    } else {
+        parameters_ = parameters;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "backends/backend_choice.h"
 #include "backends/media_player_protocol.h"
 
 namespace lorvane {
@@ -18,7 +19,7 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
                           public std::enable_shared_from_this<ChosenMediaPlayer> {
   public:
     // Runs on a background thread: true for the system player.
-    using Choice = std::function<bool()>;
+    using Choice = std::function<BackendChoice()>;
     // Runs on the main thread; may throw when the back end cannot work.
     using Maker = std::function<std::shared_ptr<MediaPlayerProtocol>(bool system)>;
 
@@ -36,8 +37,6 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
     double position() override { return chosen_ ? chosen_->position() : 0.0; }
     void setPosition(double position) override;
     double duration() override { return chosen_ ? chosen_->duration() : 0.0; }
-    void setFullscreen(bool fullscreen) override;
-    bool isFullscreen() override { return chosen_ ? chosen_->isFullscreen() : fullscreen_; }
     unsigned currentAudioTrack() override { return chosen_ ? chosen_->currentAudioTrack() : 0; }
     unsigned audioTrackCount() override { return chosen_ ? chosen_->audioTrackCount() : 0; }
     void setCurrentAudioTrack(unsigned index) override;
@@ -63,8 +62,9 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
     std::vector<CueTrack> cueSheet() override;
     std::vector<Chapter> chapters() override;
     bool hasChapters() override { return chosen_ && chosen_->hasChapters(); }
-    void updateEqualizerSettings() override;
-    void setVolume(float volume) override;
+    void setParameters(const PlaybackParameters& parameters) override;
+    bool stepFrame(int direction) override { return chosen_ && chosen_->stepFrame(direction); }
+    std::vector<PlaybackDetail> playbackDetails() override;
     std::optional<Image> coverImage() override;
     std::optional<std::string> lyrics() override;
     std::optional<std::string> title() override;
@@ -76,15 +76,16 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
 
   private:
     ChosenMediaPlayer(Choice choose, Maker make);
-    void start(bool system, const std::shared_ptr<MediaFile>& file);
+    void start(const BackendChoice& choice, const std::shared_ptr<MediaFile>& file);
 
     const Choice choose_;
     const Maker make_;
     std::shared_ptr<MediaPlayerProtocol> chosen_;
     MediaPlayerDelegate* delegate_ = nullptr;
-    std::optional<float> volume_;
+    std::string reason_;  // why the chosen back end plays the file
+    // For the back end made once the choice is made.
+    std::optional<PlaybackParameters> parameters_;
     std::optional<std::pair<int, int>> screenSize_;
-    bool fullscreen_ = false;
 };
 
 }  // namespace lorvane

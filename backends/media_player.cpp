@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "backends/deinterlace_choice.h"
 #include "backends/media_location.h"
@@ -17,9 +19,7 @@
 #include "engine/video_render.h"
 #include "library/thumbnail.h"
 #include "output/null_video_render.h"
-#include "platform/defaults.h"
 #include "platform/dispatch.h"
-#include "platform/preference_keys.h"
 #include "subtitles/null_subtitle_render.h"
 #include "subtitles/subtitle_tracks.h"
 #include "text/charset.h"
@@ -37,10 +37,6 @@ namespace {
 std::mutex& logLock() {
     static std::mutex lock;
     return lock;
-}
-
-std::vector<float> equalizerGains() {
-    return Defaults::floatList(kEqualizerGainsPreference).value_or(std::vector<float>(10, 0.0f));
 }
 
 std::optional<std::string> nonEmpty(std::string text) {
@@ -75,8 +71,8 @@ MediaPlayer::~MediaPlayer() {
 void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     mediaType_ = file->mediaType;
     audioRender_ = outputs_->createAudioRender();
-    updateEqualizerSettings();
-    audioRender_->setVolume(volume_);
+    audioRender_->setEqualizerGains(parameters_.equalizerGains);
+    audioRender_->setVolume(parameters_.volume);
     if (mediaType_ == MediaTypeVideo) {
         videoRender_ = createReportedVideoRender(*outputs_);
         subtitleRender_ = outputs_->createSubtitleRender();
@@ -89,7 +85,9 @@ void MediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     // Preferences are read on the main thread.
     const Deinterlacing deinterlacing = deinterlacingFor(deinterlacing_);
     mediaControllerQueue_.addOperation(
-        [this, path = path_, deinterlacing] { load(path, deinterlacing); });
+        [this, path = path_, parameters = parameters_, deinterlacing] {
+            load(path, parameters, deinterlacing);
+        });
 }
 
 void MediaPlayer::notify(std::function<void(MediaPlayerDelegate&)> message) {
@@ -102,7 +100,8 @@ void MediaPlayer::notify(std::function<void(MediaPlayerDelegate&)> message) {
 }
 
 // On the queue.
-void MediaPlayer::load(const std::string& path, Deinterlacing deinterlacing) {
+void MediaPlayer::load(const std::string& path, const PlaybackParameters& parameters,
+                       Deinterlacing deinterlacing) {
     av_log_set_level(AV_LOG_QUIET);
     const std::weak_ptr<MediaPlayer> self = weak_from_this();
     const auto flags = flags_;
@@ -160,16 +159,38 @@ void MediaPlayer::load(const std::string& path, Deinterlacing deinterlacing) {
     if (const auto video = loaded ? controller->videoStream() : nullptr) {
         video->setDeinterlacing(deinterlacing);
     }
-    {
-        std::lock_guard guard(controllerLock_);
-        mediaController_ = controller;
-    }
+    publish(controller, parameters);
     notify([loaded](MediaPlayerDelegate& delegate) {
         if (loaded) {
             delegate.mediaPlayerFileLoaded();
         } else {
             delegate.mediaPlayerLoadingFailed();
         }
+    });
+}
+
+// The engine becomes the bridge's, set up as the parameters say, before its first play.
+void MediaPlayer::publish(const std::shared_ptr<MediaController>& controller,
+                          const PlaybackParameters& parameters) {
+    {
+        std::lock_guard guard(controllerLock_);
+        mediaController_ = controller;
+        const auto sound = controller->audioStream();
+        replayGainTags_ = replayGainOf(sound ? sound->stream() : nullptr);
+    }
+    // Before the first play, so that no block is heard uncorrected.
+    applyReplayGain(parameters);
+    // Read once the engine is published: what was set meanwhile reached it either way.
+    controller->setSpeed(flags_->speed);
+    controller->setAudioDelay(flags_->audioDelay);
+    controller->setSubtitleDelay(flags_->subtitleDelay);
+    controller->setLoopEnd(flags_->loopEnd);
+    controller->setLoopEndCallback([self = weak_from_this()] {
+        runOnMain([self] {
+            if (const auto player = self.lock()) {
+                player->loopBack();
+            }
+        });
     });
 }
 
@@ -241,20 +262,6 @@ double MediaPlayer::duration() {
         return 0.0;
     }
     return containerDuration(controller->formatContext()->context()->duration) / 1e9;
-}
-
-void MediaPlayer::setFullscreen(bool fullscreen) {
-    if (fullscreen == outputs_->isFill()) {
-        return;  // nothing would look different
-    }
-    outputs_->setFill(fullscreen);
-    if (const auto controller = mediaController()) {
-        controller->redraw();
-    }
-}
-
-bool MediaPlayer::isFullscreen() {
-    return outputs_->isFill();
 }
 
 void MediaPlayer::updateScreenSize(int width, int height) {
@@ -364,16 +371,36 @@ bool MediaPlayer::hasChapters() {
     return controller && controller->formatContext()->context()->nb_chapters > 0;
 }
 
-void MediaPlayer::updateEqualizerSettings() {
-    if (audioRender_) {
-        audioRender_->setEqualizerGains(outputs_->equalizerGains().value_or(equalizerGains()));
+void MediaPlayer::setParameters(const PlaybackParameters& parameters) {
+    const PlaybackParameters before = std::exchange(parameters_, parameters);
+    if (audioRender_ && parameters.equalizerGains != before.equalizerGains) {
+        audioRender_->setEqualizerGains(parameters.equalizerGains);
     }
-}
-
-void MediaPlayer::setVolume(float volume) {
-    volume_ = volume;
-    if (audioRender_) {
-        audioRender_->setVolume(volume);
+    if (audioRender_ && parameters.volume != before.volume) {
+        audioRender_->setVolume(parameters.volume);
+    }
+    if (parameters.replayGain != before.replayGain ||
+        parameters.replayGainPreamp != before.replayGainPreamp) {
+        applyReplayGain(parameters);
+    }
+    flags_->speed = parameters.speed;
+    flags_->audioDelay = parameters.audioDelay;
+    flags_->subtitleDelay = parameters.subtitleDelay;
+    flags_->loopEnd = parameters.loopStart && parameters.loopEnd
+                          ? std::llround(*parameters.loopEnd * 1e9)
+                          : INT64_MAX;
+    if (const auto controller = mediaController()) {
+        controller->setLoopEnd(flags_->loopEnd);
+        controller->setSpeed(parameters.speed);
+        controller->setAudioDelay(parameters.audioDelay);
+        controller->setSubtitleDelay(parameters.subtitleDelay);
+    }
+    // Only a change of fill looks different, and only then is the paused picture drawn again.
+    if (parameters.fill != outputs_->isFill()) {
+        outputs_->setFill(parameters.fill);
+        if (const auto controller = mediaController()) {
+            controller->redraw();
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "backends/media_location.h"
 #include "backends/media_player_protocol.h"
 #include "engine/deinterlacer.h"
+#include "engine/replay_gain.h"
 #include "platform/work/operation_queue.h"
 
 namespace lorvane {
@@ -38,8 +39,8 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     double position() override;
     void setPosition(double position) override;
     double duration() override;
-    void setFullscreen(bool fullscreen) override;
-    bool isFullscreen() override;
+    bool stepFrame(int direction) override;
+    std::vector<PlaybackDetail> playbackDetails() override;
     unsigned currentAudioTrack() override;
     unsigned audioTrackCount() override;
     void setCurrentAudioTrack(unsigned index) override;
@@ -55,8 +56,7 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     std::vector<CueTrack> cueSheet() override;
     std::vector<Chapter> chapters() override;
     bool hasChapters() override;
-    void updateEqualizerSettings() override;
-    void setVolume(float volume) override;
+    void setParameters(const PlaybackParameters& parameters) override;
     std::optional<Image> coverImage() override;
     std::optional<std::string> lyrics() override;
     std::optional<std::string> title() override;
@@ -84,7 +84,14 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     explicit MediaPlayer(std::shared_ptr<PlayerOutputs> outputs);
     // Runs `work` on the queue with the engine, when there still is one then.
     void enqueue(std::function<void(MediaController&)> work, std::string kind = {});
-    void load(const std::string& path, Deinterlacing deinterlacing);
+    void load(const std::string& path, const PlaybackParameters& parameters,
+              Deinterlacing deinterlacing);
+    void publish(const std::shared_ptr<MediaController>& controller,
+                 const PlaybackParameters& parameters);
+    // The loudness correction the parameters ask for, from the file's tags.
+    void applyReplayGain(const PlaybackParameters& parameters);
+    // The loop's end was reached: back to its start, with no state reports on the way.
+    void loopBack();
     // Sends `message` to the delegate on the main thread, if this bridge still exists then.
     void notify(std::function<void(MediaPlayerDelegate&)> message);
 
@@ -95,8 +102,9 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
     // Written by the loading operation, read by the accessors on the main thread.
     std::mutex controllerLock_;
     std::shared_ptr<MediaController> mediaController_;
+    ReplayGainTags replayGainTags_;  // guarded by controllerLock_
     int32_t mediaType_ = MediaTypeUnknown;
-    float volume_ = 1.0f;  // main thread; handed to each new audio output
+    PlaybackParameters parameters_;  // main thread; handed to each new audio output
     std::string path_;
     // Read by the engine's threads, which may outlive this object while the engine stops.
     struct Flags {
@@ -104,6 +112,11 @@ class MediaPlayer : public MediaPlayerProtocol, public std::enable_shared_from_t
         std::atomic<bool> stateChangeEventLocked = false;
         // Tripped on destruction: ends a network open or read that still blocks.
         std::atomic<bool> closing = false;
+        // What was asked for last, for an engine that comes after the ask.
+        std::atomic<double> speed = 1.0;
+        std::atomic<double> audioDelay = 0;
+        std::atomic<double> subtitleDelay = 0;
+        std::atomic<int64_t> loopEnd = INT64_MAX;  // ns
     };
     const std::shared_ptr<Flags> flags_ = std::make_shared<Flags>();
     MediaPlayerDelegate* delegate_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/playback_parameters.h"
 #include "engine/media_tags.h"
 #include "engine/stream_description.h"
 #include "library/media_file.h"
@@ -28,6 +29,13 @@ inline double safeFraction(double fraction) {
     }
     return std::clamp(fraction, 0.0, 1.0);
 }
+
+// One line of "How is this playing?": what it tells of and what it is.
+struct PlaybackDetail {
+    std::string label;
+    std::string value;
+    bool operator==(const PlaybackDetail&) const = default;
+};
 
 // What a back end tells its owner, always on the main thread.
 class MediaPlayerDelegate {
@@ -58,8 +66,12 @@ class MediaPlayerProtocol {
     virtual double position() = 0;
     virtual void setPosition(double position) = 0;
     virtual double duration() = 0;
-    virtual void setFullscreen(bool fullscreen) = 0;
-    virtual bool isFullscreen() = 0;
+    // While paused: the next picture (`direction` 1) or the one before (-1), exactly; the new
+    // position comes as a position feedback. False when this back end cannot step.
+    virtual bool stepFrame(int direction) { return false; }
+    // How the current file plays now: the back end first, then its decoders, the picture, the
+    // measured sync and the sound output; empty when it cannot tell.
+    virtual std::vector<PlaybackDetail> playbackDetails() { return {}; }
     virtual unsigned currentAudioTrack() = 0;
     virtual unsigned audioTrackCount() = 0;
     virtual void setCurrentAudioTrack(unsigned index) = 0;
@@ -81,9 +93,9 @@ class MediaPlayerProtocol {
     virtual std::vector<CueTrack> cueSheet() = 0;
     virtual std::vector<Chapter> chapters() = 0;
     virtual bool hasChapters() = 0;
-    virtual void updateEqualizerSettings() = 0;
-    // Output gain after the equalizer, 0.0 to 1.0; kept for the rest of this back end's file.
-    virtual void setVolume(float volume) {}
+    // How to play from now on, all of it at once; kept for the rest of this back end's file
+    // (given before openMediaFile too).
+    virtual void setParameters(const PlaybackParameters& parameters) = 0;
     virtual std::optional<Image> coverImage() = 0;
     virtual std::optional<std::string> lyrics() = 0;
     virtual std::optional<std::string> title() = 0;

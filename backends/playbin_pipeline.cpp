@@ -138,7 +138,8 @@ GstElement* makePlaybin(const PlaybinSettings& settings) {
         flags |= kPlayDeinterlace;
     }
     g_object_set(pipeline, "flags", flags, "uri", settings.uri.c_str(), "volume",
-                 static_cast<gdouble>(settings.volume), nullptr);
+                 static_cast<gdouble>(settings.volume), "av-offset",
+                 static_cast<gint64>(settings.avOffset), nullptr);
     // Every kind of stream ends in a sink of ours, whatever the file turns out to hold: left to
     // itself, playbin plugs the highest-ranked real sink it finds (kmssink, DirectFB's), which
     // takes the display away from the desktop or crashes the process.
@@ -146,6 +147,10 @@ GstElement* makePlaybin(const PlaybinSettings& settings) {
                  "audio-sink", makeAudioSink(settings.soundHeard), "text-sink", makeFakeSink(),
                  nullptr);
 
+    // A seek's rate plays the sound faster or slower at its own pitch.
+    if (GstElement* tempo = gst_element_factory_make("scaletempo", nullptr)) {
+        g_object_set(pipeline, "audio-filter", tempo, nullptr);
+    }
     g_signal_connect(pipeline, "element-setup", G_CALLBACK(&setUpElement), nullptr);
     if (settings.deinterlacing == Deinterlacing::Always) {
         g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(&deinterlaceEveryPicture),

@@ -15,6 +15,7 @@ struct PlaybinSettings {
     GstElement* videoSink = nullptr;  // floating; taken over; null: pictures go nowhere
     bool soundHeard = true;           // else the sound goes nowhere, at real-time pace
     float volume = 1.0f;
+    long long avOffset = 0;  // ns the pictures are held back (negative: the sound)
     // The audio track to choose as the streams appear; 0 keeps the first.
     int audioTrack = 0;
     // Interlaced pictures: GStreamer's deinterlacer when the caps say so, on every picture, or

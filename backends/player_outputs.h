@@ -26,9 +26,6 @@ class PlayerOutputs {
     // otherwise, at the same pace.
     virtual bool isSoundHeard() { return true; }
 
-    // Gains that override the stored equalizer preference (the command line's --eq).
-    virtual std::optional<std::vector<float>> equalizerGains() { return std::nullopt; }
-
     // The video output's fill mode and view size; nothing for outputs without a view.
     virtual void setFill(bool fill) {}
     virtual bool isFill() { return false; }

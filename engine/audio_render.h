@@ -34,8 +34,11 @@ class AudioRender {
     virtual void stop() = 0;
     // One gain in dB per band; exactly 0.0 bypasses the band.
     virtual void setEqualizerGains(const std::vector<float>& gains) = 0;
-    // Output gain applied after the equalizer, 0.0 (silence) to 1.0 (unchanged). Any thread.
+    // Output gain applied after the equalizer, 0.0 (silence) to 1.0 (unchanged) and up to 1.5
+    // through a soft limiter. Any thread.
     virtual void setVolume(float volume) {}
+    // A file's loudness correction (ReplayGain), applied before the equalizer. Any thread.
+    virtual void setGain(float gain) {}
     // Returns once the output has played what was handed to it (or after a time-out), so that
     // the end of a source is heard whole before the output stops.
     virtual void drain() {}

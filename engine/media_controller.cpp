@@ -1,5 +1,6 @@
 #include "engine/media_controller.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "engine/audio_render.h"
@@ -86,6 +87,18 @@ bool MediaController::load(const SubtitleStreamSource* subtitles) {
                                                         },
                                                         [this] { subtitleRender_->hide(); });
     return audioStream_ || videoStream_;
+}
+
+void MediaController::setAudioDelay(double seconds) {
+    if (synchronizer_) {
+        synchronizer_->setAudioDelay(static_cast<int64_t>(std::llround(seconds * 1e9)));
+    }
+}
+
+void MediaController::setSubtitleDelay(double seconds) {
+    if (synchronizer_) {
+        synchronizer_->setSubtitleDelay(static_cast<int64_t>(std::llround(seconds * 1e9)));
+    }
 }
 
 std::shared_ptr<FormatContext> MediaController::formatContext() {

@@ -14,6 +14,7 @@
 #include "engine/background_worker.h"
 #include "engine/packet_queue.h"
 #include "engine/serial_synchronizer.h"
+#include "engine/tempo_stage.h"
 
 namespace lorvane {
 
@@ -36,8 +37,9 @@ int seekFlags(int64_t target, int64_t current);
 
 // The playback engine's entry point: one instance plays one media source.
 //
-// Lock order: the controller lock, then a hand-over's lock, then the synchronizer's lock, then a
-// queue's lock (see engine/README.md).
+// Lock order: the controller lock, then a hand-over's lock, then one leaf (the clock's, the
+// subtitle slot's, a packet queue's or the position lock), under which no other lock is taken
+// (see engine/README.md).
 class MediaController {
   public:
     enum State : int32_t { Playing = 0, Paused = 1, Finished = 2 };
@@ -82,6 +84,21 @@ class MediaController {
     // reported then is the output's failure, not the end of the source.
     bool outputFailed() const { return outputFailed_; }
 
+    // The playing speed, 0.25 to 4, the pitch kept; from the next block of sound on, at any
+    // time. The pictures follow the sound.
+    void setSpeed(double speed);
+    double speed() const { return speed_; }
+    // Told once per play when the pictures (without pictures: the sound) reach `end` ns, on a
+    // worker's thread: it must only re-dispatch. The callback is set before the first play; the
+    // end at any time, the maximum for none.
+    void setLoopEndCallback(std::function<void()> callback) {
+        loopEndCallback_ = std::move(callback);
+    }
+    void setLoopEnd(int64_t end) { loopEnd_ = end; }
+    // Seconds the sound, or the subtitles, come after the pictures; at any time after load.
+    void setAudioDelay(double seconds);
+    void setSubtitleDelay(double seconds);
+
     // Starts the workers when paused; reports Playing.
     void play();
     // Stops the workers when playing; reports Paused.
@@ -96,6 +113,12 @@ class MediaController {
     // Moves a paused or finished controller to `fraction` of the duration and shows the picture
     // there. Does nothing while playing.
     void seekFrame(double fraction);
+    // Shows the next picture (`direction` 1) or the one before (-1) while paused, exactly, and
+    // plays on from there; false when there is none or it is playing.
+    bool stepFrame(int direction);
+    // Moves a paused controller to `seconds` exactly: the picture there on screen, only the sound
+    // from there on queued.
+    void seekExactly(double seconds);
     // Switches to audio stream `index` of the container's list, or the subtitle stream `index` of
     // the subtitle list (-1 for none), while not playing.
     void setAudioStream(unsigned index);
@@ -124,7 +147,6 @@ class MediaController {
     std::optional<int64_t> heardAudio();
 
   private:
-    std::optional<int64_t> heardAudioLocked(int64_t held) const;
     void stopPlayback();
     void wakeWorkers();
     int64_t unlockedPositionNanoseconds() const;
@@ -137,15 +159,20 @@ class MediaController {
     bool openAudioOutput();
     void failOutput(const std::string& report);
     bool fillAudioBuffer(const Frame& block);
+    bool stretchAudio(const std::vector<const uint8_t*>& sources, int samples);
+    bool handOverStretchEnd();
     bool handOverFirstAudio(std::vector<std::vector<uint8_t>>& planes);
     void joinAudioStartThread();
     void drawPicture(const Frame& frame);
     bool handOverPicture(std::shared_ptr<Frame> frame);
     bool dropLatePicture(int64_t picture);
     bool presentPicture();
-    void unlockedSeekFrame(double fraction);
+    // `atOrBefore` lands at the key picture at or before the place whichever way it lies, and
+    // shows that picture even where the sound starts later.
+    void unlockedSeekFrame(double fraction, bool atOrBefore = false);
+    void decodeUpTo(int64_t target);
     bool seekToTheStart();
-    void primeAfterSeek();
+    void primeAfterSeek(bool keepThePicture = false);
     void bringUpTheLaggingStream(SeekReader& reader, std::shared_ptr<Frame>& lastPicture);
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();
@@ -217,6 +244,14 @@ class MediaController {
     std::condition_variable positionSignal_;
     bool positionWatcherStopping_ = false;  // guarded by positionLock_
     std::vector<std::vector<uint8_t>> audioBuffer_;
+    // The speed asked for, and the stretch that plays it (the audio pre-render's alone; a seek
+    // empties it while the workers are stopped).
+    std::atomic<double> speed_ = 1.0;
+    std::function<void()> loopEndCallback_;
+    std::atomic<int64_t> loopEnd_ = INT64_MAX;
+    std::atomic<bool> loopArmed_ = false;  // set by play, taken by the first report
+    void reportLoopEnd(int64_t reached);
+    std::unique_ptr<TempoStage> tempo_;
     std::thread audioStartThread_;
     // The picture in the video hand-over: written by the pre-render's step, read by the
     // scheduler's step, both under the hand-over's lock.

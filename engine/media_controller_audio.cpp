@@ -115,8 +115,7 @@ bool MediaController::routePacket(const std::shared_ptr<Packet>& packet) {
         // reader: only the audio queue can make progress then.
         bool force = true;
         if (audioQueued_) {
-            std::lock_guard guard(synchronizer_->lock);
-            force = synchronizer_->videoWaiting;
+            force = synchronizer_->picturesWaitForSound();
         }
         if (!videoQueue_.push(packet, force)) {
             return false;
@@ -186,9 +185,13 @@ bool MediaController::audioPrerenderWorkerFunction() {
     std::shared_ptr<Packet> packet = std::move(decodingAudio_);
     std::shared_ptr<Frame> block = std::move(refusedBlock_);
     if (!packet && (block || !audioQueue_.pop(packet))) {
-        // At the end the decoder gives up the blocks it held back, then the hand-over ends.
+        // At the end the decoder gives up the blocks it held back, then the time-stretch what
+        // it holds, then the hand-over ends.
         if (block || (audioQueue_.ended() && (block = audioStream_->drainAudio()))) {
             return handOverAudioBlock(std::move(block));
+        }
+        if (audioQueue_.ended() && !handOverStretchEnd()) {
+            return false;
         }
         // Wait until the output has taken the last block, then end the hand-over: from now on
         // the output plays silence and the pictures no longer wait for the sound. When a pause
@@ -276,6 +279,7 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
     audioBuffer_.resize(planes);
     std::vector<const uint8_t*> sources(planes);
     int blockBytes = 0;
+    int samples = frame->nb_samples;
     const auto& resampler = audioStream_->resampler();
     if (!resampler) {
         blockBytes = planeBytes(audioStream_->outputChannels(), frame->nb_samples, format, 1);
@@ -300,21 +304,72 @@ bool MediaController::fillAudioBuffer(const Frame& block) {
         const int converted =
             swr_convert(context, outputs.data(), capacity,
                         const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-        blockBytes = planeBytes(resampler->channels(), std::max(converted, 0), format, 1);
+        samples = std::max(converted, 0);
+        blockBytes = planeBytes(resampler->channels(), samples, format, 1);
         for (int i = 0; i < planes; ++i) {
             buffers[i].resize(blockBytes);
             sources[i] = buffers[i].data();
         }
     }
+    if (speed_ != 1.0 && stretchAudio(sources, samples)) {
+        return true;
+    }
     for (int i = 0; i < planes; ++i) {
         audioBuffer_[i].assign(sources[i], sources[i] + blockBytes);
     }
     // A device plays what it takes only after its own delay: the clock takes that off.
-    const int64_t latency = audioRender_->outputLatencyNanoseconds();
-    std::lock_guard guard(synchronizer_->lock);
-    synchronizer_->stagedAudio = audioStream_->position();
-    synchronizer_->audioClock = synchronizer_->stagedAudio - latency;
+    synchronizer_->stageAudio(audioStream_->position(), audioRender_->outputLatencyNanoseconds());
+    if (!videoStream_) {
+        reportLoopEnd(audioStream_->position());
+    }
     return true;
+}
+
+// The block at another speed, in the hand-over; false when the stretch failed, and the block then
+// plays as it is.
+bool MediaController::stretchAudio(const std::vector<const uint8_t*>& sources, int samples) {
+    const double speed = speed_;
+    if (!tempo_) {
+        tempo_ = std::make_unique<TempoStage>(audioStream_->codecContext()->sample_rate,
+                                              audioStream_->outputChannels(),
+                                              audioStream_->outputSampleFormat());
+    }
+    tempo_->setSpeed(speed);
+    int64_t position = 0;
+    if (!tempo_->process(sources, samples, audioStream_->position(), audioBuffer_, position)) {
+        return false;
+    }
+    synchronizer_->stageAudio(position, audioRender_->outputLatencyNanoseconds(), speed);
+    if (!videoStream_) {
+        reportLoopEnd(position);
+    }
+    return true;
+}
+
+// At the end of the sound the stretch gives what it still holds; false when a pause stopped the
+// hand-over.
+bool MediaController::handOverStretchEnd() {
+    std::vector<std::vector<uint8_t>> rest;
+    int64_t position = 0;
+    if (!tempo_ || speed_ == 1.0 || !tempo_->flush(rest, position)) {
+        return true;
+    }
+    const double speed = tempo_->speed();
+    return audioHandOver_.first([&] {
+        audioBuffer_.swap(rest);
+        synchronizer_->stageAudio(position, audioRender_->outputLatencyNanoseconds(), speed);
+        return true;
+    });
+}
+
+void MediaController::reportLoopEnd(int64_t reached) {
+    if (reached >= loopEnd_ && loopEndCallback_ && loopArmed_.exchange(false)) {
+        loopEndCallback_();
+    }
+}
+
+void MediaController::setSpeed(double speed) {
+    speed_ = std::clamp(speed, TempoStage::kSlowest, TempoStage::kFastest);
 }
 
 bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& planes) {
@@ -325,24 +380,12 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
     const bool noPictureQueued = videoQueue_.size() == 0;
     const bool pictureStarved =
         noPictureQueued && audioQueue_.size() >= static_cast<std::size_t>(kQueueCapacity);
-    int64_t lead = 0;
-    bool first = false;
-    {
-        std::lock_guard guard(synchronizer_->lock);
-        if (!synchronizer_->videoReady && !pictureStarved) {
-            return false;
-        }
-        first = !synchronizer_->handedOut;
-        // The scheduler may wait for the sound to catch up with its picture.
-        synchronizer_->signal.notify_one();
-        // Once the audio has ended, or without pictures, there is nothing to hold back (and
-        // the difference to the maximum would overflow for an audio clock below zero).
-        if (synchronizer_->audioClock != MediaSynchronizer::kMaximum &&
-            synchronizer_->videoClock != MediaSynchronizer::kMaximum) {
-            lead = synchronizer_->audioClock - synchronizer_->videoClock;
-        }
+    const auto turn = synchronizer_->audioTurn(pictureStarved);
+    if (!turn) {
+        return false;
     }
-    if (first) {
+    const int64_t lead = turn->lead;
+    if (turn->first) {
         return handOverFirstAudio(planes);
     }
     if (lead >= kLeadForSilence && !noPictureQueued) {
@@ -354,15 +397,12 @@ bool MediaController::audioRenderCallback(std::vector<std::vector<uint8_t>>& pla
             plane.clear();
         }
         prependSilence(*audioStream_, lead, planes);
-        std::lock_guard guard(synchronizer_->lock);
-        synchronizer_->handedOutEnd = synchronizer_->stagedAudio;
+        synchronizer_->handOutSilence();
         return true;
     }
     return audioHandOver_.second([&] {
         planes.swap(audioBuffer_);
-        std::lock_guard guard(synchronizer_->lock);
-        synchronizer_->handedOutEnd =
-            synchronizer_->stagedAudio + planesDuration(*audioStream_, planes);
+        synchronizer_->handOutAudio(planesDuration(*audioStream_, planes), false);
         return true;
     });
 }
@@ -375,23 +415,11 @@ bool MediaController::handOverFirstAudio(std::vector<std::vector<uint8_t>>& plan
     return audioHandOver_.second([&] {
         planes.swap(audioBuffer_);
         const int64_t duration = planesDuration(*audioStream_, planes);
-        int64_t lead = 0;
-        {
-            std::lock_guard guard(synchronizer_->lock);
-            if (synchronizer_->videoReady &&
-                synchronizer_->audioClock != MediaSynchronizer::kMaximum &&
-                synchronizer_->videoClock != MediaSynchronizer::kMaximum) {
-                lead = synchronizer_->audioClock - synchronizer_->videoClock;
-            }
-        }
+        const int64_t lead = synchronizer_->firstBlockLead();
         if (lead >= kLeadForSilence) {
             prependSilence(*audioStream_, lead, planes);
         }
-        std::lock_guard guard(synchronizer_->lock);
-        synchronizer_->handedOutEnd = synchronizer_->stagedAudio + duration;
-        synchronizer_->handedOut = true;
-        synchronizer_->audioReady = true;
-        synchronizer_->signal.notify_all();
+        synchronizer_->handOutAudio(duration, true);
         return true;
     });
 }
@@ -400,17 +428,7 @@ int64_t MediaController::audioPlayingNanoseconds() {
 }
 
 std::optional<int64_t> MediaController::heardAudio() {
-    const int64_t held = audioRender_ ? audioRender_->heldNanoseconds() : 0;
-    std::lock_guard guard(synchronizer_->lock);
-    return heardAudioLocked(held);
-}
-
-// The sound being heard now: the end of what the output took, less what it still holds.
-std::optional<int64_t> MediaController::heardAudioLocked(int64_t held) const {
-    if (!synchronizer_->handedOut) {
-        return std::nullopt;
-    }
-    return synchronizer_->handedOutEnd - held;
+    return synchronizer_->heardAudio(audioRender_ ? audioRender_->heldNanoseconds() : 0);
 }
 
 // Reports at once after play, then once a second. It sleeps on a condition that a pause wakes,

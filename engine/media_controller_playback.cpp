@@ -34,6 +34,7 @@ void MediaController::play() {
         }
     }
     state_ = Playing;
+    loopArmed_ = true;
     // Reported before the workers start: a source at its end reports Finished from the reading
     // thread at once, and that must come after Playing.
     if (stateCallback_) {

@@ -67,7 +67,7 @@ void MediaController::seekFrame(double fraction) {
     unlockedSeekFrame(fraction);
 }
 
-void MediaController::unlockedSeekFrame(double fraction) {
+void MediaController::unlockedSeekFrame(double fraction, bool atOrBefore) {
     if (state_ == Playing || !formatContext_) {
         return;
     }
@@ -95,6 +95,7 @@ void MediaController::unlockedSeekFrame(double fraction) {
     refusedPacket_.reset();
     decodingAudio_.reset();
     refusedBlock_.reset();
+    tempo_.reset();
     refusedPicture_.reset();
     interruptedPresent_ = false;
     videoHandOver_.reset();
@@ -109,7 +110,7 @@ void MediaController::unlockedSeekFrame(double fraction) {
     const auto target = static_cast<int64_t>(fraction * static_cast<double>(duration));
     const int64_t current = unlockedPositionNanoseconds();
     AVFormatContext* context = formatContext_->context();
-    const int flags = seekFlags(target, current);
+    const int flags = atOrBefore ? AVSEEK_FLAG_BACKWARD : seekFlags(target, current);
     // Past the end of the pictures the container's own choice (the pictures) finds no place:
     // the sound's stream may.
     const auto seekBySound = [&] {
@@ -133,7 +134,7 @@ void MediaController::unlockedSeekFrame(double fraction) {
     if (subtitleStream_) {
         subtitleStream_->resetQueue();
     }
-    primeAfterSeek();
+    primeAfterSeek(atOrBefore);
 }
 
 // Seeks the stream that starts first to its first packet. A seek by the pictures' key picture
@@ -159,7 +160,7 @@ bool MediaController::seekToTheStart() {
 
 // Reads from the new place until both streams have something decoded, brings the one that lags
 // up to the other, shows the picture and queues what was read ahead for the next play.
-void MediaController::primeAfterSeek() {
+void MediaController::primeAfterSeek(bool keepThePicture) {
     SeekReader reader(*formatContext_, videoStream_.get(), audioStream_.get(),
                       subtitleStream_.get());
     std::shared_ptr<Frame> lastPicture;
@@ -181,7 +182,7 @@ void MediaController::primeAfterSeek() {
                          audioDone = audioDone || learnSoundStart(*audioStream_, *packet);
                          return false;
                      });
-    if (videoStream_ && audioStream_ && audioDone && videoDone) {
+    if (videoStream_ && audioStream_ && audioDone && videoDone && !keepThePicture) {
         bringUpTheLaggingStream(reader, lastPicture);
     }
 

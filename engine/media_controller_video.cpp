@@ -25,8 +25,6 @@ extern "C" {
 namespace lorvane {
 namespace {
 
-// How much longer than its own pace a picture may wait for the sound.
-constexpr int64_t kLongestHold = 100'000'000;
 // When the newest sound is this far ahead of the picture shown, the pictures behind it are
 // dropped before they are converted and drawn, and the decoder skips the pictures nothing refers
 // to until they catch up: a decoder or an output that cannot keep pace would otherwise fall
@@ -82,20 +80,8 @@ bool MediaController::videoPrerenderWorkerFunction() {
 // ahead of the picture shown) and this picture is behind the sound heard: the ones up to the
 // sound's time go, the one at it is shown. Without sound, pictures are never late.
 bool MediaController::dropLatePicture(int64_t picture) {
-    bool late = false;
     const int64_t held = audioRender_ ? audioRender_->heldNanoseconds() : 0;
-    {
-        std::lock_guard guard(synchronizer_->lock);
-        const MediaSynchronizer& clock = *synchronizer_;
-        const auto heard = heardAudioLocked(held);
-        if (clock.videoReady && heard && clock.audioClock != MediaSynchronizer::kMaximum &&
-            clock.videoClock != MediaSynchronizer::kMaximum) {
-            const int64_t lead = clock.audioClock - clock.videoClock;
-            // Behind what is heard, too: a sound that starts late is ahead only on paper.
-            late = lead > kLatePicture && *heard > picture &&
-                   clock.audioClock - picture < kLongestLate;
-        }
-    }
+    const bool late = synchronizer_->pictureIsLate(picture, held, kLatePicture, kLongestLate);
     if (late != skippingPictures_) {
         skippingPictures_ = late;
         videoStream_->codecContext()->skip_frame = late ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
@@ -155,11 +141,11 @@ bool MediaController::videoSchedulerWorkerFunction() {
     // Without pictures nobody takes subtitles any more: release the decoder's post, or the end of
     // the source would wait for it forever.
     if (!videoStream_) {
-        synchronizer_->subtitleSlot.abort();
+        synchronizer_->abortSubtitles();
         return false;
     }
     if (!videoHandOver_.second([this] { return presentPicture(); })) {
-        synchronizer_->subtitleSlot.abort();
+        synchronizer_->abortSubtitles();
         synchronizer_->endVideo();
         return false;
     }
@@ -171,74 +157,25 @@ bool MediaController::presentPicture() {
     MediaSynchronizer& clock = *synchronizer_;
     const int64_t picture = drawnPicture_;
     const int64_t held = audioRender_ ? audioRender_->heldNanoseconds() : 0;
-    const int64_t now = steadyNanoseconds();
-    {
-        std::unique_lock guard(clock.lock);
-        int64_t delay = 0;
-        if (clock.lastPresentation == 0) {
-            clock.lastPresentation = now;
-        } else {
-            // The pictures' own pace since the last one.
-            const int64_t base = (picture - clock.videoClock) - (now - clock.lastPresentation);
-            delay = base;
-            const bool sounding = clock.audioClock != MediaSynchronizer::kMaximum;
-            if (const auto heard = heardAudioLocked(held); sounding && heard) {
-                // The sound is the master: show the picture when its moment is heard. A stalled
-                // output holds a picture only so long past its own pace.
-                delay = std::min(picture - *heard, base + kLongestHold);
-            } else if (sounding && clock.audioClock >= picture) {
-                // Audio that has passed this picture shortens the wait by its lead.
-                delay = base - (clock.audioClock - picture);
-            }
-            delay = std::max<int64_t>(delay, 0);
-            clock.lastPresentation = now + delay;
-        }
-        // A pause or stop ends the wait at once, and the picture is not shown while paused: the
-        // pre-render hands it over again at the next play.
-        const std::chrono::steady_clock::time_point due{std::chrono::nanoseconds(now + delay)};
-        if (clock.releaseSignal.wait_until(guard, due, [&] { return clock.released; })) {
-            interruptedPresent_ = true;
-            return false;
-        }
-    }
-    // Never more than 100 ms ahead of the sound.
-    const auto soundIsBehind = [&] {
-        return !clock.released && !(clock.audioReady && picture - clock.audioClock <= 100'000'000);
-    };
-    bool waiting = false;
-    {
-        std::unique_lock guard(clock.lock);
-        clock.videoClock = picture;
-        clock.videoReady = true;
-        waiting = soundIsBehind();
+    // The pre-render hands a picture a pause held back over again at the next play.
+    if (!clock.waitForPictureMoment(picture, held, steadyNanoseconds())) {
+        interruptedPresent_ = true;
+        return false;
     }
     // While the pictures wait, only the sound can move on: a reader held by the full video queue
     // would never reach the end of sound that ended long before the pictures. The queue's lock
-    // is a leaf, so this happens outside the synchronizer's.
+    // and the clock's are both leaves, so this happens between the clock's verbs.
+    const bool waiting = clock.markPictureShown(picture);
     if (waiting) {
         videoQueue_.setOverflow(true);
     }
-    {
-        std::unique_lock guard(clock.lock);
-        while (soundIsBehind()) {
-            clock.videoWaiting = true;
-            clock.signal.wait(guard);
-        }
-        clock.videoWaiting = false;
-    }
+    clock.waitForSound(picture);
     if (waiting) {
         videoQueue_.setOverflow(false);
     }
-    clock.signal.notify_one();
     presentedPicture_ = picture;
-    clock.presentVideo();
-    if (clock.subtitleHideTime != 0 && picture > clock.subtitleHideTime) {
-        clock.subtitleHideTime = 0;
-        clock.hideSubtitle();
-    }
-    if (std::string text; clock.subtitleSlot.take(picture, clock.subtitleHideTime, text)) {
-        clock.showSubtitle(text);
-    }
+    clock.presentPicture(picture);
+    reportLoopEnd(picture);
     return true;
 }
 
@@ -250,8 +187,7 @@ bool MediaController::subtitleDecoderWorkerFunction() {
     if (!message && !subtitleStream_->nextMessage(message)) {
         return false;
     }
-    if (!message ||
-        synchronizer_->subtitleSlot.post(message->start, message->duration, message->text)) {
+    if (!message || synchronizer_->postSubtitle(message->start, message->duration, message->text)) {
         return true;
     }
     // Refused. A pause (which claims the state before it aborts the slot) keeps the entry for the

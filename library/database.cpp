@@ -34,6 +34,10 @@ const char* const kUpgrades[] = {
     // 1 -> 2: lookups by key stay fast in large libraries.
     "CREATE INDEX MediaFileByFilename ON MediaFile (filename);"
     "CREATE INDEX PasswordFolderByPath ON PasswordFolder (path);",
+    // 2 -> 3: the delays a person set for a file, kept with its resume point.
+    "ALTER TABLE MediaFile ADD COLUMN audioDelay REAL NOT NULL DEFAULT 0;"
+    "ALTER TABLE MediaFile ADD COLUMN subtitleDelay REAL NOT NULL DEFAULT 0;"
+    "ALTER TABLE MediaFile ADD COLUMN tracksChosen INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(kUpgrades) == Database::kSchemaVersion);
 
@@ -68,7 +72,8 @@ std::vector<uint8_t> digestOf(Poco::SHA2Engine& engine) {
 constexpr const char* kSelectMediaFile =
     "SELECT id, filename, title, mediaType, previewImage, defaultPreviewImage, artist, album,"
     " albumTrackNumber, albumTrackCount, audioCodec, videoCodec, fullscreen, width, height,"
-    " audioTrack, subtitleStream, position, duration, fileHash FROM MediaFile WHERE filename = ?";
+    " audioTrack, subtitleStream, position, duration, fileHash, audioDelay, subtitleDelay,"
+    " tracksChosen FROM MediaFile WHERE filename = ?";
 
 MediaFile mediaFileFrom(const SqliteStatement& row) {
     MediaFile file;
@@ -84,13 +89,16 @@ MediaFile mediaFileFrom(const SqliteStatement& row) {
     file.albumTrackCount = static_cast<int32_t>(row.integer(9));
     file.audioCodec = row.text(10);
     file.videoCodec = row.text(11);
-    file.fullscreen = row.integer(12) != 0;
+    file.fill = row.integer(12) != 0;
     file.width = static_cast<int32_t>(row.integer(13));
     file.height = static_cast<int32_t>(row.integer(14));
     file.audioTrack = static_cast<int32_t>(row.integer(15));
     file.subtitleStream = static_cast<int32_t>(row.integer(16));
     file.position = row.real(17);
     file.duration = row.real(18);
+    file.audioDelay = row.real(20);
+    file.subtitleDelay = row.real(21);
+    file.tracksChosen = row.integer(22) != 0;
     return file;
 }
 
@@ -254,7 +262,8 @@ void Database::updateMediaFile(const MediaFile& file) {
                         " previewImage = ?, defaultPreviewImage = ?, artist = ?, album = ?,"
                         " albumTrackNumber = ?, albumTrackCount = ?, audioCodec = ?,"
                         " videoCodec = ?, fullscreen = ?, width = ?, height = ?, audioTrack = ?,"
-                        " subtitleStream = ?, position = ?, duration = ? WHERE id = ?")
+                        " subtitleStream = ?, position = ?, duration = ?, audioDelay = ?,"
+                        " subtitleDelay = ?, tracksChosen = ? WHERE id = ?")
             .bind(1, file.filename)
             .bind(2, file.title)
             .bind(3, int64_t{file.mediaType})
@@ -266,14 +275,17 @@ void Database::updateMediaFile(const MediaFile& file) {
             .bind(9, int64_t{file.albumTrackCount})
             .bind(10, file.audioCodec)
             .bind(11, file.videoCodec)
-            .bind(12, int64_t{file.fullscreen})
+            .bind(12, int64_t{file.fill})
             .bind(13, int64_t{file.width})
             .bind(14, int64_t{file.height})
             .bind(15, int64_t{file.audioTrack})
             .bind(16, int64_t{file.subtitleStream})
             .bind(17, file.position)
             .bind(18, file.duration)
-            .bind(19, file.objectID)
+            .bind(19, file.audioDelay)
+            .bind(20, file.subtitleDelay)
+            .bind(21, int64_t{file.tracksChosen})
+            .bind(22, file.objectID)
             .run();
     });
 }

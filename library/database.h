@@ -23,7 +23,7 @@ class Database {
     // it on the main thread.
     using Notifier = std::function<void(const std::string&)>;
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Opens (or creates) the store at `path`; a store that cannot be opened is replaced by an
     // empty one.

@@ -40,12 +40,17 @@ struct MediaFile {
     int32_t albumTrackCount = 0;
     std::optional<std::string> audioCodec;
     std::optional<std::string> videoCodec;
-    bool fullscreen = false;
+    bool fill = false;
     int32_t width = 0;
     int32_t height = 0;
     int32_t audioTrack = 0;
     int32_t subtitleStream = 0;
     double position = 0;  // fraction of the duration
+    // Seconds the sound and the subtitles come after the pictures, as the person set them.
+    double audioDelay = 0;
+    double subtitleDelay = 0;
+    // The person chose the audio track or subtitles: the preferred languages no longer choose.
+    bool tracksChosen = false;
     double duration = 0;  // seconds
 };
 

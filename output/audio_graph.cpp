@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/diagnostics.h"
+#include "output/soft_limiter.h"
 
 namespace lorvane {
 
@@ -81,7 +82,7 @@ void AudioGraph::setEqualizerGains(const std::vector<float>& gains) {
 }
 
 void AudioGraph::setVolume(float volume) {
-    volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.5f);
 }
 
 int64_t AudioGraph::heldNanoseconds() const {
@@ -127,13 +128,15 @@ int AudioGraph::render(float* samples, int frames) {
                       ? 0
                       : static_cast<int64_t>(planes_[0].size()) / converter_.bytesPerPlaneFrame();
     converter_.convert(staging_, frames, samples);
+    if (const float gain = gain_; gain != 1.0f) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * channels_; ++i) {
+            samples[i] *= gain;
+        }
+    }
     equalizer_.process(samples, frames);
     // Full volume leaves the samples exactly as the equalizer made them.
     if (const float volume = volume_; volume != 1.0f) {
-        const std::size_t count = static_cast<std::size_t>(frames) * channels_;
-        for (std::size_t i = 0; i < count; ++i) {
-            samples[i] *= volume;
-        }
+        SoftLimiter::apply(samples, static_cast<std::size_t>(frames) * channels_, volume);
     }
     {
         std::lock_guard guard(drainLock_);

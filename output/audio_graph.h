@@ -29,6 +29,7 @@ class AudioGraph final : public AudioRender {
     void stop() override;
     void setEqualizerGains(const std::vector<float>& gains) override;
     void setVolume(float volume) override;
+    void setGain(float gain) override { gain_ = gain; }
     void drain() override;
     int64_t heldNanoseconds() const override;
     int64_t outputLatencyNanoseconds() const override { return sink_->deviceLatencyNanoseconds(); }
@@ -55,6 +56,7 @@ class AudioGraph final : public AudioRender {
     std::atomic<int64_t> heldFrames_ = 0;        // of the plane list, after the last render
     std::atomic<uint32_t> sampleRate_ = 0;       // read by heldNanoseconds on other threads
     std::atomic<float> volume_ = 1.0f;           // set on any thread, read by render
+    std::atomic<float> gain_ = 1.0f;             // the same, before the equalizer
     // Counts finished renders, so that drain can wait for one that emptied the plane list.
     std::mutex drainLock_;
     std::condition_variable rendered_;

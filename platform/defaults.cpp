@@ -113,4 +113,13 @@ void Defaults::setInteger(const std::string& key, int value) {
     settings().setValue(keyOf(key), value);
 }
 
+std::string Defaults::text(const std::string& key, const std::string& fallback) {
+    const QVariant value = settings().value(keyOf(key));
+    return value.isValid() ? value.toString().toStdString() : fallback;
+}
+
+void Defaults::setText(const std::string& key, const std::string& value) {
+    settings().setValue(keyOf(key), QString::fromStdString(value));
+}
+
 }  // namespace lorvane

@@ -21,6 +21,8 @@ class Defaults {
     static void setBoolean(const std::string& key, bool value);
     static int integer(const std::string& key, int fallback);
     static void setInteger(const std::string& key, int value);
+    static std::string text(const std::string& key, const std::string& fallback);
+    static void setText(const std::string& key, const std::string& value);
     static QColor colour(const std::string& key, const QColor& fallback);
     static void setColour(const std::string& key, const QColor& colour);
 

@@ -23,6 +23,12 @@ inline constexpr char kEqualizerGainsPreference[] = "EqualizerGainsPreference";
 inline constexpr char kVolumePreference[] = "VolumePreference";
 // 0: interlaced pictures deinterlaced when the stream or picture says so, 1: always, 2: never.
 inline constexpr char kDeinterlacePreference[] = "DeinterlacePreference";
+// Comma lists of ISO 639 codes, most wanted first.
+inline constexpr char kPreferredAudioLanguagesPreference[] = "PreferredAudioLanguages";
+inline constexpr char kPreferredSubtitleLanguagesPreference[] = "PreferredSubtitleLanguages";
+// "off", "track" (the default) or "album"; the preamp in dB.
+inline constexpr char kReplayGainPreference[] = "ReplayGainPreference";
+inline constexpr char kReplayGainPreampPreference[] = "ReplayGainPreampPreference";
 
 inline constexpr char kRefreshMediaFilesNotification[] = "RefreshMediaFilesNotification";
 inline constexpr char kUpdateBackupAttributeNotification[] = "UpdateBackupAttributeNotification";

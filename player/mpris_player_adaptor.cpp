@@ -1,6 +1,7 @@
 #include "player/mpris_player_adaptor.h"
 
 #include "player/mpris_service.h"
+#include "player/player_session.h"
 
 namespace lorvane {
 
@@ -11,11 +12,25 @@ QString MprisPlayerAdaptor::playbackStatus() const {
     return service_.playbackStatus();
 }
 
-// Rate 0 means "pause"; any other rate plays at 1.0.
+double MprisPlayerAdaptor::rate() const {
+    return service_.rate();
+}
+
+// Rate 0 means "pause"; other rates are the playing speed, within the player's range.
 void MprisPlayerAdaptor::setRate(double rate) {
     if (rate == 0.0) {
         service_.pause();
+    } else {
+        service_.setRate(rate);
     }
+}
+
+double MprisPlayerAdaptor::minimumRate() const {
+    return PlayerSession::kSlowest;
+}
+
+double MprisPlayerAdaptor::maximumRate() const {
+    return PlayerSession::kFastest;
 }
 
 QVariantMap MprisPlayerAdaptor::metadata() const {

@@ -9,15 +9,15 @@ namespace lorvane {
 
 class MprisService;
 
-// org.mpris.MediaPlayer2.Player: the remote control and the now-playing description. Plays at
-// one rate only; opening addresses from outside is refused.
+// org.mpris.MediaPlayer2.Player: the remote control and the now-playing description. Opening
+// addresses from outside is refused.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
-    Q_PROPERTY(double MinimumRate READ rate)
-    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(double MinimumRate READ minimumRate)
+    Q_PROPERTY(double MaximumRate READ maximumRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
@@ -32,8 +32,10 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     explicit MprisPlayerAdaptor(MprisService* service);
 
     QString playbackStatus() const;
-    double rate() const { return 1.0; }
+    double rate() const;
     void setRate(double rate);
+    double minimumRate() const;
+    double maximumRate() const;
     QVariantMap metadata() const;
     double volume() const;
     void setVolume(double volume);

@@ -158,6 +158,10 @@ void MprisService::setVolume(double volume) {
     session_.setVolume(static_cast<float>(volume));
 }
 
+void MprisService::setRate(double rate) {
+    session_.setSpeed(rate);
+}
+
 void MprisService::refuse(const QDBusMessage& call, const QString& text) {
     call.setDelayedReply(true);
     if (bus_) {
@@ -204,6 +208,10 @@ void MprisService::volumeChanged(float) {
     refresh();
 }
 
+void MprisService::parametersChanged(const PlaybackParameters&) {
+    refresh();
+}
+
 void MprisService::clearMetadata() {
     duration_ = 0;
     trackId_ = kNoTrack;
@@ -219,6 +227,7 @@ QVariantMap MprisService::signalledProperties() const {
         {QStringLiteral("PlaybackStatus"), playbackStatus()},
         {QStringLiteral("Metadata"), metadata_},
         {QStringLiteral("Volume"), volume()},
+        {QStringLiteral("Rate"), rate()},
         {QStringLiteral("CanGoNext"), control},
         {QStringLiteral("CanGoPrevious"), control},
         {QStringLiteral("CanPlay"), control},

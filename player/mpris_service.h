@@ -54,6 +54,8 @@ class MprisService : public QObject, public PlayerSessionListener {
     qlonglong position() const;
     double volume() const { return session_.volume(); }
     void setVolume(double volume);
+    double rate() const { return session_.speed(); }
+    void setRate(double rate);
     // A file is loaded and the player is still there: remote events count.
     bool canControlNow() const;
     // ... and the file has a length to seek in.
@@ -68,6 +70,7 @@ class MprisService : public QObject, public PlayerSessionListener {
     void stateChanged(int state) override;
     void dismiss() override;
     void volumeChanged(float volume) override;
+    void parametersChanged(const PlaybackParameters& parameters) override;
 
   private:
     // The properties that are signalled when they change (all but the position).

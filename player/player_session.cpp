@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -11,7 +12,6 @@
 #include "platform/dispatch.h"
 #include "platform/preference_keys.h"
 #include "player/display_title.h"
-#include "player/forced_subtitles.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -45,6 +45,22 @@ bool isSpecialFile(const std::string& filename) {
     struct stat status {};
     return ::stat(filename.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
            !S_ISDIR(status.st_mode);
+}
+
+std::vector<float> storedEqualizerGains() {
+    return Defaults::floatList(kEqualizerGainsPreference).value_or(std::vector<float>(10, 0.0f));
+}
+
+// Songs are evened out by their track's gain unless the preference or the command says otherwise;
+// films keep the loudness they were mixed at.
+PlaybackParameters::ReplayGain replayGainFor(const MediaFile& file,
+                                             const std::optional<std::string>& given) {
+    using Mode = PlaybackParameters::ReplayGain;
+    if (file.mediaType == MediaTypeVideo) {
+        return Mode::Off;
+    }
+    const std::string mode = given.value_or(Defaults::text(kReplayGainPreference, "track"));
+    return mode == "off" ? Mode::Off : mode == "album" ? Mode::Album : Mode::Track;
 }
 
 }  // namespace
@@ -90,7 +106,19 @@ void PlayerSession::loadMediaFile() {
     }
     mediaPlayer_ = backends_(*file);
     mediaPlayer_->setDelegate(this);
-    mediaPlayer_->setVolume(volume_);
+    parameters_.equalizerGains = equalizerOverride_.value_or(storedEqualizerGains());
+    parameters_.audioDelay = audioDelayOverride_.value_or(file->audioDelay);
+    parameters_.subtitleDelay = subtitleDelayOverride_.value_or(file->subtitleDelay);
+    parameters_.replayGain = replayGainFor(*file, replayGainOverride_);
+    parameters_.replayGainPreamp =
+        std::strtod(Defaults::text(kReplayGainPreampPreference, "0").c_str(), nullptr);
+    parameters_.loopStart.reset();
+    parameters_.loopEnd.reset();
+    if (loopOverride_) {
+        parameters_.loopStart = loopOverride_->first;
+        parameters_.loopEnd = loopOverride_->second;
+    }
+    applyParameters();
     tell([&](PlayerSessionListener& listener) { listener.loadingStarted(*file); });
     try {
         mediaPlayer_->openMediaFile(file);
@@ -115,12 +143,16 @@ void PlayerSession::mediaPlayerFileLoaded() {
         startPosition_.reset();
     }
     if (file->mediaType == MediaTypeVideo) {
+        if (!file->tracksChosen) {
+            chooseTracksByLanguage(*file);
+        }
         mediaPlayer_->setCurrentAudioTrack(static_cast<unsigned>(file->audioTrack));
         mediaPlayer_->setCurrentSubtitleStream(subtitleStreamFor(*file));
         if (secondarySubtitleOverride_) {
             mediaPlayer_->setSecondarySubtitleStream(*secondarySubtitleOverride_);
         }
-        mediaPlayer_->setFullscreen(file->fullscreen);
+        parameters_.fill = file->fill;
+        applyParameters();
     }
     mediaPlayer_->setPosition(safeFraction(start));
     if (startPlaying_) {
@@ -314,71 +346,10 @@ void PlayerSession::setRandomShuffle(bool randomShuffle) {
     playlist_->setRandomShuffle(randomShuffle);
 }
 
-void PlayerSession::setCurrentAudioTrack(unsigned index) {
-    if (const auto file = currentItem(); file && mediaPlayer_) {
-        file->audioTrack = static_cast<int32_t>(index);
-        store(file);
-        mediaPlayer_->setCurrentAudioTrack(index);
-    }
-}
-
-void PlayerSession::setCurrentSubtitleStream(int index) {
-    if (const auto file = currentItem(); file && mediaPlayer_) {
-        file->subtitleStream = index;
-        store(file);
-        mediaPlayer_->setCurrentSubtitleStream(index);
-    }
-}
-
-// The stream chosen for the item, or, when none is, its forced stream in the sound's language.
-int PlayerSession::subtitleStreamFor(const MediaFile& file) const {
-    const int chosen = subtitleStreamOverride_.value_or(file.subtitleStream);
-    if (chosen != -1) {
-        return chosen;
-    }
-    const auto sound = mediaPlayer_->audioTrackDescriptions();
-    const auto track = static_cast<std::size_t>(std::max(0, file.audioTrack));
-    return track < sound.size()
-               ? forcedSubtitleStream(mediaPlayer_->subtitleStreamDescriptions(), sound[track])
-               : -1;
-}
-
-void PlayerSession::addSubtitleFile(const std::string& path) {
-    if (currentItem() && mediaPlayer_) {
-        mediaPlayer_->addSubtitleFile(path);
-    }
-}
-
-void PlayerSession::setSecondarySubtitleStream(int index) {
-    if (currentItem() && mediaPlayer_) {
-        mediaPlayer_->setSecondarySubtitleStream(index);
-    }
-}
-
-void PlayerSession::setFullscreen(bool fullscreen) {
-    if (const auto file = currentItem(); file && mediaPlayer_) {
-        mediaPlayer_->setFullscreen(fullscreen);
-        file->fullscreen = fullscreen;
-        store(file);
-    }
-}
-
 void PlayerSession::updateEqualizerGains() {
-    if (mediaPlayer_) {
-        mediaPlayer_->updateEqualizerSettings();
-    }
-}
-
-void PlayerSession::setVolume(float volume) {
-    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    if (volume == volume_) {
-        return;
-    }
-    volume_ = volume;
-    if (mediaPlayer_) {
-        mediaPlayer_->setVolume(volume_);
-    }
-    tell([&](PlayerSessionListener& listener) { listener.volumeChanged(volume_); });
+    equalizerOverride_.reset();
+    parameters_.equalizerGains = storedEqualizerGains();
+    applyParameters();
 }
 
 void PlayerSession::store(const std::shared_ptr<MediaFile>& file) {

@@ -43,6 +43,8 @@ class PlayerSessionListener {
     // The playlist ended, or the user went back: the player is to close.
     virtual void dismiss() {}
     virtual void volumeChanged(float volume) {}
+    // Any of the playback parameters changed (the volume too).
+    virtual void parametersChanged(const PlaybackParameters& parameters) {}
 };
 
 // The player's logic without its screen: one visit of the player playing a playlist through a
@@ -68,6 +70,17 @@ class PlayerSession : public MediaPlayerDelegate {
     void setSubtitleStreamOverride(int index) { subtitleStreamOverride_ = index; }
     // The secondary track of every video opened from now on.
     void setSecondarySubtitleStreamOverride(int index) { secondarySubtitleOverride_ = index; }
+    // The languages that choose a new video's tracks instead of the stored preferences
+    // ("PreferredAudioLanguages", "PreferredSubtitleLanguages"): comma lists of ISO 639 codes.
+    void setLanguageOverrides(std::optional<std::string> audio,
+                              std::optional<std::string> subtitles) {
+        audioLanguagesOverride_ = std::move(audio);
+        subtitleLanguagesOverride_ = std::move(subtitles);
+    }
+    // "off", "track" or "album" for every song instead of "ReplayGainPreference".
+    void setReplayGainOverride(std::optional<std::string> mode) { replayGainOverride_ = mode; }
+    // The subtitle stream the current video shows (-1 none), as the session chose it.
+    int chosenSubtitleStream() const;
 
     // More listeners (remote controls): told after the constructor's, in the order added. Not
     // owned; remove one before it goes.
@@ -89,6 +102,8 @@ class PlayerSession : public MediaPlayerDelegate {
     void rewind() { step(-10); }
     void forward() { step(10); }
     void setPosition(double position);
+    // One picture forward (1) or back (-1) while paused; false when the back end cannot.
+    bool stepFrame(int direction);
     // Moves to `position` (a fraction) while playing or paused, with no state report on the way;
     // for the ten-second steps and remote controls.
     void jumpTo(double position);
@@ -108,11 +123,42 @@ class PlayerSession : public MediaPlayerDelegate {
     void addSubtitleFile(const std::string& path);
     // A second track shown at the top (-1 for none), for this playing only.
     void setSecondarySubtitleStream(int index);
-    void setFullscreen(bool fullscreen);
+    // The picture fills the view instead of fitting into it; stored with the file.
+    void setFill(bool fill);
+    // The stored equalizer preference changed: it is heard from now on.
     void updateEqualizerGains();
-    // The output gain after the equalizer, 0.0 to 1.0, kept from file to file; not stored.
+    // Gains heard instead of the stored ones until the preference changes (the command line's).
+    void setEqualizerGains(const std::vector<float>& gains);
+    // The output gain after the equalizer, 0.0 to 1.5 (above 1 through a soft limiter), kept
+    // from file to file; not stored.
     void setVolume(float volume);
-    float volume() const { return volume_; }
+    float volume() const { return parameters_.volume; }
+    // The playing speed, 0.25 to 4 (clamped), kept from file to file; not stored.
+    void setSpeed(double speed);
+    double speed() const { return parameters_.speed; }
+    static constexpr float kLoudest = 1.5f;
+    static constexpr double kSlowest = 0.25;
+    static constexpr double kFastest = 4.0;
+    // Seconds the sound, or the subtitles, come after the pictures (negative: before), within a
+    // minute either way; stored with the current file.
+    void setAudioDelay(double seconds);
+    void setSubtitleDelay(double seconds);
+    static constexpr double kLongestDelay = 60.0;
+    // The A-B loop at the current position: the first call sets its start, the second its end
+    // (the two in order whichever came first), the third clears it.
+    void toggleLoop();
+    // Plays `start` to `end` (seconds) over and over; both empty: no loop. For this file only,
+    // unless given by the command line (setLoopOverride) for every file.
+    void setLoop(std::optional<double> start, std::optional<double> end);
+    void setLoopOverride(std::optional<std::pair<double, double>> loop) { loopOverride_ = loop; }
+    // For the command line: the delays every file plays with instead of its stored ones (the
+    // records keep theirs until changed at the player).
+    void setDelayOverrides(std::optional<double> audio, std::optional<double> subtitle) {
+        audioDelayOverride_ = audio;
+        subtitleDelayOverride_ = subtitle;
+    }
+    // How the current file plays; the back end has been given all of it.
+    const PlaybackParameters& parameters() const { return parameters_; }
 
     const std::shared_ptr<PlayList>& playlist() const { return playlist_; }
     std::shared_ptr<MediaFile> currentItem() const { return playlist_->currentItem(); }
@@ -151,6 +197,14 @@ class PlayerSession : public MediaPlayerDelegate {
     void followCueTrack(double position, bool moved = false);
     void moveTo(const std::shared_ptr<MediaFile>& file);
     void step(int seconds);
+    // Hands the parameters to the back end, if there is one.
+    void applyParameters();
+    // A video opened before anyone chose its tracks gets those of the preferred languages.
+    void chooseTracksByLanguage(MediaFile& file);
+    // ... and tells the listeners.
+    void announceParameters();
+    // Sets `delay` to `seconds`, stores it with the current file through `field`.
+    void setDelay(double seconds, double PlaybackParameters::*delay, double MediaFile::*field);
     void saveMediaFilePosition();
     void savePreviewImage();
     void store(const std::shared_ptr<MediaFile>& file);
@@ -168,7 +222,15 @@ class PlayerSession : public MediaPlayerDelegate {
     bool mediaFileLoaded_ = false;
     bool viewDismissed_ = false;
     int state_ = -1;
-    float volume_ = 1.0f;
+    PlaybackParameters parameters_;
+    // The command line's equalizer gains, until the stored preference changes.
+    std::optional<std::vector<float>> equalizerOverride_;
+    std::optional<double> audioDelayOverride_;
+    std::optional<double> subtitleDelayOverride_;
+    std::optional<std::pair<double, double>> loopOverride_;
+    std::optional<std::string> audioLanguagesOverride_;
+    std::optional<std::string> replayGainOverride_;
+    std::optional<std::string> subtitleLanguagesOverride_;
     std::optional<double> startPosition_;
     int subtitleStreamFor(const MediaFile& file) const;
     std::optional<int> subtitleStreamOverride_;

@@ -11,6 +11,9 @@ class JumpSlider : public QSlider {
   public:
     explicit JumpSlider(Qt::Orientation orientation, QWidget* parent = nullptr);
 
+    // The value under a point of the groove, as a press there would set it.
+    int valueAt(const QPoint& point);
+
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -19,6 +19,7 @@
 #include "player/screens/play_list_view.h"
 #include "player/screens/position_slider.h"
 #include "player/screens/screen_text.h"
+#include "player/screens/time_split.h"
 
 namespace lorvane {
 
@@ -100,6 +101,14 @@ QWidget* MediaPlayerControlView::buildTopBar() {
     sliderLayout->setContentsMargins(0, 0, 0, 0);
     sliderLayout->addWidget(positionSlider_);
     positionSlider_->onSeek = [this](double position) { delegate_->setPosition(position); };
+    positionSlider_->hoverText = [this](double position) {
+        const auto at = splitTime(position * length_);
+        return QString::asprintf("%02d:%02d:%02d", at.hours, at.minutes, at.seconds);
+    };
+    // The time follows the hand while it drags, not the reports of the seeks it asks for.
+    connect(positionSlider_, &QSlider::sliderMoved, this, [this](int value) {
+        updateTimeLabel(static_cast<double>(value) / PositionSlider::kSteps);
+    });
     // Held during playback: the engine pauses, the button still shows "pause".
     positionSlider_->onPressed = [this] {
         invalidateAutoHideTimer();
@@ -142,7 +151,7 @@ QWidget* MediaPlayerControlView::buildBottomBar() {
     volumeSlider_->setObjectName("volumeSlider");
     volumeSlider_->setAccessibleName(screenText("Volume"));
     volumeSlider_->setFocusPolicy(Qt::TabFocus);
-    volumeSlider_->setRange(0, 100);
+    volumeSlider_->setRange(0, 150);
     volumeSlider_->setValue(100);
     volumeSlider_->setFixedHeight(23);
 
@@ -195,19 +204,19 @@ QWidget* MediaPlayerControlView::buildOptionsBar() {
     paintBar(bar);
     bar->setFixedWidth(50);
     audioTrackButton_ = button("audioTrackButton", "AudioTrackButton", "Select Audio Track");
-    fullscreenButton_ = button("fullscreenButton", "FullscreenOnButton", "Enable Fullscreen Mode");
+    fillButton_ = button("fillButton", "FullscreenOnButton", "Enable Fullscreen Mode");
     subtitlesButton_ = button("subtitlesButton", "SubtitleButton", "Select Subtitles");
     auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(3, 8, 3, 8);
     layout->setSpacing(5);
-    for (auto* each : {audioTrackButton_, fullscreenButton_, subtitlesButton_}) {
+    for (auto* each : {audioTrackButton_, fillButton_, subtitlesButton_}) {
         each->setParent(bar);
         each->setFixedSize(40, 40);
         layout->addWidget(each);
     }
     connect(audioTrackButton_, &QToolButton::clicked, this,
             [this] { delegate_->changeAudioTrack(); });
-    connect(fullscreenButton_, &QToolButton::clicked, this, [this] { toggleFullscreen(); });
+    connect(fillButton_, &QToolButton::clicked, this, [this] { toggleFill(); });
     connect(subtitlesButton_, &QToolButton::clicked, this,
             [this] { delegate_->selectSubtitles(); });
     return bar;

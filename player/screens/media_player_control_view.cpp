@@ -82,9 +82,9 @@ QToolButton:focus { border-color: %1; }
 }
 
 std::vector<QWidget*> MediaPlayerControlView::keyboardControls() const {
-    return {audioTrackButton_, fullscreenButton_, subtitlesButton_, repeatButton_,
-            randomButton_,     equalizerButton_,  trackListButton_, backButton_,
-            prevTrackButton_,  playPauseButton_,  nextTrackButton_, selectTrackButton_,
+    return {audioTrackButton_, fillButton_,      subtitlesButton_, repeatButton_,
+            randomButton_,     equalizerButton_, trackListButton_, backButton_,
+            prevTrackButton_,  playPauseButton_, nextTrackButton_, selectTrackButton_,
             volumeSlider_};
 }
 
@@ -110,7 +110,7 @@ void MediaPlayerControlView::reset(const QString& title, double duration) {
     }
     setImage(playPauseButton_, "PlayButton");
     setHint(playPauseButton_, screenText("Play"));
-    setImage(fullscreenButton_, "FullscreenOnButton");
+    setImage(fillButton_, "FullscreenOnButton");
     setPosition(0, false);
     setLength(static_cast<float>(duration));
     if (pane_ == Pane::Cover) {
@@ -183,16 +183,15 @@ void MediaPlayerControlView::setArtist(const std::optional<std::string>& artist)
     artistLabel_->setVisible(artist.has_value() && !artist->empty());
 }
 
-void MediaPlayerControlView::setFullscreen(bool fullscreen) {
-    fullscreen_ = fullscreen;
-    setImage(fullscreenButton_, fullscreen ? "FullscreenOffButton" : "FullscreenOnButton");
-    setHint(fullscreenButton_,
-            screenText(fullscreen ? "Disable Fullscreen Mode" : "Enable Fullscreen Mode"));
+void MediaPlayerControlView::setFill(bool fill) {
+    fill_ = fill;
+    setImage(fillButton_, fill ? "FullscreenOffButton" : "FullscreenOnButton");
+    setHint(fillButton_, screenText(fill ? "Disable Fullscreen Mode" : "Enable Fullscreen Mode"));
 }
 
-void MediaPlayerControlView::toggleFullscreen() {
-    setFullscreen(!fullscreen_);
-    delegate_->setFullscreen(fullscreen_);
+void MediaPlayerControlView::toggleFill() {
+    setFill(!fill_);
+    delegate_->setFill(fill_);
 }
 
 QString MediaPlayerControlView::timeText(double position, float length) {
@@ -214,7 +213,9 @@ void MediaPlayerControlView::updateTimeLabel(double position) {
 
 void MediaPlayerControlView::setPosition(double position, bool) {
     positionSlider_->setPosition(position);
-    updateTimeLabel(position);
+    if (!positionSlider_->isSliderDown()) {
+        updateTimeLabel(position);
+    }
 }
 
 void MediaPlayerControlView::togglePlayPause() {
@@ -311,7 +312,7 @@ void MediaPlayerControlView::reveal() {
 
 void MediaPlayerControlView::setVolume(float volume) {
     const QSignalBlocker quiet(volumeSlider_);
-    volumeSlider_->setValue(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * 100)));
+    volumeSlider_->setValue(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.5f) * 100)));
 }
 
 float MediaPlayerControlView::volume() const {

@@ -38,7 +38,7 @@ class MediaPlayerControlViewDelegate {
     virtual void changeAudioTrack() = 0;
     // Chapters for a video, CUE tracks for a song.
     virtual void changeTrack() = 0;
-    virtual void setFullscreen(bool fullscreen) = 0;
+    virtual void setFill(bool fill) = 0;
     virtual void selectSubtitles() = 0;
     virtual void setPosition(double position) = 0;
     virtual void setVolume(float volume) = 0;
@@ -88,7 +88,7 @@ class MediaPlayerControlView : public QWidget {
     void setTrack(int track, int trackCount);
     void setAlbum(const std::optional<std::string>& album);
     void setArtist(const std::optional<std::string>& artist);
-    void setFullscreen(bool fullscreen);
+    void setFill(bool fill);
     // The volume shown, 0 to 1, without telling the delegate.
     void setVolume(float volume);
     float volume() const;
@@ -164,7 +164,7 @@ class MediaPlayerControlView : public QWidget {
     void refreshRepeat();
     void refreshShuffle();
     void togglePlayPause();
-    void toggleFullscreen();
+    void toggleFill();
     void toggleLyrics();
     // A pane button: flips to that pane, or back to the cover when it shows; ignored while a
     // flip runs.
@@ -183,7 +183,7 @@ class MediaPlayerControlView : public QWidget {
     bool durationHidden_ = false;
     float length_ = 0;
     bool playing_ = false;
-    bool fullscreen_ = false;
+    bool fill_ = false;
     int repeatMode_ = 0;
     bool randomShuffle_ = false;
     bool ignorePause_ = false;
@@ -216,7 +216,7 @@ class MediaPlayerControlView : public QWidget {
     QToolButton* nextTrackButton_ = nullptr;
     QToolButton* selectTrackButton_ = nullptr;
     QToolButton* audioTrackButton_ = nullptr;
-    QToolButton* fullscreenButton_ = nullptr;
+    QToolButton* fillButton_ = nullptr;
     QToolButton* subtitlesButton_ = nullptr;
     QToolButton* repeatButton_ = nullptr;
     QToolButton* randomButton_ = nullptr;

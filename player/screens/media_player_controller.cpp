@@ -20,8 +20,10 @@
 #include "player/display_title.h"
 #include "player/mpris_service.h"
 #include "player/screens/marquee_label.h"
+#include "player/screens/on_screen_line.h"
 #include "player/screens/pause_indicator.h"
 #include "player/screens/player_key_map.h"
+#include "player/screens/position_slider.h"
 #include "player/screens/screen_text.h"
 
 namespace lorvane {
@@ -42,6 +44,8 @@ MediaPlayerController::MediaPlayerController(Environment environment, QWidget* p
       controlView_(new MediaPlayerControlView(this, this)),
       externalScreenView_(new QWidget(this)),
       help_(new QLabel(this)),
+      info_(new QLabel(this)),
+      line_(new OnScreenLine(this)),
       pauseIndicator_(new PauseIndicator(this)),
       idleInhibitor_(screenText("Playing a video")) {
     setObjectName("mediaPlayerController");
@@ -75,6 +79,12 @@ MediaPlayerController::MediaPlayerController(Environment environment, QWidget* p
     helpColours.setColor(QPalette::Window, theme::kSurface);
     help_->setPalette(helpColours);
     help_->hide();
+    info_->setObjectName("infoOverlay");
+    info_->setAccessibleName(screenText("How is this playing?"));
+    info_->setAutoFillBackground(true);
+    info_->setMargin(12);
+    info_->setPalette(helpColours);
+    info_->hide();
 
     pauseIndicator_->hide();
     controlView_->installEventFilter(this);
@@ -128,6 +138,9 @@ void MediaPlayerController::present(std::shared_ptr<PlayList> playlist,
                                     const std::function<void(PlayerSession&)>& prepare) {
     session_ = std::make_unique<PlayerSession>(std::move(playlist), environment_.backends,
                                                environment_.database, this);
+    // The volume the user left, for every file and every run, unless the one who opens the
+    // player says otherwise.
+    session_->setVolume(std::clamp(Defaults::integer(kVolumePreference, 100), 0, 150) / 100.0f);
     if (prepare) {
         prepare(*session_);
     }
@@ -140,12 +153,49 @@ void MediaPlayerController::present(std::shared_ptr<PlayList> playlist,
                                  session_->playlist()->randomShuffle());
     window()->installEventFilter(this);
     setFocus();
-    // The volume the user left, for every file and every run.
-    const float volume = std::clamp(Defaults::integer(kVolumePreference, 100), 0, 100) / 100.0f;
-    session_->setVolume(volume);
-    controlView_->setVolume(volume);
+    controlView_->setVolume(session_->volume());
     controlView_->reloadPlayList();
     session_->start();
+}
+
+QWidget* MediaPlayerController::onScreenLine() const {
+    return line_;
+}
+
+void MediaPlayerController::parametersChanged(const PlaybackParameters& parameters) {
+    const PlaybackParameters before = std::exchange(toldParameters_, parameters);
+    if (!session_ || !session_->isFileLoaded()) {
+        return;
+    }
+    showLoop(parameters);
+    if (const QString text = parameterChangeText(before, parameters); !text.isEmpty()) {
+        line_->say(text);
+    }
+}
+
+void MediaPlayerController::updateInfo() {
+    if (info_->isHidden() || !session_ || !session_->mediaPlayer()) {
+        return;
+    }
+    QString text =
+        "<b>" + screenText("How is this playing?").toHtmlEscaped() + "</b><table cellspacing=4>";
+    for (const PlaybackDetail& detail : session_->mediaPlayer()->playbackDetails()) {
+        text += "<tr><td>" + screenText(detail.label.c_str()).toHtmlEscaped() + "</td><td>" +
+                QString::fromStdString(detail.value).toHtmlEscaped() + "</td></tr>";
+    }
+    info_->setText(text + "</table>");
+    info_->adjustSize();
+    info_->move(16, height() / 4);
+    info_->raise();
+}
+
+void MediaPlayerController::showLoop(const PlaybackParameters& parameters) {
+    const double duration = session_->mediaPlayer() ? session_->mediaPlayer()->duration() : 0;
+    const auto fraction = [&](std::optional<double> seconds) -> std::optional<double> {
+        return seconds && duration > 0 ? std::optional(*seconds / duration) : std::nullopt;
+    };
+    controlView_->positionSlider()->setLoop(fraction(parameters.loopStart),
+                                            fraction(parameters.loopEnd));
 }
 
 QWidget* MediaPlayerController::helpOverlay() const {
@@ -193,6 +243,8 @@ void MediaPlayerController::fileLoaded(const MediaFile& loaded, int, double) {
     const auto& player = session_->mediaPlayer();
     controlView_->setMediaType(file->mediaType);
     controlView_->setCurrentMediaFile(file);
+    toldParameters_ = session_->parameters();
+    showLoop(toldParameters_);
     if (file->mediaType != MediaTypeVideo) {
         if (const auto cover = player->coverImage(); cover && !cover->empty()) {
             controlView_->setAudioCoverImage(pixmapOf(*cover));
@@ -216,7 +268,7 @@ void MediaPlayerController::fileLoaded(const MediaFile& loaded, int, double) {
         controlView_->setAudioTrackButtonEnabled(player->audioTrackCount() >= 2);
         controlView_->setTrackButtonEnabled(player->hasChapters());
         controlView_->setSubtitlesButtonEnabled(!player->subtitleStreams().empty());
-        controlView_->setFullscreen(file->fullscreen);
+        controlView_->setFill(file->fill);
     }
     controlView_->startAnimation();
     controlView_->setPosition(player->position(), false);
@@ -264,6 +316,7 @@ void MediaPlayerController::updateIdleInhibition() {
 
 void MediaPlayerController::positionChanged(double position) {
     controlView_->positionChanged(position, false);
+    updateInfo();
 }
 
 void MediaPlayerController::updateMediaFile(const std::shared_ptr<MediaFile>& file) {
@@ -279,7 +332,7 @@ void MediaPlayerController::changeVolume(float delta) {
     if (session_) {
         // On whole percents, as the slider shows them: steps never drift.
         const float next = std::round((session_->volume() + delta) * 100.0f) / 100.0f;
-        session_->setVolume(std::clamp(next, 0.0f, 1.0f));
+        session_->setVolume(std::clamp(next, 0.0f, PlayerSession::kLoudest));
     }
 }
 
@@ -344,10 +397,15 @@ void MediaPlayerController::setVolume(float volume) {
 
 void MediaPlayerController::setRepeatMode(int repeatMode) {
     session_->setRepeatMode(repeatMode);
+    const char* const said[] = {QT_TRANSLATE_NOOP("Lorvane", "Repeat off"),
+                                QT_TRANSLATE_NOOP("Lorvane", "Repeat all"),
+                                QT_TRANSLATE_NOOP("Lorvane", "Repeat one")};
+    line_->say(screenText(said[std::clamp(repeatMode, 0, 2)]));
 }
 
 void MediaPlayerController::setRandomShuffle(bool randomShuffle) {
     session_->setRandomShuffle(randomShuffle);
+    line_->say(screenText(randomShuffle ? "Shuffle on" : "Shuffle off"));
 }
 
 // The header names the CUE track that plays, as it names a file.
@@ -410,8 +468,8 @@ void MediaPlayerController::forward() {
     session_->forward();
 }
 
-void MediaPlayerController::setFullscreen(bool fullscreen) {
-    session_->setFullscreen(fullscreen);
+void MediaPlayerController::setFill(bool fill) {
+    session_->setFill(fill);
 }
 
 }  // namespace lorvane

@@ -19,6 +19,8 @@ class QScreen;
 
 namespace lorvane {
 
+class OnScreenLine;
+
 class Database;
 class MprisService;
 
@@ -71,6 +73,7 @@ class MediaPlayerController : public QWidget,
 
     static constexpr const char* kVolumePreference = ::lorvane::kVolumePreference;
     static constexpr float kVolumeStep = 0.05f;
+    static constexpr double kSpeedStep = 1.1;
     bool isIdleInhibited() const { return idleInhibitor_.isInhibited(); }
 
     // The placeholder cover for a song without one: a desktop counts as a tablet, in landscape
@@ -92,7 +95,7 @@ class MediaPlayerController : public QWidget,
     void back() override;
     void changeAudioTrack() override;
     void changeTrack() override;
-    void setFullscreen(bool fullscreen) override;
+    void setFill(bool fill) override;
     void selectSubtitles() override;
     void setPosition(double position) override;
     void setVolume(float volume) override;
@@ -118,7 +121,12 @@ class MediaPlayerController : public QWidget,
     void positionChanged(double position) override;
     void updateMediaFile(const std::shared_ptr<MediaFile>& file) override;
     void volumeChanged(float volume) override;
+    void parametersChanged(const PlaybackParameters& parameters) override;
     void dismiss() override;
+
+    // The line that tells what a key changed.
+    QWidget* onScreenLine() const;
+    QLabel* infoOverlay() const { return info_; }
 
   signals:
     // The screen has closed; the position and preview are stored.
@@ -155,7 +163,13 @@ class MediaPlayerController : public QWidget,
     bool pressButton(const char* objectName);
     // Rewind, forward, the volume and mute: a PlayerKey action.
     void playbackKeyPressed(int action);
+    // The speed, delays and frame steps: a PlayerKey action.
+    void adjustmentKeyPressed(int action);
+    // The A-B loop's ends on the position bar.
+    void showLoop(const PlaybackParameters& parameters);
     void toggleHelp();
+    // "How is this playing?", refreshed while it shows.
+    void updateInfo();
 
     Environment environment_;
     std::unique_ptr<PlayerSession> session_;
@@ -164,6 +178,10 @@ class MediaPlayerController : public QWidget,
     QWidget* videoView_ = nullptr;
     QWidget* externalScreenView_;
     QLabel* help_;
+    QLabel* info_;
+    OnScreenLine* line_;
+    // What the line last told of, to say only what changed.
+    PlaybackParameters toldParameters_;
     QWidget* pauseIndicator_;
     QPointer<QWidget> externalWindow_;
     QPointer<QScreen> externalScreen_;

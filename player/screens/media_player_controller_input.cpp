@@ -9,8 +9,10 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "player/screens/on_screen_line.h"
 #include "player/screens/player_key_map.h"
 #include "subtitles/subtitle_settings.h"
+#include "player/screens/screen_text.h"
 
 namespace lorvane {
 
@@ -34,9 +36,9 @@ void MediaPlayerController::handleDoubleTap() {
     if (!file || !isVideo() || !session_->isFileLoaded()) {
         return;
     }
-    const bool fill = !file->fullscreen;
-    controlView_->setFullscreen(fill);
-    setFullscreen(fill);
+    const bool fill = !file->fill;
+    controlView_->setFill(fill);
+    setFill(fill);
 }
 
 void MediaPlayerController::mousePressEvent(QMouseEvent* event) {
@@ -148,12 +150,7 @@ void MediaPlayerController::toggleHelp() {
 }
 
 void MediaPlayerController::keyPressEvent(QKeyEvent* event) {
-    if (const int step = subtitlePositionStep(event->key(), event->modifiers())) {
-        SubtitleSettings::storePosition(SubtitleSettings::stored().position + step);
-        event->accept();
-        return;
-    }
-    const PlayerKey key = playerKey(event->key());
+    const PlayerKey key = playerKey(event->key(), event->modifiers());
     switch (key.action) {
         case PlayerKey::None:
             QWidget::keyPressEvent(event);
@@ -167,12 +164,18 @@ void MediaPlayerController::keyPressEvent(QKeyEvent* event) {
         case PlayerKey::Back:
             if (!help_->isHidden()) {
                 toggleHelp();
+            } else if (!info_->isHidden()) {
+                info_->hide();
             } else {
                 pressButton("backButton");
             }
             break;
         case PlayerKey::Help:
             toggleHelp();
+            break;
+        case PlayerKey::Info:
+            info_->setVisible(info_->isHidden());
+            updateInfo();
             break;
         default:
             playbackKeyPressed(key.action);
@@ -201,9 +204,51 @@ void MediaPlayerController::playbackKeyPressed(int action) {
             toggleMute();
             break;
         default:
+            adjustmentKeyPressed(action);
             return;
     }
     controlView_->reveal();
+}
+
+void MediaPlayerController::adjustmentKeyPressed(int action) {
+    switch (action) {
+        case PlayerKey::Slower:
+            session_->setSpeed(session_->speed() / kSpeedStep);
+            break;
+        case PlayerKey::Faster:
+            session_->setSpeed(session_->speed() * kSpeedStep);
+            break;
+        case PlayerKey::NormalSpeed:
+            session_->setSpeed(1.0);
+            break;
+        case PlayerKey::NextPicture:
+        case PlayerKey::PreviousPicture:
+            if (!session_->stepFrame(action == PlayerKey::NextPicture ? 1 : -1) && isVideo()) {
+                line_->say(screenText("Picture steps need Lorvane's own engine"));
+            }
+            break;
+        case PlayerKey::Loop:
+            session_->toggleLoop();
+            break;
+        case PlayerKey::AudioEarlier:
+        case PlayerKey::AudioLater:
+            session_->setAudioDelay(session_->parameters().audioDelay +
+                                    (action == PlayerKey::AudioLater ? 0.05 : -0.05));
+            break;
+        case PlayerKey::SubtitlesEarlier:
+        case PlayerKey::SubtitlesLater:
+            session_->setSubtitleDelay(session_->parameters().subtitleDelay +
+                                       (action == PlayerKey::SubtitlesLater ? 0.1 : -0.1));
+            break;
+        case PlayerKey::SubtitlesUp:
+        case PlayerKey::SubtitlesDown:
+            // Percent of the picture's height; R and T alone stay repeat and the rest of the map.
+            SubtitleSettings::storePosition(SubtitleSettings::stored().position +
+                                            (action == PlayerKey::SubtitlesUp ? -2 : 2));
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace lorvane

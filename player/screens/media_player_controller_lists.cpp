@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "player/screens/equalizer_view.h"
+#include "player/screens/on_screen_line.h"
 #include "player/screens/screen_text.h"
 #include "player/screens/selection_list.h"
 #include "player/screens/selection_rows.h"
@@ -38,12 +39,13 @@ void MediaPlayerController::changeAudioTrack() {
     if (!player) {
         return;
     }
-    auto* list = new SelectionList(
-        screenText("Select Track"),
-        audioTrackRows(player->audioTrackCount(), player->audioTrackDescriptions()),
-        static_cast<int>(player->currentAudioTrack()), screenText("Cancel"), this);
-    list->onSelect = [this](int row) {
+    const auto rows = audioTrackRows(player->audioTrackCount(), player->audioTrackDescriptions());
+    auto* list = new SelectionList(screenText("Select Track"), rows,
+                                   static_cast<int>(player->currentAudioTrack()),
+                                   screenText("Cancel"), this);
+    list->onSelect = [this, rows](int row) {
         session_->setCurrentAudioTrack(static_cast<unsigned>(row));
+        line_->say(screenText("Sound: %1").arg(rows[static_cast<std::size_t>(row)].text));
     };
     presentList(list, true);
 }
@@ -60,9 +62,10 @@ void MediaPlayerController::selectSubtitles() {
     rows.push_back({screenText("Add File…"), {}});
     auto* list = new SelectionList(screenText("Select Subtitles"), rows,
                                    player->currentSubtitleStream() + 1, screenText("Cancel"), this);
-    list->onSelect = [this, tracks](int row) {
+    list->onSelect = [this, tracks, rows](int row) {
         if (row <= tracks) {
             session_->setCurrentSubtitleStream(row - 1);
+            line_->say(screenText("Subtitles: %1").arg(rows[static_cast<std::size_t>(row)].text));
         } else if (row == tracks + 1) {
             QMetaObject::invokeMethod(
                 this, [this] { selectSecondarySubtitles(); }, Qt::QueuedConnection);

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "player/screens/on_screen_line.h"
+
 namespace lorvane {
 
 // The video view, what is drawn over it, and the external screen.
@@ -30,6 +32,8 @@ void MediaPlayerController::placeVideoView() {
     help_->adjustSize();
     help_->move((width() - help_->width()) / 2, (height() - help_->height()) / 2);
     help_->raise();
+    line_->place();
+    line_->raise();
     placeSubtitles();
     if (session_) {
         if (const auto& player = session_->mediaPlayer(); player && !externalWindow_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "player/screens/jump_slider.h"
 
@@ -22,12 +23,24 @@ class PositionSlider : public JumpSlider {
     // A reported position: shown, never passed on.
     void setPosition(double position);
     double position() const { return shown_; }
+    // The A-B loop's ends as fractions, marked on the bar; empty for none.
+    void setLoop(std::optional<double> start, std::optional<double> end);
+    std::optional<double> loopStart() const { return loopStart_; }
+    std::optional<double> loopEnd() const { return loopEnd_; }
 
+    // The text the pointer's place on the bar shows (the time there); none without it.
+    std::function<QString(double)> hoverText;
     std::function<void(double)> onSeek;
     std::function<void()> onPressed;
     std::function<void()> onReleased;
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
   private:
+    std::optional<double> loopStart_;
+    std::optional<double> loopEnd_;
     double lastRequest_ = 0;
     double shown_ = 0;
 };

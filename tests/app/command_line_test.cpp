@@ -96,7 +96,7 @@ TEST(CommandLineTest, ABadArgumentIsOneLineAndStatusTwo) {
         std::string says;
     };
     for (const Case& c : {
-             Case{"play " + movie + " --volume=3", "unknown option --volume"},
+             Case{"play " + movie + " --volume=300", "--volume"},
              Case{"play " + movie + " --shuffle=yes", "--shuffle"},
              Case{"play " + movie + " --repeat", "--repeat"},
              Case{"probe --backend=yes " + movie, "--backend"},

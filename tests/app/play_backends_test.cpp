@@ -37,8 +37,7 @@ class PlayBackendsTest : public testing::Test {
         options.backend = backend;
         auto outputs = std::make_shared<CommandOutputs>(
             std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>()), nullptr,
-            std::make_shared<NullVideoRender>(), nullptr, std::make_shared<NullSubtitleRender>(),
-            std::nullopt);
+            std::make_shared<NullVideoRender>(), nullptr, std::make_shared<NullSubtitleRender>());
         return makePlayBackends(options, outputs, writesWav, std::make_shared<PlayClocks>(), {});
     }
 };
@@ -78,7 +77,7 @@ TEST_F(PlayBackendsTest, TheDeinterlaceOptionDecidesWhetherPicturesComb) {
         auto video = std::make_shared<test::KeptPictureRender>(10);
         auto outputs = std::make_shared<CommandOutputs>(
             std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>()), nullptr, video,
-            nullptr, std::make_shared<NullSubtitleRender>(), std::nullopt);
+            nullptr, std::make_shared<NullSubtitleRender>());
         auto player =
             makePlayBackends(options, outputs, false, std::make_shared<PlayClocks>(), {})(*file);
         player->openMediaFile(file);

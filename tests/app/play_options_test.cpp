@@ -58,24 +58,29 @@ TEST(PlayOptionsTest, ReadsTheSourceAndOptions) {
         ASSERT_TRUE(deinterlace) << error;
         EXPECT_EQ(deinterlace->deinterlace, value) << word;
     }
+    const auto playback =
+        PlayOptions::parse({"a.mkv", "--speed=1.5", "--volume=150", "--audio-delay=-0.25",
+                            "--sub-delay=2", "--ab-loop=1.5,3"},
+                           error);
+    ASSERT_TRUE(playback) << error;
+    EXPECT_EQ(playback->speed, 1.5);
+    EXPECT_EQ(playback->volume, 150);
+    EXPECT_EQ(playback->audioDelay, -0.25);
+    EXPECT_EQ(playback->subtitleDelay, 2);
+    EXPECT_EQ(playback->loop, (std::pair{1.5, 3.0}));
 }
 
 TEST(PlayOptionsTest, RefusesWhatMakesNoSense) {
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
-                                                      {"a.mp3", "--current=1"},
-                                                      {"a.mp3", "--repeat=twice"},
-                                                      {"a.mp3", "--home="},
-                                                      {"a.mp3", "--volume=3"},
-                                                      {"a.mp3", "--audio-out="},
-                                                      {"a.mp3", "--eq=1,2,3"},
-                                                      {"a.mp3", "--eq=Loud"},
-                                                      {"a.mkv", "--video-out=tv"},
-                                                      {"a.ts", "--deinterlace=maybe"},
-                                                      {"a.mkv", "--start=1.5"},
-                                                      {"a.mkv", "--start=-0.1"},
-                                                      {"a.mkv", "--start=half"},
-                                                      {"a.mkv", "--sync-log="},
-                                                      {"a.mkv", "--secondary-sub=top"}}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{},    {"a.mp3", "--current=1"},      {"a.mp3", "--repeat=twice"},
+          {"a.mp3", "--home="},          {"a.mp3", "--volume=300"},     {"a.mp3", "--speed=8"},
+          {"a.mp3", "--speed=0.1"},      {"a.mp3", "--speed=fast"},     {"a.mp3", "--volume=151"},
+          {"a.mp3", "--audio-delay=61"}, {"a.mp3", "--sub-delay=soon"}, {"a.mp3", "--ab-loop=3,1"},
+          {"a.mp3", "--ab-loop=1"},      {"a.mp3", "--ab-loop=1,2,3"},  {"a.mp3", "--audio-out="},
+          {"a.mp3", "--eq=1,2,3"},       {"a.mp3", "--eq=Loud"},        {"a.mkv", "--video-out=tv"},
+          {"a.mkv", "--start=1.5"},      {"a.mkv", "--start=-0.1"},     {"a.mkv", "--start=half"},
+          {"a.mkv", "--sync-log="},      {"a.ts", "--deinterlace=maybe"},
+          {"a.mkv", "--secondary-sub=top"}}) {
         std::string error;
         EXPECT_FALSE(PlayOptions::parse(arguments, error));
         EXPECT_FALSE(error.empty());

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -532,6 +533,26 @@ TEST_F(ShellTest, ClearResumePointsAsksFirst) {
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("clearButton")),
                       Qt::LeftButton);
     EXPECT_EQ(database->mediaFileWithFilename(song).position, 0.0);
+}
+
+// The languages a new video plays in are typed into the preferences and stored as typed.
+TEST_F(ShellTest, PreferredLanguagesAreTypedIntoThePreferences) {
+    PreferencesController preferences(database, {}, true);
+    preferences.show();
+    for (const auto& [name, key] :
+         {std::pair{"audioLanguagesField", kPreferredAudioLanguagesPreference},
+          std::pair{"subtitleLanguagesField", kPreferredSubtitleLanguagesPreference}}) {
+        auto* field = preferences.findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_FALSE(field->accessibleName().isEmpty());
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, " fr, en ");
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(Defaults::text(key, "none"), "fr, en") << name;
+    }
+    Defaults::remove(kPreferredAudioLanguagesPreference);
+    Defaults::remove(kPreferredSubtitleLanguagesPreference);
 }
 
 TEST_F(ShellTest, SupportMailGoesToTheMailProgramOrSaysThereIsNone) {

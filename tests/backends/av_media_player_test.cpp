@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
@@ -258,6 +259,55 @@ TEST_F(AVMediaPlayerTest, GoesAwayWhilePlayingAndSeeking) {
     EXPECT_EQ(delegate.states.size() + delegate.feedback.size(), messages);
 }
 
+// Stream seconds played per second of the system player's own clock, measured over one second of
+// the stream from where it is now.
+double playingPace(AVMediaPlayer& player) {
+    const auto stream = [&] { return player.position() * player.duration(); };
+    const double from = stream();
+    const auto start = std::chrono::steady_clock::now();
+    double to = from;
+    EXPECT_TRUE(processEventsUntil([&] { return (to = stream()) >= from + 1.0; }));
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    return (to - from) / wall.count();
+}
+
+// The speed is the rate of the system player's seeks: set while playing, and kept by the seeks
+// that follow it.
+TEST_F(AVMediaPlayerTest, TheSpeedIsKeptAcrossSeeks) {
+    open(test::h264AacMp4("clip8.mp4", 8));
+    player->play();
+    player->setParameters(PlaybackParameters{.speed = 2.0});
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.feedback.size() == 1; }));
+    EXPECT_NEAR(playingPace(*player), 2.0, 0.3);
+    player->setPosition(0.25);
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.feedback.size() == 2; }));
+    EXPECT_NEAR(playingPace(*player), 2.0, 0.3) << "after a seek";
+    player->setParameters(PlaybackParameters{.speed = 1.0});
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.feedback.size() == 3; }));
+    EXPECT_NEAR(playingPace(*player), 1.0, 0.15);
+}
+
+// The A-B loop on the system player: at B its position tick seeks back to A, over and over.
+TEST_F(AVMediaPlayerTest, TheLoopGoesBackFromBToA) {
+    open(test::h264AacMp4("clip4.mp4", 4));
+    PlaybackParameters loop;
+    loop.loopStart = 1.0;
+    loop.loopEnd = 2.0;
+    player->setParameters(loop);
+    player->setPosition(0.25);
+    player->play();
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.feedback.size() >= 3; }));
+    for (std::size_t i = 1; i < delegate.feedback.size(); ++i) {
+        EXPECT_NEAR(delegate.feedback[i] * player->duration(), 1.0, 0.05) << "pass " << i;
+    }
+    double furthest = 0;
+    for (const double position : delegate.positions) {
+        furthest = std::max(furthest, position * player->duration());
+    }
+    EXPECT_LT(furthest, 2.2);
+    EXPECT_FALSE(finished());
+}
+
 TEST_F(AVMediaPlayerTest, ThreeQuickSeeksEndAtTheLastOne) {
     open(test::h264AacMp4("clip4.mp4", 4));
     player->setPosition(0.2);
@@ -304,7 +354,7 @@ TEST_F(AVMediaPlayerTest, AStalledPictureNeverHoldsTheMainThread) {
     test::GuiWatchdog watchdog;
     player->setPosition(0.5);
     player->pause();
-    player->setVolume(0.5f);
+    player->setParameters(PlaybackParameters{.volume = 0.5f});
     player->play();
     ASSERT_TRUE(processEventsUntil([&] { return watchdog.beats() >= 10; }));
     EXPECT_TRUE(stalling->stalled());

@@ -52,7 +52,7 @@ class ChosenMediaPlayerTest : public testing::Test {
         file->mediaType = MediaTypeVideo;
         record = file;
         auto player =
-            ChosenMediaPlayer::create([file] { return chooseBackend(*file, true).system; },
+            ChosenMediaPlayer::create([file] { return chooseBackend(*file, true); },
                                       [this](bool system) -> std::shared_ptr<MediaPlayerProtocol> {
                                           made.push_back(system);
                                           const auto outputs = std::make_shared<HeadlessOutputs>();
@@ -62,7 +62,7 @@ class ChosenMediaPlayerTest : public testing::Test {
                                           return MediaPlayer::create(outputs);
                                       });
         player->setDelegate(&delegate);
-        player->setVolume(0.5f);
+        player->setParameters(PlaybackParameters{.volume = 0.5f});
         return player;
     }
 

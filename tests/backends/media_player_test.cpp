@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -168,12 +169,32 @@ TEST_F(MediaPlayerTest, OpensPlaysAndPauses) {
 TEST_F(MediaPlayerTest, TheVolumeReachesTheOutputMadeLaterAndTheOneThatPlays) {
     player = MediaPlayer::create(outputs);
     player->setDelegate(&delegate);
-    player->setVolume(0.5f);
+    player->setParameters(PlaybackParameters{.volume = 0.5f});
     player->openMediaFile(record(test::mediaPath("adts.aac"), MediaTypeAudio));
     ASSERT_TRUE(processEventsUntil([&] { return delegate.loaded == 1; }));
     EXPECT_EQ(outputs->audio->volume, 0.5f);
-    player->setVolume(0.25f);
+    player->setParameters(PlaybackParameters{.volume = 0.25f});
     EXPECT_EQ(outputs->audio->volume, 0.25f);
+}
+
+// "How is this playing?" of a film on the engine: its decoders, its picture and, once sound was
+// heard, the pictures' offset from it.
+TEST_F(MediaPlayerTest, TellsHowItPlays) {
+    open(test::mediaPath("sync_clip.mkv"), MediaTypeVideo);
+    player->play();
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.positions.size() >= 2; }));
+    std::map<std::string, std::string> told;
+    for (const auto& detail : player->playbackDetails()) {
+        told[detail.label] = detail.value;
+    }
+    player->pause();
+    EXPECT_EQ(told["Played by"], "Lorvane's engine (FFmpeg)");
+    EXPECT_EQ(told["Video decoder"].rfind("h264", 0), 0u) << told["Video decoder"];
+    EXPECT_EQ(told["Picture"].rfind("320 x 240, yuv420p", 0), 0u) << told["Picture"];
+    EXPECT_EQ(told["Audio decoder"].rfind("aac", 0), 0u) << told["Audio decoder"];
+    EXPECT_EQ(told["Sound"].rfind("48000 Hz", 0), 0u) << told["Sound"];
+    EXPECT_FALSE(told["Pictures against the sound"].empty());
+    EXPECT_FALSE(told["Sound output latency"].empty());
 }
 
 TEST_F(MediaPlayerTest, OnlyTheNewestOfQueuedSeeksIsPerformed) {

@@ -63,8 +63,10 @@ class Player:
         return span if span and span[1] - span[0] > picture.width * 0.7 else None
 
     def volume_bar(self, picture):
+        # The handle splits the groove where it stands (two thirds along at 100 % of 150): the
+        # longer part is at least half of it.
         span = slider_span(picture, picture.height - 40, picture.height - 5)
-        return span if span and 200 < span[1] - span[0] < 320 else None
+        return span if span and 120 < span[1] - span[0] < 320 else None
 
     def show_controls(self, find):
         """Waits until the controls show (a click on the picture brings them); returns where
@@ -136,7 +138,8 @@ def journey_movie(desktop):
     player.click_bar(player.position_bar, 0.75,
                      lambda: (desktop.mpris_position() or 0) > FILM_SECONDS * 0.65,
                      "the film to play from three quarters")
-    # A click at a third of the volume bar sets the volume there.
+    # A click on the volume bar sets the volume there: the bar goes to 150 %, and the part
+    # found is the groove before the handle (two thirds of it), so a third of it is 0.3.
     player.click_bar(player.volume_bar, 0.3,
                      lambda: abs(float(desktop.mpris("volume") or 1) - 0.3) < 0.08,
                      "the volume to follow the click")
@@ -351,12 +354,79 @@ def journey_m3u(desktop):
     desktop.screenshot("m3u-second-song")
 
 
+def mpris_rate(desktop):
+    """The player's MPRIS Rate; playerctl has no command for it."""
+    name = desktop.run(["playerctl", "-l"], check=False).split()
+    service = "org.mpris.MediaPlayer2." + next((n for n in name if n.startswith("lorvane")),
+                                               "lorvane")
+    text = desktop.run(["gdbus", "call", "--session", "--dest", service, "--object-path",
+                        "/org/mpris/MediaPlayer2", "--method",
+                        "org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player",
+                        "Rate"], check=False)
+    digits = text.strip("()<>,\n ")
+    return float(digits) if digits else None
+
+
+def journey_playback_keys(desktop):
+    """Faster, slower and back with ] [ Backspace, the line above the picture saying so; then
+    paused, . steps one picture on and , one back."""
+    film = os.path.join(desktop.documents, "Journey Film.mkv")
+    shutil.copy(os.path.join(desktop.media, "journey_film.mkv"), film)
+    desktop.start_app()
+    open_row(desktop, 0, "the player")
+    film_playing(desktop)
+    _, _, width, height = desktop.geometry()
+
+    desktop.key("bracketright")
+    wait_for("the speed 1.1", lambda: abs((mpris_rate(desktop) or 0) - 1.1) < 1e-6)
+    # The line near the top of the picture, for a moment after each key: a panel of the theme's
+    # surface with light text on it.
+    def line_shown(picture):
+        panel = picture.crop(picture.width // 3, picture.height // 6, picture.width // 3, 40)
+        return (panel.share(lambda r, g, b: abs(r - 0x2a) < 8 and abs(g - 0x2c) < 8 and
+                            abs(b - 0x31) < 8) > 0.15 and
+                panel.share(lambda r, g, b: min(r, g, b) > 200) > 0.01)
+    desktop.key("bracketright")
+    shown = desktop.wait_for_picture("the line saying the speed", line_shown)
+    shown.save_png(os.path.join(desktop.shots, "playback-speed.png"))
+    wait_for("the speed 1.21", lambda: abs((mpris_rate(desktop) or 0) - 1.21) < 1e-6)
+    desktop.key("BackSpace")
+    wait_for("normal speed", lambda: mpris_rate(desktop) == 1.0)
+    desktop.key("bracketleft")
+    wait_for("the speed 0.91", lambda: abs((mpris_rate(desktop) or 0) - 1 / 1.1) < 1e-6)
+    desktop.key("BackSpace")
+
+    # Paused, a first step shows the picture after the one on screen; four more on and two
+    # back are two pictures (a tenth of a second each) on from there.
+    desktop.key("space")
+    wait_for("the pause", lambda: desktop.mpris("status") == "Paused")
+    paused = desktop.mpris_position()
+    desktop.key("period")
+    wait_for("a first step", lambda: desktop.mpris_position() != paused)
+    start = desktop.mpris_position()
+    desktop.key("period", "period", "period", "period", "comma", "comma")
+    wait_for("two pictures on", lambda: abs(desktop.mpris_position() - start - 0.2) < 0.02)
+    assert desktop.mpris("status") == "Paused"
+
+    # I tells how the film plays, in a panel at the left; Escape closes the panel, then the player.
+    before = desktop.capture()
+    desktop.key("i")
+    desktop.wait_for_change(before, "the panel of how it plays",
+                            region=(0, height // 6, width // 2, height // 3))
+    desktop.screenshot("how-is-this-playing")
+    desktop.key("Escape")
+    assert desktop.title() != "Lorvane", "Escape closed the panel first"
+    desktop.key("Escape")
+    wait_for("the file manager", lambda: desktop.title() == "Lorvane")
+
+
 JOURNEYS = {
     "movie": journey_movie,
     "album": journey_album,
     "locked_folder": journey_locked_folder,
     "m3u": journey_m3u,
     "subtitles": journey_subtitles,
+    "playback_keys": journey_playback_keys,
 }
 
 

@@ -86,6 +86,9 @@ TEST_F(DatabaseTest, ALookupCreatesTheRecordOnceAndItSurvivesReopening) {
         file.duration = 93.5;
         file.previewImage = smallImage(200);
         file.albumTrackNumber = 7;
+        file.audioDelay = -0.25;
+        file.subtitleDelay = 1.5;
+        file.tracksChosen = true;
         db->updateMediaFile(file);
     }
     auto db = open();
@@ -96,6 +99,9 @@ TEST_F(DatabaseTest, ALookupCreatesTheRecordOnceAndItSurvivesReopening) {
     EXPECT_EQ(file.position, 0.25);
     EXPECT_EQ(file.duration, 93.5);
     EXPECT_EQ(file.albumTrackNumber, 7);
+    EXPECT_EQ(file.audioDelay, -0.25);
+    EXPECT_EQ(file.subtitleDelay, 1.5);
+    EXPECT_TRUE(file.tracksChosen);
     ASSERT_TRUE(file.previewImage);
     EXPECT_EQ(*file.previewImage, smallImage(200));
     EXPECT_FALSE(file.defaultPreviewImage);

@@ -81,6 +81,23 @@ position=$(ctl position)
 ctl volume 0.5
 volume=$(ctl volume)
 awk -v v="$volume" 'BEGIN { exit !(v == 0.5) }' || fail "volume is '$volume'"
+# Above full volume, as far as the player's own slider goes.
+ctl volume 1.5
+volume=$(ctl volume)
+awk -v v="$volume" 'BEGIN { exit !(v == 1.5) }' || fail "volume is '$volume', not 1.5"
+# The rate is the playing speed; playerctl has no command for it, so it is set as a property.
+rate() {  # rate [VALUE]: sets it when given, then prints it
+    local player=org.mpris.MediaPlayer2.Player
+    if [ $# -gt 0 ]; then
+        gdbus call --session --dest org.mpris.MediaPlayer2.lorvane --object-path /org/mpris/MediaPlayer2 \
+            --method org.freedesktop.DBus.Properties.Set "$player" Rate "<$1>" > /dev/null ||
+            fail "setting the rate to $1 failed"
+    fi
+    gdbus call --session --dest org.mpris.MediaPlayer2.lorvane --object-path /org/mpris/MediaPlayer2 \
+        --method org.freedesktop.DBus.Properties.Get "$player" Rate | tr -d '()<>,'
+}
+[ "$(rate 1.5)" = "1.5" ] || fail "rate is '$(rate)', not 1.5"
+[ "$(rate 1.0)" = "1.0" ] || fail "rate is '$(rate)', not 1.0"
 
 # Stop is answered and changes nothing. The reply comes after the player has handled it, and a
 # pause or a step would have logged an event (a stored position) by then.

@@ -320,6 +320,46 @@ TEST_F(MprisServiceTest, CueTracksAreNamedAsTheyPlay) {
     ASSERT_TRUE(processEventsUntil([&] { return metadata().value("xesam:title") == "Drei"; }));
 }
 
+// The rate is the playing speed: read, written within the range the player names, signalled, and
+// kept for the next file; 0 pauses.
+TEST_F(MprisServiceTest, TheRateIsThePlayingSpeed) {
+    session->start();
+    current().delegate->mediaPlayerFileLoaded();
+    current().delegate->mediaPlayerStateChanged(0);
+    EXPECT_EQ(property("MinimumRate").toDouble(), 0.25);
+    EXPECT_EQ(property("MaximumRate").toDouble(), 4.0);
+    EXPECT_EQ(property("Rate").toDouble(), 1.0);
+    ASSERT_TRUE(processEventsUntil([&] { return !heard.changes.empty(); }));
+    takeChanges();
+    const std::pair<double, double> cases[] = {{1.5, 1.5}, {0.5, 0.5}, {9.0, 4.0}, {0.1, 0.25}};
+    for (const auto& [asked, played] : cases) {
+        setProperty("Rate", asked);
+        EXPECT_EQ(current().parameters.speed, played) << asked;
+        EXPECT_EQ(property("Rate").toDouble(), played) << asked;
+        ASSERT_TRUE(processEventsUntil([&] { return !heard.changes.empty(); })) << asked;
+        EXPECT_EQ(takeChanges(), (std::vector<QVariantMap>{{{"Rate", played}}})) << asked;
+    }
+    control("Next");
+    EXPECT_EQ(current().parameters.speed, 0.25) << "the next file plays at the same speed";
+    current().delegate->mediaPlayerFileLoaded();
+    current().delegate->mediaPlayerStateChanged(0);
+    setProperty("Rate", 0.0);
+    EXPECT_FALSE(current().playing);
+    EXPECT_EQ(property("Rate").toDouble(), 0.25);
+}
+
+// Above full volume up to half as loud again, as the player's own slider goes.
+TEST_F(MprisServiceTest, TheVolumeGoesUpTo150Percent) {
+    session->start();
+    current().delegate->mediaPlayerFileLoaded();
+    for (const auto& [asked, set] :
+         {std::pair{1.5, 1.5f}, {1.2, 1.2f}, {3.0, 1.5f}, {-1.0, 0.0f}}) {
+        setProperty("Volume", asked);
+        EXPECT_EQ(current().volume, set) << asked;
+        EXPECT_NEAR(property("Volume").toDouble(), set, 1e-6) << asked;
+    }
+}
+
 TEST_F(MprisServiceTest, ThePlayerIsNamedAndQuitLeavesIt) {
     EXPECT_EQ(service->serviceName(), MprisService::kServiceName);
     EXPECT_EQ(property("Identity", kRoot), "Lorvane");

@@ -26,6 +26,7 @@
 #include "output/null_audio_sink.h"
 #include "output/null_video_render.h"
 #include "platform/defaults.h"
+#include "platform/preference_keys.h"
 #include "subtitles/null_subtitle_render.h"
 #include "support/gui_watchdog.h"
 #include "support/headless_outputs.h"
@@ -60,6 +61,9 @@ class Recorder : public PlayerSessionListener {
         cueTracks.push_back(track);
         cueNames.push_back(now.title.value_or("") + " / " + now.artist.value_or(""));
     }
+    void parametersChanged(const PlaybackParameters& parameters) override {
+        speeds.push_back(parameters.speed);
+    }
 
     std::vector<std::string> loaded;
     std::vector<std::string> failures;
@@ -69,6 +73,7 @@ class Recorder : public PlayerSessionListener {
     std::vector<float> volumes;
     std::vector<int> cueTracks;
     std::vector<std::string> cueNames;
+    std::vector<double> speeds;
 };
 
 std::vector<std::shared_ptr<MediaFile>> records(std::initializer_list<const char*> names,
@@ -248,16 +253,127 @@ TEST_F(PlayerSessionTest, TheVolumeGoesFromFileToFileAndEveryListenerHearsOfIt) 
     EXPECT_EQ(current().volume, 0.5f);
     current().delegate->mediaPlayerFileLoaded();
     session->setVolume(2.0f);
-    EXPECT_EQ(current().volume, 1.0f);
+    EXPECT_EQ(current().volume, 1.5f);
     session->setVolume(0.25f);
     session->nextTrack();
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(current().volume, 0.25f);
-    EXPECT_EQ(recorder.volumes, (std::vector<float>{0.5f, 1.0f, 0.25f}));
+    EXPECT_EQ(recorder.volumes, (std::vector<float>{0.5f, 1.5f, 0.25f}));
     EXPECT_EQ(second.volumes, recorder.volumes);
     EXPECT_EQ(second.loaded, recorder.loaded);
     EXPECT_TRUE(removed.volumes.empty());
     EXPECT_TRUE(removed.loaded.empty());
+}
+
+// Ten-percent steps up and back land on 1 exactly; the range holds; the next file plays at the
+// speed reached.
+TEST_F(PlayerSessionTest, TheSpeedStaysInItsRangeAndGoesFromFileToFile) {
+    auto session = scripted(records({"a.mp3", "b.mp3"}, MediaTypeAudio));
+    session->setSpeed(2.0);  // before any back end exists
+    session->start();
+    EXPECT_EQ(current().parameters.speed, 2.0);
+    current().delegate->mediaPlayerFileLoaded();
+    const std::pair<double, double> cases[] = {{1.1, 1.1},   {1.1 / 1.1, 1.0},    {100, 4.0},
+                                               {0.01, 0.25}, {std::nan(""), 1.0}, {1.5, 1.5}};
+    for (const auto& [asked, played] : cases) {
+        session->setSpeed(asked);
+        EXPECT_EQ(current().parameters.speed, played) << asked;
+    }
+    session->nextTrack();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(current().parameters.speed, 1.5);
+    EXPECT_EQ(recorder.speeds, (std::vector<double>{2.0, 1.1, 1.0, 4.0, 0.25, 1.0, 1.5}));
+}
+
+// Each file keeps its own delays; the command line's stand in for every file's without being
+// stored.
+TEST_F(PlayerSessionTest, DelaysAreStoredWithTheirFileAndOverridesAreNot) {
+    auto files = records({"a.mkv", "b.mkv"}, MediaTypeVideo);
+    files[1]->audioDelay = -0.15;
+    files[1]->subtitleDelay = 2.0;
+    auto session = scripted(files);
+    session->start();
+    current().delegate->mediaPlayerFileLoaded();
+    for (int step = 0; step < 3; ++step) {
+        session->setAudioDelay(session->parameters().audioDelay + 0.05);
+    }
+    session->setSubtitleDelay(-0.1);
+    EXPECT_EQ(current().parameters.audioDelay, 0.15);
+    EXPECT_EQ(files[0]->audioDelay, 0.15);
+    EXPECT_EQ(files[0]->subtitleDelay, -0.1);
+    session->setAudioDelay(500);
+    EXPECT_EQ(files[0]->audioDelay, 60.0);
+    session->nextTrack();
+    EXPECT_EQ(current().parameters.audioDelay, -0.15);
+    EXPECT_EQ(current().parameters.subtitleDelay, 2.0);
+
+    auto overridden = scripted(records({"c.mkv"}, MediaTypeVideo));
+    overridden->setDelayOverrides(0.3, std::nullopt);
+    overridden->start();
+    EXPECT_EQ(current().parameters.audioDelay, 0.3);
+    EXPECT_EQ(current().parameters.subtitleDelay, 0.0);
+    EXPECT_EQ(overridden->playlist()->currentItem()->audioDelay, 0.0);
+}
+
+// A back end whose file has tracks in three languages.
+struct DubbedPlayer : test::ScriptedPlayer {
+    std::vector<StreamDescription> audioTrackDescriptions() override {
+        return {{"ger", ""}, {"eng", ""}, {"fre", ""}};
+    }
+    std::vector<StreamDescription> subtitleStreamDescriptions() override {
+        return {{"eng", ""}, {"spa", ""}};
+    }
+};
+
+// The preferred languages choose a video's tracks until the person chose some: then theirs stay.
+TEST_F(PlayerSessionTest, PreferredLanguagesChooseUntilThePersonHasChosen) {
+    auto files = records({"new.mkv", "chosen.mkv"}, MediaTypeVideo);
+    files[1]->tracksChosen = true;
+    auto playlist = std::make_shared<PlayList>(files, files.front(), 0, false, false);
+    std::vector<std::shared_ptr<DubbedPlayer>> made;
+    PlayerSession session(
+        playlist,
+        [&](const MediaFile&) {
+            made.push_back(std::make_shared<DubbedPlayer>());
+            return made.back();
+        },
+        nullptr, nullptr);
+    session.setLanguageOverrides("fr,en", "es");
+    session.start();
+    made.back()->delegate->mediaPlayerFileLoaded();
+    EXPECT_EQ(files[0]->audioTrack, 2);
+    EXPECT_EQ(files[0]->subtitleStream, 1);
+    EXPECT_FALSE(files[0]->tracksChosen);
+    session.setCurrentAudioTrack(1);
+    EXPECT_TRUE(files[0]->tracksChosen);
+    session.nextTrack();
+    made.back()->delegate->mediaPlayerFileLoaded();
+    EXPECT_EQ(files[1]->audioTrack, 0) << "a stored choice wins";
+    EXPECT_EQ(files[1]->subtitleStream, 0);
+}
+
+// The command line's gains are heard until the equalizer pane stores others; every back end gets
+// the whole set of parameters, the next file too.
+TEST_F(PlayerSessionTest, GivenGainsHoldUntilTheStoredPreferenceChanges) {
+    const std::vector<float> flat(10, 0.0f);
+    const std::vector<float> jazz = {0, 0, 0, 3.6f, 3.6f, 3.6f, 0, 2.4f, 4.8f, 4.8f};
+    const std::vector<float> loud(10, 6.0f);
+    Defaults::setFloatList(kEqualizerGainsPreference, flat);
+    auto session = scripted(records({"a.mp3", "b.mp3", "c.mp3"}, MediaTypeAudio));
+    session->setEqualizerGains(jazz);
+    session->start();
+    EXPECT_EQ(current().parameters.equalizerGains, jazz);
+    current().delegate->mediaPlayerFileLoaded();
+    session->nextTrack();
+    EXPECT_EQ(current().parameters.equalizerGains, jazz) << "the next file keeps them";
+
+    Defaults::setFloatList(kEqualizerGainsPreference, loud);
+    session->updateEqualizerGains();
+    EXPECT_EQ(current().parameters.equalizerGains, loud);
+    current().delegate->mediaPlayerFileLoaded();
+    session->nextTrack();
+    EXPECT_EQ(current().parameters.equalizerGains, loud) << "the preference, from now on";
+    Defaults::setFloatList(kEqualizerGainsPreference, flat);
 }
 
 // A network source that drops in the middle is a failure: the place reached stays the resume

@@ -24,8 +24,6 @@ class ScriptedPlayer : public MediaPlayerProtocol {
         seeks.push_back(position);
     }
     double duration() override { return duration_; }
-    void setFullscreen(bool) override {}
-    bool isFullscreen() override { return false; }
     unsigned currentAudioTrack() override { return 0; }
     unsigned audioTrackCount() override { return 1; }
     void setCurrentAudioTrack(unsigned) override {}
@@ -40,8 +38,10 @@ class ScriptedPlayer : public MediaPlayerProtocol {
     std::vector<CueTrack> cueSheet() override { return cues; }
     std::vector<Chapter> chapters() override { return {}; }
     bool hasChapters() override { return false; }
-    void updateEqualizerSettings() override {}
-    void setVolume(float volume) override { this->volume = volume; }
+    void setParameters(const PlaybackParameters& parameters) override {
+        this->parameters = parameters;
+        volume = parameters.volume;
+    }
     std::optional<Image> coverImage() override { return cover; }
     std::optional<std::string> lyrics() override { return std::nullopt; }
     std::optional<std::string> title() override { return std::nullopt; }
@@ -51,6 +51,7 @@ class ScriptedPlayer : public MediaPlayerProtocol {
     int trackCount() override { return 0; }
 
     MediaPlayerDelegate* delegate = nullptr;
+    PlaybackParameters parameters;
     std::shared_ptr<MediaFile> opened;
     bool playing = false;
     double position_ = 0;

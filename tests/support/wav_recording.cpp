@@ -2,11 +2,35 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 namespace lorvane::test {
+
+double WavRecording::toneFrequency() const {
+    if (channels <= 0 || sampleRate <= 0) {
+        return 0;
+    }
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    const std::size_t from = frames / 4;
+    const std::size_t to = frames * 3 / 4;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        crossings += samples[(i - 1) * channels] < 0 && samples[i * channels] >= 0;
+    }
+    return to > from ? crossings * static_cast<double>(sampleRate) / static_cast<double>(to - from)
+                     : 0;
+}
+
+float WavRecording::peak() const {
+    float largest = 0;
+    for (const float sample : samples) {
+        largest = std::max(largest, std::abs(sample));
+    }
+    return largest;
+}
 
 double WavRecording::seconds() const {
     return channels > 0 && sampleRate > 0

@@ -18,6 +18,11 @@ struct WavRecording {
     double longestGap() const;
     // Seconds of sound, leaving out every stretch of silence longer than a millisecond.
     double soundingSeconds() const;
+    // The pitch of a tone: upward zero crossings of the first channel per second, over the
+    // middle half of the recording.
+    double toneFrequency() const;
+    // The largest magnitude of any sample.
+    float peak() const;
 };
 
 WavRecording readWav(const std::string& path);

@@ -39,7 +39,12 @@ class FakeScreenPlayer : public ScriptedPlayer {
     std::vector<CueTrack> cueSheet() override { return cue; }
     std::vector<Chapter> chapters() override { return chapterList; }
     bool hasChapters() override { return !chapterList.empty(); }
-    void updateEqualizerSettings() override { ++equalizerUpdates; }
+    void setParameters(const PlaybackParameters& given) override {
+        if (given.equalizerGains != parameters.equalizerGains) {
+            ++equalizerUpdates;
+        }
+        ScriptedPlayer::setParameters(given);
+    }
 
     unsigned audioTrack = 0;
     unsigned audioTracks = 1;

@@ -43,9 +43,8 @@ class PlayerScreenDisplayTest : public testing::Test {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
         surface_ = std::make_shared<GLVideoRender>(960, 540);
         auto graph = std::make_shared<AudioGraph>(std::make_unique<NullAudioSink>());
-        auto outputs =
-            std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_,
-                                             std::make_shared<NullSubtitleRender>(), std::nullopt);
+        auto outputs = std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_,
+                                                        std::make_shared<NullSubtitleRender>());
         MediaPlayerController::Environment environment;
         environment.backends = [outputs](const MediaFile&) { return MediaPlayer::create(outputs); };
         environment.createVideoView = [this](QWidget* parent) {

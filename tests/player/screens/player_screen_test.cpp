@@ -170,7 +170,7 @@ TEST_F(PlayerScreenTest, LoadedVideoShowsItsTimeAndPlays) {
     EXPECT_EQ(screen->controlView()->timeLabel()->text(), "00:30:00/01:00:00");
     EXPECT_TRUE(screen->videoView()->isVisible());
     EXPECT_TRUE(screen->controlView()->optionsBar()->isVisible());
-    for (const char* name : {"playPauseButton", "backButton", "repeatButton", "fullscreenButton"}) {
+    for (const char* name : {"playPauseButton", "backButton", "repeatButton", "fillButton"}) {
         // Tab reaches them; a click does not take the keys from the screen.
         EXPECT_EQ(button(name)->focusPolicy(), Qt::TabFocus) << name;
         EXPECT_FALSE(button(name)->accessibleName().isEmpty()) << name;
@@ -237,7 +237,7 @@ TEST_F(PlayerScreenTest, AClickOnTheBarsSetsWhereItLands) {
 
     for (const double fraction : {0.25, 0.8}) {
         QTest::mouseClick(volume, Qt::LeftButton, {}, pointAt(volume, fraction));
-        EXPECT_NEAR(player->volume, fraction, 0.1);
+        EXPECT_NEAR(player->volume, fraction * 1.5, 0.15);  // the slider goes to 150 %
         EXPECT_FALSE(volume->isSliderDown());
     }
 }
@@ -693,11 +693,11 @@ TEST_F(PlayerScreenTest, DoubleClickTogglesTheVideoFill) {
     auto movie = record("movie.mkv", MediaTypeVideo, 100);
     open({movie});
     QTest::mouseDClick(screen->videoView(), Qt::LeftButton);
-    EXPECT_TRUE(movie->fullscreen);
-    EXPECT_EQ(image("fullscreenButton"), "FullscreenOffButton");
+    EXPECT_TRUE(movie->fill);
+    EXPECT_EQ(image("fillButton"), "FullscreenOffButton");
     EXPECT_FALSE(screen->isFullScreen()) << "the window stays as it is";
     key(Qt::Key_F);
-    EXPECT_FALSE(movie->fullscreen);
+    EXPECT_FALSE(movie->fill);
 }
 
 TEST_F(PlayerScreenTest, HelpShowsTheKeysAndEscapeClosesItFirst) {
@@ -873,7 +873,7 @@ TEST_F(PlayerScreenTest, UpDownAndMSetTheVolumeWhichEveryFileKeeps) {
     for (int i = 0; i < 30; ++i) {
         key(Qt::Key_Up);
     }
-    EXPECT_EQ(volume->value(), 100) << "no louder than full";
+    EXPECT_EQ(volume->value(), 150) << "no louder than half as loud again";
 
     // The slider by hand, then another file and another screen: the same volume.
     volume->setValue(70);
@@ -898,7 +898,7 @@ TEST_F(PlayerScreenTest, TabGoesThroughTheControlsWithAVisibleRingAndReturnPress
         reached.push_back(QApplication::focusWidget()->objectName());
     }
     EXPECT_EQ(reached,
-              (std::vector<QString>{"fullscreenButton", "backButton", "prevTrackButton",
+              (std::vector<QString>{"fillButton", "backButton", "prevTrackButton",
                                     "playPauseButton", "nextTrackButton", "volumeSlider"}));
 
     // The focused button wears a ring.
@@ -940,9 +940,9 @@ TEST_F(PlayerScreenTest, HelpListsTheVolumeMuteAndControlKeys) {
     QTest::keyClick(screen.get(), Qt::Key_Question, Qt::ShiftModifier);
     auto* help = qobject_cast<QLabel*>(screen->helpOverlay());
     ASSERT_TRUE(help->isVisible());
-    for (const char* row :
-         {"<b>Up / Down</b></td><td>Volume up / down", "<b>M</b></td><td>Mute or sound again",
-          "<b>Tab / Return</b></td><td>Move through the controls / press one"}) {
+    for (const char* row : {"<b>Up</b></td><td>Volume up", "<b>Down</b></td><td>Volume down",
+                            "<b>M</b></td><td>Mute or sound again",
+                            "<b>Tab / Return</b></td><td>Move through the controls / press one"}) {
         EXPECT_TRUE(help->text().contains(row)) << row;
     }
 }
