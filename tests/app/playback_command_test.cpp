@@ -22,10 +22,14 @@ namespace {
 // Plays `source` with `options` into a WAV file and reads it back.
 test::WavRecording playToWav(const std::string& source, const std::string& options,
                              const std::string& name) {
-    const auto wav = test::scratchFolder("playback-options") / (name + ".wav");
+    const auto folder = test::scratchFolder("playback-options");
+    const auto wav = folder / (name + ".wav");
+    // A home of its own: a track or a place stored by another test's play of the same file
+    // would choose for this one.
+    const auto home = folder / (name + "-home");
     const std::string command = std::string(LORVANE_EXECUTABLE) + " play '" +
-                                test::mediaPath(source) + "' --audio-out='" + wav.string() + "' " +
-                                options;
+                                test::mediaPath(source) + "' --home='" + home.string() +
+                                "' --audio-out='" + wav.string() + "' " + options;
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     return test::readWav(wav.string());
