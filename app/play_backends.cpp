@@ -36,16 +36,23 @@ PlayerSession::BackendFactory makePlayBackends(const PlayOptions& options,
     };
     // Only the engine writes WAV files.
     const std::string backend = writesWav ? std::string("engine") : options.backend;
-    return [backend, make](const MediaFile& file) -> std::shared_ptr<MediaPlayerProtocol> {
-        if (backend != "auto") {
-            return make(backend == "system");
-        }
-        // The choice may read the file (over the network, up to its time limit): it runs in the
-        // background while the main thread goes on, as in the player's window.
-        const bool acceleration = Defaults::boolean(kHardwareAccelerationPreference, true);
-        return ChosenMediaPlayer::create(
-            [file, acceleration] { return chooseBackend(file, acceleration).system; }, make);
+    LibraryKeyResolver resolver = [libraryIndex](const std::string& key) {
+        return resolveDeviceLibraryKey(key, libraryIndex);
     };
+    return
+        [backend, make, resolver](const MediaFile& file) -> std::shared_ptr<MediaPlayerProtocol> {
+            if (backend != "auto") {
+                return make(backend == "system");
+            }
+            // The choice may read the file (over the network, up to its time limit): it runs in the
+            // background while the main thread goes on, as in the player's window.
+            const bool acceleration = Defaults::boolean(kHardwareAccelerationPreference, true);
+            return ChosenMediaPlayer::create(
+                [file, acceleration, resolver] {
+                    return chooseBackend(file, acceleration, resolver).system;
+                },
+                make);
+        };
 }
 
 }  // namespace lorvane

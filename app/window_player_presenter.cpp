@@ -43,7 +43,9 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
             // the spinner shows meanwhile.
             const bool acceleration = Defaults::boolean(kHardwareAccelerationPreference, true);
             return std::static_pointer_cast<MediaPlayerProtocol>(ChosenMediaPlayer::create(
-                [file, acceleration] { return chooseBackend(file, acceleration).system; },
+                [file, acceleration, resolver] {
+                    return chooseBackend(file, acceleration, resolver).system;
+                },
                 [outputs, resolver](bool system) -> std::shared_ptr<MediaPlayerProtocol> {
                     if (system) {
                         auto player = AVMediaPlayer::create(outputs);

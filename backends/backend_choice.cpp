@@ -2,21 +2,19 @@
 
 #include "backends/media_location.h"
 #include "backends/playable_probe.h"
-#include "library/device_library.h"
 
 namespace lorvane {
 
-BackendChoice chooseBackend(const MediaFile& file, bool hardwareAcceleration) {
-    if (isDeviceLibraryKey(file.filename)) {
-        return {true, "device library item"};
-    }
+BackendChoice chooseBackend(const MediaFile& file, bool hardwareAcceleration,
+                            const LibraryKeyResolver& resolver) {
     if (file.mediaType != MediaTypeVideo) {
         return {false, "not a video file"};
     }
     if (!hardwareAcceleration) {
         return {false, "hardware acceleration is off"};
     }
-    const PlayableVerdict verdict = judgePlayable(probeAssetTracks(mediaLocation(file.filename)));
+    const PlayableVerdict verdict =
+        judgePlayable(probeAssetTracks(mediaLocation(file.filename, resolver)));
     return {verdict.playable, verdict.reason};
 }
 

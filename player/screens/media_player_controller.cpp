@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "library/device_library.h"
 #include "platform/alert_width.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
@@ -172,8 +171,7 @@ void MediaPlayerController::loadingStarted(const MediaFile& file) {
     externalScreenView_->hide();
     controlView_->reset(displayTitle(file), file.duration);
     controlView_->setControlsEnabled(false);
-    // Items of the device's library play through the system player, which has no equalizer.
-    controlView_->setEqualizerButtonEnabled(!isDeviceLibraryKey(file.filename));
+    controlView_->setEqualizerButtonEnabled(true);
     controlView_->show();
     if (file.mediaType == MediaTypeVideo && !videoView_ && environment_.createVideoView) {
         videoView_ = environment_.createVideoView(this);
