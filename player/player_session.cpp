@@ -9,8 +9,8 @@
 #include "library/database.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
-#include "player/display_title.h"
 #include "platform/preference_keys.h"
+#include "player/display_title.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -294,10 +294,18 @@ void PlayerSession::finishPendingWork() {
 
 void PlayerSession::setRepeatMode(int repeatMode) {
     playlist_->setRepeatMode(repeatMode);
+    tellPlayMode();
 }
 
 void PlayerSession::setRandomShuffle(bool randomShuffle) {
     playlist_->setRandomShuffle(randomShuffle);
+    tellPlayMode();
+}
+
+void PlayerSession::tellPlayMode() {
+    const int repeatMode = playlist_->repeatMode();
+    const bool shuffle = playlist_->randomShuffle();
+    tell([&](PlayerSessionListener& each) { each.playModeChanged(repeatMode, shuffle); });
 }
 
 void PlayerSession::setCurrentAudioTrack(unsigned index) {

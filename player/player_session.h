@@ -39,6 +39,8 @@ class PlayerSessionListener {
     // The playlist ended, or the user went back: the player is to close.
     virtual void dismiss() {}
     virtual void volumeChanged(float volume) {}
+    // Repeat (a PlayList::RepeatMode) or shuffle changed, from the screen or a remote control.
+    virtual void playModeChanged(int repeatMode, bool randomShuffle) {}
 };
 
 // The player's logic without its screen: one visit of the player playing a playlist through a
@@ -131,6 +133,7 @@ class PlayerSession : public MediaPlayerDelegate {
     void savePreviewImage();
     void store(const std::shared_ptr<MediaFile>& file);
     int currentIndex() const;
+    void tellPlayMode();
     // Calls `call` on every listener; one removed meanwhile is skipped.
     void tell(const std::function<void(PlayerSessionListener&)>& call);
 

@@ -272,6 +272,13 @@ void MediaPlayerController::volumeChanged(float volume) {
     Defaults::setInteger(kVolumePreference, static_cast<int>(std::lround(volume * 100)));
 }
 
+// A remote control's choice is shown and kept like one made with the buttons.
+void MediaPlayerController::playModeChanged(int repeatMode, bool randomShuffle) {
+    controlView_->showRepeatMode(repeatMode, randomShuffle);
+    Defaults::setInteger(kRepeatModePreference, repeatMode);
+    Defaults::setBoolean(kRandomShufflePreference, randomShuffle);
+}
+
 void MediaPlayerController::changeVolume(float delta) {
     if (session_) {
         // On whole percents, as the slider shows them: steps never drift.

@@ -114,6 +114,7 @@ class MediaPlayerController : public QWidget,
     void positionChanged(double position) override;
     void updateMediaFile(const std::shared_ptr<MediaFile>& file) override;
     void volumeChanged(float volume) override;
+    void playModeChanged(int repeatMode, bool randomShuffle) override;
     void dismiss() override;
 
   signals:
