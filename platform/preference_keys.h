@@ -19,6 +19,9 @@ inline constexpr char kSubtitleBorderColorPreference[] = "SubtitleBorderColorPre
 inline constexpr char kSubtitleFontSizePreference[] = "SubtitleFontSizePreference";
 inline constexpr char kEqualizerGainsPreference[] = "EqualizerGainsPreference";
 inline constexpr char kVolumePreference[] = "VolumePreference";
+// The port each server screen took last ("http", "ftp"), taken again while free.
+inline constexpr char kHTTPServerPortPreference[] = "HTTPServerPortPreference";
+inline constexpr char kFTPServerPortPreference[] = "FTPServerPortPreference";
 
 inline constexpr char kRefreshMediaFilesNotification[] = "RefreshMediaFilesNotification";
 inline constexpr char kUpdateBackupAttributeNotification[] = "UpdateBackupAttributeNotification";
