@@ -12,6 +12,7 @@
 #include "app/menu_controller.h"
 #include "app/preferences.h"
 #include "app/support_mail.h"
+#include "app/window_geometry.h"
 #include "app/window_player_presenter.h"
 #include "app/window_state_keys.h"
 #include "library/backup_attribute.h"
@@ -95,7 +96,7 @@ void AppDelegate::launch() {
                              list->updateMediaFile(file);
                          }
                      });
-    window_->resize(1100, 720);
+    new WindowGeometry(window_.get(), QSize(1100, 720));
     window_->show();
     menu_->checkStartPassword();
 }

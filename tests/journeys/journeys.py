@@ -307,9 +307,14 @@ JOURNEYS = {
 }
 
 
+# Journey name -> keyword arguments of its Desktop (another screen size, environment).
+DESKTOP_OPTIONS = {}
+
+
 def main():
     lorvane, media, work, name = sys.argv[1:5]
-    desktop = Desktop(os.path.abspath(lorvane), os.path.abspath(media), os.path.abspath(work))
+    desktop = Desktop(os.path.abspath(lorvane), os.path.abspath(media), os.path.abspath(work),
+                      **DESKTOP_OPTIONS.get(name, {}))
     try:
         JOURNEYS[name](desktop)
     except Exception:
