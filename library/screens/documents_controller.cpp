@@ -26,6 +26,7 @@
 #include "library/screens/player_presenter.h"
 #include "library/screens/screen_text.h"
 #include "library/screens/search_bar.h"
+#include "library/screens/search_filter.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
@@ -55,7 +56,7 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
       environment_(std::move(environment)),
       path_(std::move(path)),
       model_(new FileItemModel(this)),
-      filter_(new QSortFilterProxyModel(this)),
+      filter_(new SearchFilter(this)),
       list_(new FileItemListView(this)) {
     setObjectName(QStringLiteral("documentsController"));
     setTitle(decoded(lastComponent(path_)));
