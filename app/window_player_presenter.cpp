@@ -29,7 +29,8 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
   public:
     Visit(WindowPlayerPresenter& owner, std::shared_ptr<Database> database, QWidget* host,
           std::string libraryIndex)
-        : surface_(std::make_shared<GLVideoRender>(960, 540)),
+        : played_(owner.played_),
+          surface_(std::make_shared<GLVideoRender>(960, 540)),
           subtitles_(std::make_shared<ForwardingSubtitleRender>()) {
         auto graph = std::make_shared<AudioGraph>(std::make_unique<SdlAudioSink>());
         auto outputs = std::make_shared<CommandOutputs>(graph, nullptr, surface_, surface_,
@@ -113,11 +114,15 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         const QString name = displayTitle(file);
         QWidget* window = host_ ? host_.data() : screen_;
         window->setWindowTitle(hostTitle_.isEmpty() ? name : name + " — " + hostTitle_);
+        if (played_) {
+            played_(file);
+        }
     }
 
     MediaPlayerController* screen() const { return screen_; }
 
   private:
+    const std::function<void(const MediaFile&)> played_;
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<ForwardingSubtitleRender> subtitles_;
     MediaPlayerController* screen_;
