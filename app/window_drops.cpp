@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -71,6 +72,7 @@ bool WindowDrops::eventFilter(QObject* watched, QEvent* event) {
             if (paths.empty() && addresses.empty()) {
                 drag->ignore();
             } else {
+                offered_ = {paths, addresses};
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
             }
@@ -80,6 +82,16 @@ bool WindowDrops::eventFilter(QObject* watched, QEvent* event) {
             auto* drop = static_cast<QDropEvent*>(event);
             std::vector<std::string> paths, addresses;
             split(*drop->mimeData(), paths, addresses);
+            // Some sources no longer hand their data over once the button is let go: what
+            // they offered while the drag moved is what they drop.
+            if (paths.empty() && addresses.empty()) {
+                std::tie(paths, addresses) = offered_;
+            }
+            offered_ = {};
+            if (paths.empty() && addresses.empty()) {
+                drop->ignore();
+                return true;
+            }
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
             // After the drag source has its answer: a password screen or a dialog must not

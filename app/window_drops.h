@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -56,6 +57,8 @@ class WindowDrops : public QObject {
     QWidget* const window_;
     const Targets targets_;
     QPointer<ProgressOverlay> progress_;
+    // The paths and addresses of the drag under way, as last offered.
+    std::pair<std::vector<std::string>, std::vector<std::string>> offered_;
 };
 
 }  // namespace lorvane

@@ -4,10 +4,12 @@ Ctrl+O and Ctrl+L, the list of items played last, and drops from another program
 journeys.py is: `open_journeys.py LORVANE MEDIA WORK NAME`."""
 
 import functools
+import hashlib
 import http.server
 import os
 import shutil
 import sqlite3
+import subprocess
 import sys
 import threading
 
@@ -183,7 +185,123 @@ def journey_recent(desktop):
         os.path.join(desktop.home, "Library", "Recent")).read().strip())
 
 
+def set_code_and_lock(desktop, folder, code="1234"):
+    """The application's code and a locked folder, as the lock button leaves them."""
+    digest = hashlib.sha256(code.encode()).digest()
+    wait_for("the library to exist", lambda: os.path.exists(desktop.database()))
+    with sqlite3.connect(desktop.database(), timeout=30) as store:
+        store.execute("UPDATE Settings SET password = ?", (digest,))
+        store.execute("INSERT INTO PasswordFolder (path) VALUES (?)", (folder,))
+
+
+def drag(desktop, items, x, y):
+    """Drags `items` from another program (a real XDND source) and lets go over the point x, y
+    of the window; returns what the source was told."""
+    source = subprocess.Popen([os.environ["LORVANE_DRAG_SOURCE"], *items], env=desktop.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        window = wait_for("the drag source's window", lambda: desktop.run(
+            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(source.pid),
+             "--name", "Drag Source"], check=False).split()[:1])[0]
+        desktop.run(["xdotool", "windowmove", "--sync", window, "0", "0"])
+        desktop.run(["xdotool", "windowactivate", "--sync", window], check=False)
+        left, top, width, height = desktop.geometry(window)
+        desktop.run(["xdotool", "mousemove", "--sync", str(left + width // 2),
+                     str(top + height // 2), "mousedown", "1"])
+        target_left, target_top, _, _ = desktop.geometry()
+        # Moves on the way, as a hand makes them: the drag starts, then enters the window.
+        for step in range(1, 9):
+            desktop.run(["xdotool", "mousemove", "--sync",
+                         str(left + width // 2 + (target_left + x - left - width // 2) * step // 8),
+                         str(top + height // 2 + (target_top + y - top - height // 2) * step // 8)])
+        desktop.run(["xdotool", "mousemove", "--sync", str(target_left + x + 1),
+                     str(target_top + y + 1)])
+        desktop.run(["xdotool", "mouseup", "1"])
+        outcome = source.stdout.readline().strip()
+        return outcome
+    finally:
+        source.terminate()
+        source.wait(timeout=30)
+
+
+def journey_drop_on_file_manager(desktop):
+    """Files and a folder dragged from another program onto the file manager are copied into the
+    folder it shows, under new names where one is taken; a file taken from a locked folder asks
+    for its code first."""
+    home = desktop.env["HOME"]
+    songs_in(desktop, os.path.join(home, "Album"))
+    inbox = os.path.join(desktop.documents, "Inbox")
+    os.makedirs(inbox)
+    private = os.path.join(desktop.documents, "Private")
+    songs_in(desktop, private, 1)
+    desktop.start_app()
+    set_code_and_lock(desktop, private)
+    _, _, width, height = desktop.geometry()
+    journeys.open_row(desktop, 0, "the folder Inbox", region=(0, 0, width, 44))
+    before = desktop.wait_for_calm("the empty folder")
+    album = os.path.join(home, "Album")
+    outcome = drag(desktop, [os.path.join(album, "01 song.mp3"), album], width // 2, height // 2)
+    assert outcome == "dropped copy", outcome
+    wait_for("the copies in the folder", lambda: os.path.isfile(
+        os.path.join(inbox, "01 song.mp3")) and os.path.isfile(
+        os.path.join(inbox, "Album", "02 song.mp3")))
+    desktop.wait_for_change(before, "the copies listed")
+    desktop.wait_for_calm("the folder's list")
+    desktop.screenshot("dropped-into-folder")
+    assert os.path.isfile(os.path.join(album, "01 song.mp3")), "the original stays"
+
+    # The same name again: a second copy beside the first.
+    drag(desktop, [os.path.join(album, "01 song.mp3")], width // 2, height // 2)
+    wait_for("a copy under a new name", lambda: os.path.isfile(
+        os.path.join(inbox, "01 song 2.mp3")))
+
+    # Out of a locked folder: the code first.
+    locked_song = os.path.join(private, "01 song.mp3")
+    listed = desktop.wait_for_calm("the folder's list")
+    drag(desktop, [locked_song], width // 2, height // 2)
+    desktop.wait_for_change(listed, "the code asked", region=(0, 0, width, 44))
+    desktop.wait_for_calm("the code's screen")
+    desktop.screenshot("drop-asks-code")
+    assert not os.path.exists(os.path.join(inbox, "01 song 3.mp3"))
+    desktop.activate()  # the drag began in the other program's window
+    desktop.type("1234")
+    wait_for("the locked folder's song copied once the code is typed", lambda: os.path.isfile(
+        os.path.join(inbox, "01 song 3.mp3")))
+
+
+def journey_drop_on_player(desktop):
+    """A folder dragged onto the playing film plays its songs; an address dragged from a
+    browser plays too."""
+    served = os.path.join(desktop.work, "served")
+    os.makedirs(served)
+    shutil.copy(os.path.join(desktop.media, "journey_song2.mp3"), os.path.join(served, "s.mp3"))
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(QuietHandler, directory=served))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        home = desktop.env["HOME"]
+        songs_in(desktop, os.path.join(home, "Album"))
+        shutil.copy(os.path.join(desktop.media, "journey_film.mkv"),
+                    os.path.join(desktop.documents, "Journey Film.mkv"))
+        desktop.start_app()
+        journeys.open_row(desktop, 0, "the player")
+        journeys.film_playing(desktop)
+        _, _, width, height = desktop.geometry()
+        outcome = drag(desktop, [os.path.join(home, "Album")], width // 2, height // 2)
+        assert outcome == "dropped copy", outcome
+        desktop.wait_for_title("Journey Song 1")
+        wait_for("the songs to play", lambda: desktop.mpris("status") == "Playing")
+        desktop.screenshot("dropped-on-player")
+        drag(desktop, [f"http://127.0.0.1:{server.server_address[1]}/s.mp3"], width // 2,
+             height // 2)
+        desktop.wait_for_title("Journey Song 2")
+    finally:
+        server.shutdown()
+
+
 OPEN_JOURNEYS = {
+    "drop_on_file_manager": journey_drop_on_file_manager,
+    "drop_on_player": journey_drop_on_player,
     "open_files": journey_open_files,
     "open_location": journey_open_location,
     "recent": journey_recent,
