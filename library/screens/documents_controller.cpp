@@ -225,13 +225,11 @@ void DocumentsController::updateButtons() {
     const std::vector<int> rows = selectedRows();
     const bool searching = isSearching();
     const bool selection = !rows.empty();
-    const bool folderSelected =
-        std::any_of(rows.begin(), rows.end(), [this](int row) { return model_->item(row).isDir; });
     addFolder_->setEnabled(!searching && !selection);
     lock_->setEnabled(!searching && !selection);
     delete_->setEnabled(!searching && selection);
     rename_->setEnabled(!searching && rows.size() == 1);
-    move_->setEnabled(!searching && selection && !folderSelected);
+    move_->setEnabled(!searching && selection);
     const bool everything =
         model_->rowCount() > 0 && static_cast<int>(rows.size()) == model_->rowCount();
     selectAll_->setText(everything ? lorvaneText("Deselect All") : lorvaneText("Select All"));

@@ -24,11 +24,12 @@ constexpr int kPathRole = Qt::UserRole + 1;
 SelectFolderController::SelectFolderController(std::string path, std::string currentFolder,
                                                QString title,
                                                SelectFolderControllerDelegate* delegate,
-                                               QWidget* parent)
+                                               LockCheck isLocked, QWidget* parent)
     : ViewController(parent),
       path_(std::move(path)),
       currentFolder_(std::move(currentFolder)),
       delegate_(delegate),
+      isLocked_(std::move(isLocked)),
       list_(new QListWidget(this)) {
     setObjectName(QStringLiteral("selectFolderController"));
     setTitle(title);
@@ -47,15 +48,21 @@ SelectFolderController::SelectFolderController(std::string path, std::string cur
     list_->setObjectName(QStringLiteral("folderList"));
     list_->setAccessibleName(lorvaneText("Folders"));
     list_->setIconSize(QSize(53, 30));
-    std::vector<std::string> names = listFolder(path_);
+    const bool private_ = isLocked_ && isLocked_(path_);
+    std::vector<std::string> names = private_ ? std::vector<std::string>() : listFolder(path_);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string folder = path_ + "/" + name;
         if (!isDirectory(folder)) {
             continue;
         }
-        auto* row = new QListWidgetItem(images::icon(QStringLiteral("FolderPlaceholder")),
-                                        QFile::decodeName(QByteArray::fromStdString(name)), list_);
+        const bool locked = isLocked_ && isLocked_(folder);
+        const QString text = QFile::decodeName(QByteArray::fromStdString(name));
+        auto* row =
+            new QListWidgetItem(images::icon(locked ? QStringLiteral("LockFolderPlaceholder")
+                                                    : QStringLiteral("FolderPlaceholder")),
+                                text, list_);
+        row->setData(Qt::AccessibleTextRole, locked ? lorvaneText("%1, locked").arg(text) : text);
         row->setData(kPathRole, QByteArray::fromStdString(folder));
         row->setSizeHint(QSize(0, 44));
     }
@@ -74,7 +81,7 @@ void SelectFolderController::openRow(int row) {
     const QString name = list_->item(row)->text();
     if (NavigationController* navigation = navigationController()) {
         navigation->pushViewController(
-            new SelectFolderController(folder, currentFolder_, name, delegate_));
+            new SelectFolderController(folder, currentFolder_, name, delegate_, isLocked_));
     }
 }
 

@@ -208,9 +208,9 @@ TEST_F(DocumentsControllerTest, EditingButtonsFollowTheSelection) {
     const Case cases[] = {
         {{}, true, false, false, false, true},
         {{"a.txt"}, false, true, true, true, false},
-        {{"Folder"}, false, false, true, true, false},
+        {{"Folder"}, false, true, true, true, false},
         {{"a.txt", "b.txt"}, false, true, false, true, false},
-        {{"Folder", "a.txt"}, false, false, false, true, false},
+        {{"Folder", "a.txt"}, false, true, false, true, false},
     };
     for (const Case& c : cases) {
         selectNames(root, c.selected);
