@@ -299,7 +299,41 @@ def journey_drop_on_player(desktop):
         server.shutdown()
 
 
+def journey_music_folder(desktop):
+    """A song of the desktop's Music folder with a cover.jpg beside it plays as one from
+    Documents would: the cover on the screen and for remote controls, the equalizer there."""
+    album = os.path.join(desktop.env["HOME"], "Music", "Bleu")
+    os.makedirs(album)
+    shutil.copy(os.path.join(desktop.media, "journey_plain_song.mp3"),
+                os.path.join(album, "01 deja vu.mp3"))
+    shutil.copy(os.path.join(desktop.media, "journey_cover.jpg"), os.path.join(album, "cover.jpg"))
+    desktop.start_app()
+    before = desktop.wait_for_calm("Documents")
+    desktop.click(30, 21)
+    desktop.wait_for_change(before, "the menu")
+    desktop.key("Home", "Down", "Down", "Down", "Return")  # Music and Videos
+    desktop.wait_for_change(before, "Music and Videos")
+    journeys.open_row(desktop, 1, "Music")  # after Movies
+    journeys.open_row(desktop, 0, "the album")
+    journeys.open_row(desktop, 0, "the player")
+    desktop.wait_for_title("Déjà Vu")
+
+    def blue(r, g, b):
+        return b > 180 and r < 60 and 60 < g < 130
+    shown = desktop.wait_for_picture("the cover beside the song",
+                                     lambda picture: picture.share(blue) > 0.05)
+    desktop.screenshot("music-folder-song")
+    art = wait_for("the cover for remote controls", lambda: desktop.mpris(
+        "metadata", "mpris:artUrl"))
+    assert art.startswith("file://") and os.path.isfile(art[len("file://"):]), art
+    desktop.key("e")
+    desktop.wait_for_picture("the equalizer", lambda picture: picture.share(blue) < 0.02 and
+                             picture.difference(shown) > 1)
+    desktop.screenshot("music-folder-equalizer")
+
+
 OPEN_JOURNEYS = {
+    "music_folder": journey_music_folder,
     "drop_on_file_manager": journey_drop_on_file_manager,
     "drop_on_player": journey_drop_on_player,
     "open_files": journey_open_files,
