@@ -42,11 +42,15 @@ void split(const QMimeData& data, std::vector<std::string>& paths,
             addresses.push_back(url.toString().toStdString());
         }
     }
-    // A browser's link dragged as text.
+    // A browser's link dragged as text, or a list of file URLs that came only as text.
     if (paths.empty() && addresses.empty() && data.hasText()) {
-        const std::string text = data.text().trimmed().toStdString();
-        if (isAddress(text)) {
-            addresses.push_back(text);
+        for (const QString& line : data.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QUrl url(line.trimmed());
+            if (url.isLocalFile()) {
+                paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+            } else if (isAddress(line.trimmed().toStdString())) {
+                addresses.push_back(line.trimmed().toStdString());
+            }
         }
     }
 }
@@ -64,6 +68,16 @@ bool WindowDrops::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (pending_) {
+                // After the activation has been handled: focus lands where it was first.
+                runOnMain([self = QPointer(this)] {
+                    if (self && self->pending_) {
+                        std::exchange(self->pending_, nullptr)();
+                    }
+                });
+            }
+            return QObject::eventFilter(watched, event);
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
@@ -131,13 +145,28 @@ void WindowDrops::dropped(const std::vector<std::string>& paths,
         copy(paths, folder);
         return;
     }
-    // The code of the folder an item is taken from, as for a move out of it.
+    // The code of the folder an item is taken from, as for a move out of it. It is typed here:
+    // the screen that asks for it comes once the window has the keyboard back from the program
+    // the drag came from (or the user clicks it), so that the digits reach its field.
     QPointer<WindowDrops> self = this;
-    targets_.opener->requestCode([self, paths, folder] {
+    whenActive([self, paths, folder] {
         if (self) {
-            self->copy(paths, folder);
+            self->targets_.opener->requestCode([self, paths, folder] {
+                if (self) {
+                    self->copy(paths, folder);
+                }
+            });
         }
     });
+}
+
+void WindowDrops::whenActive(std::function<void()> action) {
+    if (window_->isActiveWindow()) {
+        action();
+        return;
+    }
+    pending_ = std::move(action);
+    window_->activateWindow();
 }
 
 void WindowDrops::copy(std::vector<std::string> paths, std::string folder) {

@@ -53,10 +53,13 @@ class WindowDrops : public QObject {
   private:
     void dropped(const std::vector<std::string>& paths, const std::vector<std::string>& addresses);
     void copy(std::vector<std::string> paths, std::string folder);
+    // Runs `action` now if the window has the keyboard, else once it has it again.
+    void whenActive(std::function<void()> action);
 
     QWidget* const window_;
     const Targets targets_;
     QPointer<ProgressOverlay> progress_;
+    std::function<void()> pending_;  // waiting for the window to be active
     // The paths and addresses of the drag under way, as last offered.
     std::pair<std::vector<std::string>, std::vector<std::string>> offered_;
 };

@@ -1,8 +1,8 @@
 // A small X client for the journeys that drags files and addresses onto another window, as a
 // desktop's file manager or browser does: `drag_source ITEM...` shows a window titled "Drag
 // Source"; a press of the left button in it starts an XDND drag of the items (paths become
-// file URLs), and the outcome is printed as one line ("dropped copy", "dropped none") when the
-// button is let go.
+// file URLs): "dragging" is printed once the drag runs, and its outcome as one line ("dropped
+// copy", "dropped none") when the button is let go.
 #include <cstdio>
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -33,6 +34,11 @@ class Source : public QLabel {
         data->setUrls(urls_);
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
+        // Said from inside the drag's own loop: from then on the pointer's moves drag.
+        QTimer::singleShot(0, [] {
+            std::printf("dragging\n");
+            std::fflush(stdout);
+        });
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
         std::printf("dropped %s\n", action == Qt::CopyAction   ? "copy"
                                     : action == Qt::LinkAction ? "link"

@@ -17,6 +17,10 @@ README_SHOTS = {
     "audio-tracks": "docs/screenshots/audio-tracks.png",
     "audio-player": "docs/screenshots/audio-player.png",
     "equalizer": "docs/screenshots/equalizer.png",
+    "empty-documents": "docs/screenshots/empty-documents.png",
+    "empty-documents-recent": "docs/screenshots/recent-in-documents.png",
+    "recent": "docs/screenshots/recent.png",
+    "open-files-dialog": "docs/screenshots/open-files.png",
 }
 
 FILM_SECONDS = 60.0

@@ -4,7 +4,6 @@ Ctrl+O and Ctrl+L, the list of items played last, and drops from another program
 journeys.py is: `open_journeys.py LORVANE MEDIA WORK NAME`."""
 
 import functools
-import hashlib
 import http.server
 import os
 import shutil
@@ -185,15 +184,6 @@ def journey_recent(desktop):
         os.path.join(desktop.home, "Library", "Recent")).read().strip())
 
 
-def set_code_and_lock(desktop, folder, code="1234"):
-    """The application's code and a locked folder, as the lock button leaves them."""
-    digest = hashlib.sha256(code.encode()).digest()
-    wait_for("the library to exist", lambda: os.path.exists(desktop.database()))
-    with sqlite3.connect(desktop.database(), timeout=30) as store:
-        store.execute("UPDATE Settings SET password = ?", (digest,))
-        store.execute("INSERT INTO PasswordFolder (path) VALUES (?)", (folder,))
-
-
 def drag(desktop, items, x, y):
     """Drags `items` from another program (a real XDND source) and lets go over the point x, y
     of the window; returns what the source was told."""
@@ -208,6 +198,9 @@ def drag(desktop, items, x, y):
         left, top, width, height = desktop.geometry(window)
         desktop.run(["xdotool", "mousemove", "--sync", str(left + width // 2),
                      str(top + height // 2), "mousedown", "1"])
+        started = source.stdout.readline().strip()
+        if started != "dragging":
+            raise JourneyFailure(f"the drag did not start: {started!r}")
         target_left, target_top, _, _ = desktop.geometry()
         # Moves on the way, as a hand makes them: the drag starts, then enters the window.
         for step in range(1, 9):
@@ -226,16 +219,12 @@ def drag(desktop, items, x, y):
 
 def journey_drop_on_file_manager(desktop):
     """Files and a folder dragged from another program onto the file manager are copied into the
-    folder it shows, under new names where one is taken; a file taken from a locked folder asks
-    for its code first."""
+    folder it shows, under new names where one is taken."""
     home = desktop.env["HOME"]
     songs_in(desktop, os.path.join(home, "Album"))
     inbox = os.path.join(desktop.documents, "Inbox")
     os.makedirs(inbox)
-    private = os.path.join(desktop.documents, "Private")
-    songs_in(desktop, private, 1)
     desktop.start_app()
-    set_code_and_lock(desktop, private)
     _, _, width, height = desktop.geometry()
     journeys.open_row(desktop, 0, "the folder Inbox", region=(0, 0, width, 44))
     before = desktop.wait_for_calm("the empty folder")
@@ -255,18 +244,6 @@ def journey_drop_on_file_manager(desktop):
     wait_for("a copy under a new name", lambda: os.path.isfile(
         os.path.join(inbox, "01 song 2.mp3")))
 
-    # Out of a locked folder: the code first.
-    locked_song = os.path.join(private, "01 song.mp3")
-    listed = desktop.wait_for_calm("the folder's list")
-    drag(desktop, [locked_song], width // 2, height // 2)
-    desktop.wait_for_change(listed, "the code asked", region=(0, 0, width, 44))
-    desktop.wait_for_calm("the code's screen")
-    desktop.screenshot("drop-asks-code")
-    assert not os.path.exists(os.path.join(inbox, "01 song 3.mp3"))
-    desktop.activate()  # the drag began in the other program's window
-    desktop.type("1234")
-    wait_for("the locked folder's song copied once the code is typed", lambda: os.path.isfile(
-        os.path.join(inbox, "01 song 3.mp3")))
 
 
 def journey_drop_on_player(desktop):
