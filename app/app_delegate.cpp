@@ -9,14 +9,17 @@
 #include <QStandardPaths>
 
 #include "app/folder_lock_prompt.h"
+#include "app/media_opener.h"
 #include "app/menu_controller.h"
 #include "app/preferences.h"
 #include "app/support_mail.h"
+#include "app/window_geometry.h"
 #include "app/window_player_presenter.h"
 #include "app/window_state_keys.h"
 #include "library/backup_attribute.h"
 #include "library/database.h"
 #include "library/device_library_index.h"
+#include "library/recent_items.h"
 #include "library/screens/documents_controller.h"
 #include "library/screens/media_item_list.h"
 #include "library/upnp/ssdp_discovery.h"
@@ -75,6 +78,7 @@ void AppDelegate::launch() {
     window_->setWindowIcon(images::icon(QStringLiteral("AppIcon")));
     const std::string libraryIndex = DeviceLibraryIndex::pathNextTo(paths_.database());
     presenter_->setLibraryIndex(libraryIndex);
+    const OpenParts open = openParts();
     // The device library is the desktop's own Music and Videos folders.
     menu_ = new MenuController(
         window_.get(),
@@ -82,7 +86,12 @@ void AppDelegate::launch() {
          paths_.streams(),
          QStandardPaths::writableLocation(QStandardPaths::MusicLocation).toStdString(),
          QStandardPaths::writableLocation(QStandardPaths::MoviesLocation).toStdString(),
-         libraryIndex});
+         libraryIndex, nullptr, recent_,
+         [opener = opener_.get()](const std::string& key) {
+             return opener->insideLockedFolder(key);
+         },
+         open.files, open.location});
+    attachDrops();
     presenter_->setHost(window_.get());
     new WindowStateKeys(window_.get());
     // A list showing the record the player just stored redraws its row (position, preview).
@@ -95,7 +104,7 @@ void AppDelegate::launch() {
                              list->updateMediaFile(file);
                          }
                      });
-    window_->resize(1100, 720);
+    new WindowGeometry(window_.get(), QSize(1100, 720));
     window_->show();
     menu_->checkStartPassword();
 }

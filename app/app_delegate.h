@@ -6,12 +6,16 @@
 
 #include "platform/paths.h"
 
+class QAction;
+
 namespace lorvane {
 
 class Database;
 class FolderLockPrompt;
+class MediaOpener;
 class MenuController;
 class OperationQueue;
+class RecentItems;
 class RootViewController;
 class SupportMail;
 class WindowPlayerPresenter;
@@ -41,8 +45,17 @@ class AppDelegate {
     const std::shared_ptr<Database>& database() const { return database_; }
     RootViewController* window() const { return window_.get(); }
     MenuController* menu() const { return menu_; }
+    MediaOpener* opener() const { return opener_.get(); }
 
   private:
+    // Opening from outside the lists and the items played last (app_delegate_opening.cpp).
+    struct OpenParts {
+        QAction* files;
+        QAction* location;
+    };
+    OpenParts openParts();
+    void attachDrops();
+
     const Paths paths_;
     std::unique_ptr<OperationQueue> backupQueue_;
     std::atomic<int> backupGeneration_ = 0;  // a walk stops once a newer one is asked for
@@ -51,6 +64,8 @@ class AppDelegate {
     std::unique_ptr<WindowPlayerPresenter> presenter_;
     std::unique_ptr<FolderLockPrompt> lockPrompt_;
     std::unique_ptr<SupportMail> supportMail_;
+    std::shared_ptr<RecentItems> recent_;
+    std::unique_ptr<MediaOpener> opener_;
     std::unique_ptr<RootViewController> window_;
     MenuController* menu_ = nullptr;  // owned by window_
 };

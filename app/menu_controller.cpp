@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/empty_documents_view.h"
 #include "app/file_manager_controller.h"
 #include "app/folder_lock_prompt.h"
 #include "app/network_resources.h"
@@ -22,6 +23,7 @@
 #include "library/screens/ipod_library_controller.h"
 #include "library/screens/password_controller.h"
 #include "library/screens/player_presenter.h"
+#include "library/screens/recent_controller.h"
 #include "library/screens/stream_manager_controller.h"
 #include "library/screens/upnp_controller.h"
 #include "platform/defaults.h"
@@ -48,6 +50,7 @@ struct RowInfo {
 // The menu's rows, in their order.
 constexpr RowInfo kRows[MenuController::RowCount] = {
     {QT_TRANSLATE_NOOP("Lorvane", "File Manager"), "MenuFileManager", "fileManagerRow"},
+    {QT_TRANSLATE_NOOP("Lorvane", "Recent"), "MenuRecent", "recentRow"},
     {QT_TRANSLATE_NOOP("Lorvane", "Streams"), "MenuStreams", "streamsRow"},
     {QT_TRANSLATE_NOOP("Lorvane", "Music and Videos"), "MenuLibrary", "iPodLibraryRow"},
     {QT_TRANSLATE_NOOP("Lorvane", "UPnP/DLNA"), "MenuUPnP", "upnpRow"},
@@ -147,7 +150,7 @@ QListWidget::item:selected { background: %3; color: white; }
 
     fileManager_ = new FileManagerController(dependencies_.documents, dependencies_.database,
                                              dependencies_.presenter, dependencies_.lockPrompt,
-                                             &makeDocumentsController);
+                                             documentsScreens());
     connect(fileManager_, &FileManagerController::revealMenuRequested, root_,
             [this] { root_->toggleMenu(); });
     auto* streams = new StreamManagerController(dependencies_.streams, dependencies_.database,
@@ -163,12 +166,39 @@ QListWidget::item:selected { background: %3; color: white; }
     upnp_ = makeManager(new UPnPController({dependencies_.database, dependencies_.presenter,
                                             dependencies_.discovery}),
                         QStringLiteral("upnpManager"));
+    if (dependencies_.recent) {
+        recent_ =
+            makeManager(new RecentController(recentEnvironment()), QStringLiteral("recentManager"));
+    }
 
     root_->setUnderLeftWidget(this);
     const bool streamsFirst = Defaults::integer(kCurrentManagerPreference, 0) != 0;
     QWidget* first = streamsFirst ? static_cast<QWidget*>(streams_) : fileManager_;
     root_->setTopWidget(first);
     list_->setCurrentRow(streamsFirst ? StreamsRow : FileManagerRow);
+}
+
+RecentEnvironment MenuController::recentEnvironment() const {
+    return {dependencies_.database, dependencies_.presenter, dependencies_.recent,
+            dependencies_.hiddenRecent};
+}
+
+// The root list of Documents says, while it is empty, how files get there and lists the items
+// played last.
+FileManagerController::FolderScreenFactory MenuController::documentsScreens() const {
+    if (!dependencies_.recent || !dependencies_.openFiles || !dependencies_.openLocation) {
+        return &makeDocumentsController;
+    }
+    return [recent = recentEnvironment(), openFiles = dependencies_.openFiles,
+            openLocation = dependencies_.openLocation](FileManagerController* owner,
+                                                       const std::string& path, bool root) {
+        ViewController* screen = makeDocumentsController(owner, path, root);
+        if (auto* documents = qobject_cast<DocumentsController*>(screen); documents && root) {
+            new EmptyDocumentsView(documents, new RecentController(recent), openFiles,
+                                   openLocation);
+        }
+        return screen;
+    };
 }
 
 NavigationController* MenuController::makeManager(ViewController* root, const QString& objectName) {
@@ -195,6 +225,8 @@ QWidget* MenuController::managerForRow(int row) const {
             return library_;
         case UPnPRow:
             return upnp_;
+        case RecentRow:
+            return recent_;
         default:
             return nullptr;
     }
@@ -230,7 +262,10 @@ void MenuController::selectRow(int row) {
         }
         case IPodLibraryRow:
         case UPnPRow:
-            showManager(managerForRow(row));
+        case RecentRow:
+            if (QWidget* manager = managerForRow(row)) {
+                showManager(manager);
+            }
             return;
         case HttpServerRow: {
             auto* screen = new HTTPFileManagerController(

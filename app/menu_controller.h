@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/file_manager_controller.h"
+#include "library/screens/recent_controller.h"
+
+class QAction;
 class QListWidget;
 
 namespace lorvane {
@@ -18,6 +23,7 @@ class FolderLockPrompt;
 class MediaServerDiscovery;
 class NavigationController;
 class PlayerPresenter;
+class RecentItems;
 class RootViewController;
 class SupportMail;
 class TransferScreenReports;
@@ -32,6 +38,7 @@ class MenuController : public QWidget {
   public:
     enum Row {
         FileManagerRow,
+        RecentRow,
         StreamsRow,
         IPodLibraryRow,
         UPnPRow,
@@ -55,6 +62,13 @@ class MenuController : public QWidget {
         std::string libraryIndex;
         // Where the media server list finds servers; none: the list stays empty.
         MediaServerDiscovery* discovery = nullptr;
+        // The items played last, and which of them may not be listed (locked folders); none:
+        // no Recent screen.
+        std::shared_ptr<RecentItems> recent;
+        std::function<bool(const std::string& key)> hiddenRecent;
+        // The window's open actions, offered by an empty Documents.
+        QAction* openFiles = nullptr;
+        QAction* openLocation = nullptr;
     };
 
     // Becomes the menu of `root` and puts the remembered manager on top.
@@ -71,12 +85,15 @@ class MenuController : public QWidget {
     FileManagerController* fileManager() const { return fileManager_; }
     NavigationController* streamsManager() const { return streams_; }
     NavigationController* upnpManager() const { return upnp_; }
+    NavigationController* recentManager() const { return recent_; }
     QWidget* managerForRow(int row) const;
     // The window-modal sheet presented over the window, if any.
     QDialog* presentedSheet() const { return sheet_; }
 
   private:
     NavigationController* makeManager(ViewController* root, const QString& objectName);
+    RecentEnvironment recentEnvironment() const;
+    FileManagerController::FolderScreenFactory documentsScreens() const;
     void showManager(QWidget* manager);
     void presentSheet(NavigationController* content, const QString& objectName);
     void presentTransferScreen(FileManagerScreen* screen, const QString& name);
@@ -89,6 +106,7 @@ class MenuController : public QWidget {
     NavigationController* streams_;
     NavigationController* library_;
     NavigationController* upnp_;
+    NavigationController* recent_ = nullptr;
     QPointer<QDialog> sheet_;
     // Where the transfer screens' reports go: the database's records follow the files.
     std::shared_ptr<TransferScreenReports> transferReports_;

@@ -46,7 +46,11 @@ PlayerSession::BackendFactory makePlayBackends(const PlayOptions& options,
     };
     // Only the engine writes WAV files.
     const std::string backend = writesWav ? std::string("engine") : options.backend;
-    return [backend, make](const MediaFile& file) -> std::shared_ptr<MediaPlayerProtocol> {
+    LibraryKeyResolver resolver = [libraryIndex](const std::string& key) {
+        return resolveDeviceLibraryKey(key, libraryIndex);
+    };
+    return [backend, make,
+            resolver](const MediaFile& file) -> std::shared_ptr<MediaPlayerProtocol> {
         if (backend != "auto") {
             return make(backend == "system");
         }
@@ -54,7 +58,8 @@ PlayerSession::BackendFactory makePlayBackends(const PlayOptions& options,
         // background while the main thread goes on, as in the player's window.
         const bool acceleration = Defaults::boolean(kHardwareAccelerationPreference, true);
         return ChosenMediaPlayer::create(
-            [file, acceleration] { return chooseBackend(file, acceleration); }, make);
+            [file, acceleration, resolver] { return chooseBackend(file, acceleration, resolver); },
+            make);
     };
 }
 

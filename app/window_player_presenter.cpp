@@ -29,7 +29,8 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
   public:
     Visit(WindowPlayerPresenter& owner, std::shared_ptr<Database> database, QWidget* host,
           std::string libraryIndex)
-        : surface_(std::make_shared<GLVideoRender>(960, 540)),
+        : played_(owner.played_),
+          surface_(std::make_shared<GLVideoRender>(960, 540)),
           subtitles_(std::make_shared<ForwardingSubtitleRender>()) {
         auto graph = std::make_shared<AudioGraph>(std::make_unique<SdlAudioSink>());
         auto outputs =
@@ -43,7 +44,9 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
             // the spinner shows meanwhile.
             const bool acceleration = Defaults::boolean(kHardwareAccelerationPreference, true);
             return std::static_pointer_cast<MediaPlayerProtocol>(ChosenMediaPlayer::create(
-                [file, acceleration] { return chooseBackend(file, acceleration); },
+                [file, acceleration, resolver] {
+                    return chooseBackend(file, acceleration, resolver);
+                },
                 [outputs, resolver](bool system) -> std::shared_ptr<MediaPlayerProtocol> {
                     if (system) {
                         auto player = AVMediaPlayer::create(outputs);
@@ -114,11 +117,15 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         const QString name = displayTitle(file);
         QWidget* window = host_ ? host_.data() : screen_;
         window->setWindowTitle(hostTitle_.isEmpty() ? name : name + " — " + hostTitle_);
+        if (played_) {
+            played_(file);
+        }
     }
 
     MediaPlayerController* screen() const { return screen_; }
 
   private:
+    const std::function<void(const MediaFile&)> played_;
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<ForwardingSubtitleRender> subtitles_;
     MediaPlayerController* screen_;

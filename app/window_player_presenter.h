@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,11 @@ class WindowPlayerPresenter : public QObject, public PlayerPresenter {
     bool isPresentingMediaPlayer() const override;
     void dismissMediaPlayer(bool animated) override;
 
+    // Told of every item that starts to play (for the list of items played last).
+    void setPlayedObserver(std::function<void(const MediaFile&)> observer) {
+        played_ = std::move(observer);
+    }
+
     // The screen shown now, or null.
     MediaPlayerController* screen() const;
 
@@ -53,6 +59,7 @@ class WindowPlayerPresenter : public QObject, public PlayerPresenter {
     const std::shared_ptr<Database> database_;
     QPointer<QWidget> host_;
     std::string libraryIndex_;
+    std::function<void(const MediaFile&)> played_;
     std::unique_ptr<Visit> visit_;
     int generation_ = 0;  // counts visits, so that a late end of an old one is ignored
 };

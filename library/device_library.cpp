@@ -65,12 +65,12 @@ void setCodecs(const std::string& path, MediaFile& record, bool video) {
         }
         if (video && codec->codec_type == AVMEDIA_TYPE_VIDEO && !haveVideo) {
             haveVideo = true;
-            record.videoCodec = fourCharacterCode(codec->codec_id, codec->codec_tag);
+            record.videoCodec = avcodec_get_name(codec->codec_id);
             record.width = codec->width;
             record.height = codec->height;
         } else if (codec->codec_type == AVMEDIA_TYPE_AUDIO && !haveAudio) {
             haveAudio = true;
-            record.audioCodec = fourCharacterCode(codec->codec_id, codec->codec_tag);
+            record.audioCodec = avcodec_get_name(codec->codec_id);
         }
     }
 }
@@ -94,41 +94,6 @@ std::string deviceLibraryKey(uint64_t id) {
 
 bool isDeviceLibraryKey(const std::string& text) {
     return text.starts_with(kDeviceLibraryKeyPrefix);
-}
-
-std::string fourCharacterCode(int codecId, uint32_t codecTag) {
-    static const std::map<int, const char*> codes = {
-        {AV_CODEC_ID_H264, "avc1"},       {AV_CODEC_ID_HEVC, "hvc1"},
-        {AV_CODEC_ID_MPEG4, "mp4v"},      {AV_CODEC_ID_MPEG2VIDEO, "mp2v"},
-        {AV_CODEC_ID_MPEG1VIDEO, "mp1v"}, {AV_CODEC_ID_H263, "s263"},
-        {AV_CODEC_ID_VP8, "vp08"},        {AV_CODEC_ID_VP9, "vp09"},
-        {AV_CODEC_ID_AV1, "av01"},        {AV_CODEC_ID_MJPEG, "jpeg"},
-        {AV_CODEC_ID_PRORES, "apcn"},     {AV_CODEC_ID_AAC, "mp4a"},
-        {AV_CODEC_ID_MP3, ".mp3"},        {AV_CODEC_ID_MP2, ".mp2"},
-        {AV_CODEC_ID_AC3, "ac-3"},        {AV_CODEC_ID_EAC3, "ec-3"},
-        {AV_CODEC_ID_ALAC, "alac"},       {AV_CODEC_ID_FLAC, "fLaC"},
-        {AV_CODEC_ID_OPUS, "Opus"},       {AV_CODEC_ID_VORBIS, "vorb"},
-        {AV_CODEC_ID_PCM_S16LE, "lpcm"},  {AV_CODEC_ID_PCM_S16BE, "twos"},
-        {AV_CODEC_ID_PCM_S24LE, "lpcm"},  {AV_CODEC_ID_PCM_F32LE, "lpcm"},
-        {AV_CODEC_ID_AMR_NB, "samr"},     {AV_CODEC_ID_DTS, "dtsc"},
-    };
-    if (const auto known = codes.find(codecId); known != codes.end()) {
-        return known->second;
-    }
-    if (codecTag != 0) {
-        std::string code;
-        for (int i = 0; i < 4; ++i) {
-            const char c = static_cast<char>((codecTag >> (8 * i)) & 0xff);
-            code += (c >= 0x20 && c < 0x7f) ? c : ' ';
-        }
-        // Surrounding white space is not part of the code.
-        const auto first = code.find_first_not_of(' ');
-        const auto last = code.find_last_not_of(' ');
-        if (first != std::string::npos) {
-            return code.substr(first, last - first + 1);
-        }
-    }
-    return avcodec_get_name(static_cast<AVCodecID>(codecId));
 }
 
 DeviceLibrary::DeviceLibrary(std::string musicFolder, std::string videosFolder,
@@ -263,11 +228,9 @@ void DeviceLibrary::analyzeSong(const Item& item, MediaFile& record) {
     record.albumTrackNumber = probed.albumTrackNumber;
     record.albumTrackCount = probed.albumTrackCount;
     record.duration = probed.duration;
-    // Only the song's own artwork: a picture beside it is not part of the library item.
-    if (probed.defaultPreviewImage) {
-        record.previewImage = probed.defaultPreviewImage;
-        record.defaultPreviewImage = probed.defaultPreviewImage;
-    }
+    // Pictured as in Documents: its own artwork, else the cover beside it.
+    record.previewImage = probed.previewImage;
+    record.defaultPreviewImage = probed.defaultPreviewImage;
     setCodecs(item.path, record, false);
 }
 

@@ -43,8 +43,8 @@ class DeviceLibrary {
 
     // The first analysis of an item's record, as the library screens make it: a movie gets kind
     // 3, title, duration, picture size and codecs; a song kind 2, title, artist, album, track
-    // number and count, duration, audio codec and its artwork as both preview pictures. Codecs
-    // are four-character codes ("avc1", "mp4a").
+    // number and count, duration, audio codec and its artwork (else the cover beside it). Codecs
+    // are named as for the files in Documents ("h264", "aac"), so an item reads alike anywhere.
     static void analyzeMovie(const Item& item, MediaFile& record);
     static void analyzeSong(const Item& item, MediaFile& record);
 
@@ -72,9 +72,5 @@ uint64_t deviceLibraryItemId(const std::string& absolutePath);
 inline constexpr std::string_view kDeviceLibraryKeyPrefix = "ipod-library://item/";
 std::string deviceLibraryKey(uint64_t id);
 bool isDeviceLibraryKey(const std::string& text);
-
-// The four-character code of an FFmpeg codec ("avc1" for H.264, "mp4a" for AAC), falling back to
-// the stream's own tag, then to the codec's name.
-std::string fourCharacterCode(int codecId, uint32_t codecTag);
 
 }  // namespace lorvane

@@ -29,6 +29,9 @@ inline constexpr char kPreferredSubtitleLanguagesPreference[] = "PreferredSubtit
 // "off", "track" (the default) or "album"; the preamp in dB.
 inline constexpr char kReplayGainPreference[] = "ReplayGainPreference";
 inline constexpr char kReplayGainPreampPreference[] = "ReplayGainPreampPreference";
+// The port each server screen took last ("http", "ftp"), taken again while free.
+inline constexpr char kHTTPServerPortPreference[] = "HTTPServerPortPreference";
+inline constexpr char kFTPServerPortPreference[] = "FTPServerPortPreference";
 
 inline constexpr char kRefreshMediaFilesNotification[] = "RefreshMediaFilesNotification";
 inline constexpr char kUpdateBackupAttributeNotification[] = "UpdateBackupAttributeNotification";

@@ -45,6 +45,22 @@ void MprisPlayerAdaptor::setVolume(double volume) {
     service_.setVolume(volume);
 }
 
+QString MprisPlayerAdaptor::loopStatus() const {
+    return service_.loopStatus();
+}
+
+void MprisPlayerAdaptor::setLoopStatus(const QString& status) {
+    service_.setLoopStatus(status);
+}
+
+bool MprisPlayerAdaptor::shuffle() const {
+    return service_.shuffle();
+}
+
+void MprisPlayerAdaptor::setShuffle(bool shuffle) {
+    service_.setShuffle(shuffle);
+}
+
 qlonglong MprisPlayerAdaptor::position() const {
     return service_.position();
 }

@@ -88,6 +88,12 @@ void MprisService::playPause() {
     }
 }
 
+void MprisService::stop() {
+    if (canControlNow()) {
+        session_.dismiss();
+    }
+}
+
 void MprisService::next() {
     if (canControlNow()) {
         session_.nextTrack();
@@ -162,6 +168,35 @@ void MprisService::setRate(double rate) {
     session_.setSpeed(rate);
 }
 
+QString MprisService::loopStatus() const {
+    switch (session_.playlist()->repeatMode()) {
+        case PlayList::RepeatAll:
+            return QStringLiteral("Playlist");
+        case PlayList::RepeatOne:
+            return QStringLiteral("Track");
+        default:
+            return QStringLiteral("None");
+    }
+}
+
+void MprisService::setLoopStatus(const QString& status) {
+    if (status == QLatin1String("Playlist")) {
+        session_.setRepeatMode(PlayList::RepeatAll);
+    } else if (status == QLatin1String("Track")) {
+        session_.setRepeatMode(PlayList::RepeatOne);
+    } else if (status == QLatin1String("None")) {
+        session_.setRepeatMode(PlayList::RepeatNone);
+    }
+}
+
+bool MprisService::shuffle() const {
+    return session_.playlist()->randomShuffle();
+}
+
+void MprisService::setShuffle(bool shuffle) {
+    session_.setRandomShuffle(shuffle);
+}
+
 void MprisService::refuse(const QDBusMessage& call, const QString& text) {
     call.setDelayedReply(true);
     if (bus_) {
@@ -212,6 +247,10 @@ void MprisService::parametersChanged(const PlaybackParameters&) {
     refresh();
 }
 
+void MprisService::playModeChanged(int, bool) {
+    refresh();
+}
+
 void MprisService::clearMetadata() {
     duration_ = 0;
     trackId_ = kNoTrack;
@@ -228,6 +267,8 @@ QVariantMap MprisService::signalledProperties() const {
         {QStringLiteral("Metadata"), metadata_},
         {QStringLiteral("Volume"), volume()},
         {QStringLiteral("Rate"), rate()},
+        {QStringLiteral("LoopStatus"), loopStatus()},
+        {QStringLiteral("Shuffle"), shuffle()},
         {QStringLiteral("CanGoNext"), control},
         {QStringLiteral("CanGoPrevious"), control},
         {QStringLiteral("CanPlay"), control},

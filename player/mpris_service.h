@@ -42,8 +42,8 @@ class MprisService : public QObject, public PlayerSessionListener {
     void play();
     void pause();
     void playPause();
-    // Accepted, and nothing happens: the player has no stopped state to go to.
-    void stop() {}
+    // Leaves the player as its back button does, keeping the resume point.
+    void stop();
     void next();
     void previous();
     void seek(qlonglong offset);
@@ -56,6 +56,11 @@ class MprisService : public QObject, public PlayerSessionListener {
     void setVolume(double volume);
     double rate() const { return session_.speed(); }
     void setRate(double rate);
+    // "None", "Track" or "Playlist".
+    QString loopStatus() const;
+    void setLoopStatus(const QString& status);
+    bool shuffle() const;
+    void setShuffle(bool shuffle);
     // A file is loaded and the player is still there: remote events count.
     bool canControlNow() const;
     // ... and the file has a length to seek in.
@@ -71,6 +76,7 @@ class MprisService : public QObject, public PlayerSessionListener {
     void dismiss() override;
     void volumeChanged(float volume) override;
     void parametersChanged(const PlaybackParameters& parameters) override;
+    void playModeChanged(int repeatMode, bool randomShuffle) override;
 
   private:
     // The properties that are signalled when they change (all but the position).

@@ -340,10 +340,18 @@ void PlayerSession::finishPendingWork() {
 
 void PlayerSession::setRepeatMode(int repeatMode) {
     playlist_->setRepeatMode(repeatMode);
+    tellPlayMode();
 }
 
 void PlayerSession::setRandomShuffle(bool randomShuffle) {
     playlist_->setRandomShuffle(randomShuffle);
+    tellPlayMode();
+}
+
+void PlayerSession::tellPlayMode() {
+    const int repeatMode = playlist_->repeatMode();
+    const bool shuffle = playlist_->randomShuffle();
+    tell([&](PlayerSessionListener& each) { each.playModeChanged(repeatMode, shuffle); });
 }
 
 void PlayerSession::updateEqualizerGains() {

@@ -45,6 +45,8 @@ class PlayerSessionListener {
     virtual void volumeChanged(float volume) {}
     // Any of the playback parameters changed (the volume too).
     virtual void parametersChanged(const PlaybackParameters& parameters) {}
+    // Repeat (a PlayList::RepeatMode) or shuffle changed, from the screen or a remote control.
+    virtual void playModeChanged(int repeatMode, bool randomShuffle) {}
 };
 
 // The player's logic without its screen: one visit of the player playing a playlist through a
@@ -209,6 +211,7 @@ class PlayerSession : public MediaPlayerDelegate {
     void savePreviewImage();
     void store(const std::shared_ptr<MediaFile>& file);
     int currentIndex() const;
+    void tellPlayMode();
     // Calls `call` on every listener; one removed meanwhile is skipped.
     void tell(const std::function<void(PlayerSessionListener&)>& call);
 

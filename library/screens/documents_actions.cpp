@@ -144,13 +144,17 @@ void DocumentsActions::pickFolder() {
     // The root of Documents, then one page per folder down to this one, so the picker opens here
     // and can go back up.
     QList<ViewController*> pages;
-    pages.append(new SelectFolderController(documents_, path, lorvaneText("Documents"), this));
+    auto locked = [database = database_](const std::string& folder) {
+        return database->isPasswordFolder(folder);
+    };
+    pages.append(
+        new SelectFolderController(documents_, path, lorvaneText("Documents"), this, locked));
     std::size_t position = documents_.size();
     while (position < path.size()) {
         const std::size_t next = path.find('/', position + 1);
         const std::string folder = path.substr(0, next);
         pages.append(
-            new SelectFolderController(folder, path, decoded(lastComponent(folder)), this));
+            new SelectFolderController(folder, path, decoded(lastComponent(folder)), this, locked));
         if (next == std::string::npos) {
             break;
         }
@@ -178,9 +182,33 @@ void DocumentsActions::selectFolderControllerSelectFolder(SelectFolderController
     if (folderPicker_) {
         folderPicker_->close();
     }
+    // A folder cannot go into itself or below itself.
+    std::erase_if(items, [&](const FileItem& item) {
+        return item.isDir && (folder == item.path || folder.starts_with(item.path + "/"));
+    });
     if (items.empty()) {
         return;
     }
+    // Into a locked folder or out of one (not within one) only with the code.
+    const std::string into = lockedFolderOnPath(*database_, documents_, folder);
+    const std::string from = lockedFolderOnPath(*database_, documents_, screen_.path());
+    if (into != from) {
+        // Once the picker has gone and given the keyboard back, so the code goes to its field.
+        runOnMain([guard = QPointer(this), items, folder, lock = into.empty() ? from : into] {
+            if (guard) {
+                guard->lock_.afterPasswordFor({lock}, [guard, items, folder] {
+                    if (guard) {
+                        guard->startMove(items, folder);
+                    }
+                });
+            }
+        });
+        return;
+    }
+    startMove(std::move(items), folder);
+}
+
+void DocumentsActions::startMove(std::vector<FileItem> items, const std::string& folder) {
     if (!moveProgress_) {
         moveProgress_ = new ProgressOverlay(&screen_);
         moveProgress_->setObjectName(QStringLiteral("moveProgress"));

@@ -56,6 +56,7 @@ class DocumentsActions : public QObject,
     void deleteRows(const std::vector<int>& rows);
     // A move of the background queue has ended: its row goes, or a message says why not.
     void finishMove(const FileItem& item, int error);
+    void startMove(std::vector<FileItem> items, const std::string& folder);
     void showMoveProgress(uint64_t done, uint64_t total);
     void rowsChanged();
 

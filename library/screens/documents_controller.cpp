@@ -26,6 +26,7 @@
 #include "library/screens/player_presenter.h"
 #include "library/screens/screen_text.h"
 #include "library/screens/search_bar.h"
+#include "library/screens/search_filter.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
 #include "platform/navigation_controller.h"
@@ -55,7 +56,7 @@ DocumentsController::DocumentsController(DocumentsEnvironment environment, std::
       environment_(std::move(environment)),
       path_(std::move(path)),
       model_(new FileItemModel(this)),
-      filter_(new QSortFilterProxyModel(this)),
+      filter_(new SearchFilter(this)),
       list_(new FileItemListView(this)) {
     setObjectName(QStringLiteral("documentsController"));
     setTitle(decoded(lastComponent(path_)));
@@ -224,13 +225,11 @@ void DocumentsController::updateButtons() {
     const std::vector<int> rows = selectedRows();
     const bool searching = isSearching();
     const bool selection = !rows.empty();
-    const bool folderSelected =
-        std::any_of(rows.begin(), rows.end(), [this](int row) { return model_->item(row).isDir; });
     addFolder_->setEnabled(!searching && !selection);
     lock_->setEnabled(!searching && !selection);
     delete_->setEnabled(!searching && selection);
     rename_->setEnabled(!searching && rows.size() == 1);
-    move_->setEnabled(!searching && selection && !folderSelected);
+    move_->setEnabled(!searching && selection);
     const bool everything =
         model_->rowCount() > 0 && static_cast<int>(rows.size()) == model_->rowCount();
     selectAll_->setText(everything ? lorvaneText("Deselect All") : lorvaneText("Select All"));

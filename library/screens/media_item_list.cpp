@@ -16,6 +16,7 @@
 #include "library/screens/file_item_model.h"
 #include "library/screens/screen_text.h"
 #include "library/screens/search_bar.h"
+#include "library/screens/search_filter.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/notification_center.h"
@@ -43,7 +44,7 @@ MediaItemList::MediaItemList(std::shared_ptr<Database> database, QWidget* parent
     : QWidget(parent),
       database_(std::move(database)),
       model_(new FileItemModel(this)),
-      filter_(new QSortFilterProxyModel(this)),
+      filter_(new SearchFilter(this)),
       list_(new FileItemListView(this)),
       analysisQueue_(std::make_shared<OperationQueue>()) {
     model_->setSorted(false);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "library/screens/file_item_list_view.h"
+#include "library/screens/search_filter.h"
 #include "platform/theme.h"
 
 namespace lorvane {
@@ -21,7 +22,12 @@ SearchBar::SearchBar(QListView* list, QSortFilterProxyModel* filter, QWidget* sc
     field_->setAccessibleName(search);
     field_->setClearButtonEnabled(true);
     field_->installEventFilter(this);
-    connect(field_, &QLineEdit::textChanged, filter_, &QSortFilterProxyModel::setFilterFixedString);
+    if (auto* search = dynamic_cast<SearchFilter*>(filter_)) {
+        connect(field_, &QLineEdit::textChanged, search, &SearchFilter::setSearchText);
+    } else {
+        connect(field_, &QLineEdit::textChanged, filter_,
+                &QSortFilterProxyModel::setFilterFixedString);
+    }
     if (auto* files = dynamic_cast<FileItemListView*>(list)) {
         connect(field_, &QLineEdit::textChanged, files, &FileItemListView::setSearchText);
     }

@@ -8,9 +8,10 @@ class QSortFilterProxyModel;
 
 namespace lorvane {
 
-// The search row above a browser's list: its text keeps the rows whose name holds it (any case,
-// through `filter`), Ctrl+F anywhere in `screen` comes here while the row shows, and Down moves
-// into the list, onto its first row when none is current.
+// The search row above a browser's list: its text keeps the rows that hold it (through `filter`,
+// a SearchFilter: name or artist and album line, any case and accents), Ctrl+F anywhere in `screen`
+// comes here while the row shows, and Down moves into the list, onto its first row when none is
+// current.
 class SearchBar : public QWidget {
   public:
     SearchBar(QListView* list, QSortFilterProxyModel* filter, QWidget* screen);

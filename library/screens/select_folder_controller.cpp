@@ -25,11 +25,12 @@ constexpr int kPathRole = Qt::UserRole + 1;
 SelectFolderController::SelectFolderController(std::string path, std::string currentFolder,
                                                QString title,
                                                SelectFolderControllerDelegate* delegate,
-                                               QWidget* parent)
+                                               LockCheck isLocked, QWidget* parent)
     : ViewController(parent),
       path_(std::move(path)),
       currentFolder_(std::move(currentFolder)),
       delegate_(delegate),
+      isLocked_(std::move(isLocked)),
       list_(new QListWidget(this)) {
     setObjectName(QStringLiteral("selectFolderController"));
     setTitle(title);
@@ -48,7 +49,8 @@ SelectFolderController::SelectFolderController(std::string path, std::string cur
     list_->setObjectName(QStringLiteral("folderList"));
     list_->setAccessibleName(lorvaneText("Folders"));
     list_->setIconSize(QSize(53, 30));
-    std::vector<std::string> names = listFolder(path_);
+    const bool private_ = isLocked_ && isLocked_(path_);
+    std::vector<std::string> names = private_ ? std::vector<std::string>() : listFolder(path_);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return naturalLess(a, b); });
     for (const std::string& name : names) {
@@ -56,8 +58,13 @@ SelectFolderController::SelectFolderController(std::string path, std::string cur
         if (!isDirectory(folder)) {
             continue;
         }
-        auto* row = new QListWidgetItem(images::icon(QStringLiteral("FolderPlaceholder")),
-                                        QFile::decodeName(QByteArray::fromStdString(name)), list_);
+        const bool locked = isLocked_ && isLocked_(folder);
+        const QString text = QFile::decodeName(QByteArray::fromStdString(name));
+        auto* row =
+            new QListWidgetItem(images::icon(locked ? QStringLiteral("LockFolderPlaceholder")
+                                                    : QStringLiteral("FolderPlaceholder")),
+                                text, list_);
+        row->setData(Qt::AccessibleTextRole, locked ? lorvaneText("%1, locked").arg(text) : text);
         row->setData(kPathRole, QByteArray::fromStdString(folder));
         row->setSizeHint(QSize(0, 44));
     }
@@ -76,7 +83,7 @@ void SelectFolderController::openRow(int row) {
     const QString name = list_->item(row)->text();
     if (NavigationController* navigation = navigationController()) {
         navigation->pushViewController(
-            new SelectFolderController(folder, currentFolder_, name, delegate_));
+            new SelectFolderController(folder, currentFolder_, name, delegate_, isLocked_));
     }
 }
 

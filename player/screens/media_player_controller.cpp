@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "library/device_library.h"
 #include "platform/alert_width.h"
 #include "platform/defaults.h"
 #include "platform/images.h"
@@ -223,8 +222,7 @@ void MediaPlayerController::loadingStarted(const MediaFile& file) {
     externalScreenView_->hide();
     controlView_->reset(displayTitle(file), file.duration);
     controlView_->setControlsEnabled(false);
-    // Items of the device's library play through the system player, which has no equalizer.
-    controlView_->setEqualizerButtonEnabled(!isDeviceLibraryKey(file.filename));
+    controlView_->setEqualizerButtonEnabled(true);
     controlView_->show();
     if (file.mediaType == MediaTypeVideo && !videoView_ && environment_.createVideoView) {
         videoView_ = environment_.createVideoView(this);
@@ -326,6 +324,13 @@ void MediaPlayerController::updateMediaFile(const std::shared_ptr<MediaFile>& fi
 void MediaPlayerController::volumeChanged(float volume) {
     controlView_->setVolume(volume);
     Defaults::setInteger(kVolumePreference, static_cast<int>(std::lround(volume * 100)));
+}
+
+// A remote control's choice is shown and kept like one made with the buttons.
+void MediaPlayerController::playModeChanged(int repeatMode, bool randomShuffle) {
+    controlView_->showRepeatMode(repeatMode, randomShuffle);
+    Defaults::setInteger(kRepeatModePreference, repeatMode);
+    Defaults::setBoolean(kRandomShufflePreference, randomShuffle);
 }
 
 void MediaPlayerController::changeVolume(float delta) {

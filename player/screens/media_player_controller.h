@@ -122,6 +122,7 @@ class MediaPlayerController : public QWidget,
     void updateMediaFile(const std::shared_ptr<MediaFile>& file) override;
     void volumeChanged(float volume) override;
     void parametersChanged(const PlaybackParameters& parameters) override;
+    void playModeChanged(int repeatMode, bool randomShuffle) override;
     void dismiss() override;
 
     // The line that tells what a key changed.

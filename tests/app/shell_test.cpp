@@ -185,15 +185,16 @@ class ShellTest : public ::testing::Test {
     MenuController* menu = nullptr;
 };
 
-TEST_F(ShellTest, TheMenuHasItsEightRowsInOrder) {
+TEST_F(ShellTest, TheMenuHasItsNineRowsInOrder) {
     auto window = makeWindow();
     QStringList texts;
     for (int row = 0; row < rows()->count(); ++row) {
         texts << rows()->item(row)->text();
         EXPECT_FALSE(rows()->item(row)->icon().isNull()) << row;
     }
-    EXPECT_EQ(texts, QStringList({"File Manager", "Streams", "Music and Videos", "UPnP/DLNA",
-                                  "HTTP Server", "FTP Server", "Settings", "Support"}));
+    EXPECT_EQ(texts, QStringList({"File Manager", "Recent", "Streams", "Music and Videos",
+                                  "UPnP/DLNA", "HTTP Server", "FTP Server", "Settings",
+                                  "Support"}));
     EXPECT_EQ(menu->width(), RootViewController::kMenuWidth);
     EXPECT_EQ(window->topWidget(), menu->fileManager());
 }

@@ -102,11 +102,28 @@ INSTANTIATE_TEST_SUITE_P(
              false, "hardware acceleration is off"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-TEST(BackendChoice, LibraryItemsAlwaysUseTheSystemPlayer) {
+TEST(BackendChoice, LibraryItemsAreJudgedAsTheFileBehindThem) {
+    const std::string mp4 =
+        generatedMedia("h264_aac.mp4", kPictures + kSound + kH264 + "-c:a aac -f mp4");
+    const std::string mkv =
+        generatedMedia("h264_aac.mkv", kPictures + kSound + kH264 + "-c:a aac -f matroska");
+    const LibraryKeyResolver resolver = [&](const std::string& key) -> std::optional<std::string> {
+        if (key.ends_with("/1")) {
+            return mp4;
+        }
+        if (key.ends_with("/2")) {
+            return mkv;
+        }
+        return std::nullopt;
+    };
     MediaFile file;
-    file.filename = "ipod-library://item/item.m4a?id=42";
     file.mediaType = MediaTypeAudio;
-    EXPECT_TRUE(chooseBackend(file, false).system);
+    file.filename = "ipod-library://item/1";
+    EXPECT_FALSE(chooseBackend(file, true, resolver).system) << "a song has the equalizer";
+    file.mediaType = MediaTypeVideo;
+    EXPECT_TRUE(chooseBackend(file, true, resolver).system);
+    file.filename = "ipod-library://item/2";
+    EXPECT_FALSE(chooseBackend(file, true, resolver).system);
 }
 
 TEST(BackendChoice, SoundFilesStayOnTheEngine) {

@@ -99,8 +99,9 @@ class Picture:
 
 
 class Desktop:
-    def __init__(self, lorvane, media, work):
+    def __init__(self, lorvane, media, work, screen=SCREEN, environment=None):
         self.lorvane, self.media, self.work = lorvane, media, work
+        self.screen = screen
         shutil.rmtree(work, ignore_errors=True)
         self.home = os.path.join(work, "home")
         self.documents = os.path.join(self.home, "Documents")
@@ -124,6 +125,7 @@ class Desktop:
         })
         for name in ("LORVANE_HOME", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
             self.env.pop(name, None)
+        self.env.update(environment or {})
         self._start_x()
         self._start_window_manager()
         self._start_bus()
@@ -134,7 +136,7 @@ class Desktop:
         read, write = os.pipe()
         log = open(os.path.join(self.work, "xvfb.log"), "w")
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24",
              "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=log, stderr=log)
         os.close(write)
         self.processes.append(xvfb)
@@ -291,10 +293,10 @@ class Desktop:
         left, top, width, height = self.geometry(window)
         raw = subprocess.run(
             ["ffmpeg", "-nostdin", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
-             f"{SCREEN[0]}x{SCREEN[1]}", "-i", self.display, "-frames:v", "1", "-f", "rawvideo",
+             f"{self.screen[0]}x{self.screen[1]}", "-i", self.display, "-frames:v", "1", "-f", "rawvideo",
              "-pix_fmt", "rgb24", "pipe:1"],
             env=self.env, check=True, capture_output=True, timeout=PATIENCE).stdout
-        return Picture(SCREEN[0], SCREEN[1], raw).crop(left, top, width, height)
+        return Picture(self.screen[0], self.screen[1], raw).crop(left, top, width, height)
 
     def screenshot(self, name):
         picture = self.capture()

@@ -18,6 +18,10 @@ README_SHOTS = {
     "audio-player": "docs/screenshots/audio-player.png",
     "equalizer": "docs/screenshots/equalizer.png",
     "styled-subtitles": "docs/screenshots/styled-subtitles.png",
+    "empty-documents": "docs/screenshots/empty-documents.png",
+    "empty-documents-recent": "docs/screenshots/recent-in-documents.png",
+    "recent": "docs/screenshots/recent.png",
+    "open-files-dialog": "docs/screenshots/open-files.png",
 }
 
 FILM_SECONDS = 60.0
@@ -430,9 +434,14 @@ JOURNEYS = {
 }
 
 
+# Journey name -> keyword arguments of its Desktop (another screen size, environment).
+DESKTOP_OPTIONS = {}
+
+
 def main():
     lorvane, media, work, name = sys.argv[1:5]
-    desktop = Desktop(os.path.abspath(lorvane), os.path.abspath(media), os.path.abspath(work))
+    desktop = Desktop(os.path.abspath(lorvane), os.path.abspath(media), os.path.abspath(work),
+                      **DESKTOP_OPTIONS.get(name, {}))
     try:
         JOURNEYS[name](desktop)
     except Exception:

@@ -163,8 +163,8 @@ TEST(DeviceLibraryTest, FirstAnalysisFillsTheFieldsOfMoviesAndSongs) {
     EXPECT_DOUBLE_EQ(movie.duration, 2);
     EXPECT_EQ(movie.width, 320);
     EXPECT_EQ(movie.height, 180);
-    EXPECT_EQ(movie.videoCodec, "avc1");
-    EXPECT_EQ(movie.audioCodec, "mp4a");
+    EXPECT_EQ(movie.videoCodec, "h264") << "named as in Documents";
+    EXPECT_EQ(movie.audioCodec, "aac");
 
     const auto blue = library.albums().front();
     MediaFile song;
@@ -176,7 +176,7 @@ TEST(DeviceLibraryTest, FirstAnalysisFillsTheFieldsOfMoviesAndSongs) {
     EXPECT_EQ(song.albumTrackNumber, 1);
     EXPECT_EQ(song.albumTrackCount, 2);
     EXPECT_GT(song.duration, 0);
-    EXPECT_EQ(song.audioCodec, ".mp3");
+    EXPECT_EQ(song.audioCodec, "mp3");
     EXPECT_FALSE(song.videoCodec) << "the cover is no video track";
     ASSERT_TRUE(song.previewImage);
     EXPECT_EQ(song.previewImage->width, kThumbnailWidth);  // 80 x 45 points at scale 2
@@ -193,25 +193,26 @@ TEST(DeviceLibraryTest, FirstAnalysisFillsTheFieldsOfMoviesAndSongs) {
     EXPECT_FALSE(plain.previewImage);
 }
 
-TEST(DeviceLibraryTest, CodecsAreNamedByTheirFourCharacterCodes) {
-    const struct {
-        int codec;
-        uint32_t tag;
-        std::string code;
-    } cases[] = {
-        {AV_CODEC_ID_H264, 0, "avc1"},
-        {AV_CODEC_ID_HEVC, 0, "hvc1"},
-        {AV_CODEC_ID_AAC, 0, "mp4a"},
-        {AV_CODEC_ID_AC3, 0, "ac-3"},
-        {AV_CODEC_ID_ALAC, 0, "alac"},
-        // Unknown here: the stream's own tag, without surrounding spaces.
-        {AV_CODEC_ID_CINEPAK, MKTAG('c', 'v', 'i', 'd'), "cvid"},
-        {AV_CODEC_ID_CINEPAK, MKTAG('r', 'l', 'e', ' '), "rle"},
-        {AV_CODEC_ID_CINEPAK, 0, "cinepak"},
-    };
-    for (const auto& item : cases) {
-        EXPECT_EQ(fourCharacterCode(item.codec, item.tag), item.code) << item.code;
+TEST(DeviceLibraryTest, ASongIsPicturedByTheCoverBesideItAsInDocuments) {
+    const test::DeviceLibraryFolders folders("library-side-cover");
+    std::filesystem::copy_file(test::mediaPath("red.jpg"), folders.music() + "/Loose/cover.jpg");
+    const DeviceLibrary library(folders.music(), folders.videos(), nullptr);
+    for (const auto& album : library.albums()) {
+        for (const auto& item : album.items) {
+            if (item.path.find("/Loose/") == std::string::npos) {
+                continue;
+            }
+            MediaFile song;
+            DeviceLibrary::analyzeSong(item, song);
+            ASSERT_TRUE(song.previewImage);
+            EXPECT_FALSE(song.defaultPreviewImage) << "the file itself has no artwork";
+            const auto* middle = &song.previewImage->rgba[(45 * 160 + 80) * 4];
+            EXPECT_GT(middle[0], 200);
+            EXPECT_LT(middle[2], 60);
+            return;
+        }
     }
+    FAIL() << "no song from the Loose folder";
 }
 
 }  // namespace

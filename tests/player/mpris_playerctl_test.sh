@@ -99,19 +99,23 @@ rate() {  # rate [VALUE]: sets it when given, then prints it
 [ "$(rate 1.5)" = "1.5" ] || fail "rate is '$(rate)', not 1.5"
 [ "$(rate 1.0)" = "1.0" ] || fail "rate is '$(rate)', not 1.0"
 
-# Stop is answered and changes nothing. The reply comes after the player has handled it, and a
-# pause or a step would have logged an event (a stored position) by then.
-before=$(wc -l < "$events")
-ctl stop
-[ "$(wc -l < "$events")" -eq "$before" ] || fail "stop changed something"
-status_is Playing || fail "status after stop is '$(playerctl -p lorvane status)'"
-kill -0 "$pid" || fail "lorvane play ended after stop"
+# Repeat and shuffle, as started and as a panel sets them.
+[ "$(ctl loop)" = "Playlist" ] || fail "loop status is '$(playerctl -p lorvane loop)'"
+[ "$(ctl shuffle)" = "Off" ] || fail "shuffle is '$(playerctl -p lorvane shuffle)'"
+ctl loop Track
+ctl shuffle On
+[ "$(ctl loop)" = "Track" ] || fail "loop status after setting it is '$(playerctl -p lorvane loop)'"
+[ "$(ctl shuffle)" = "On" ] || fail "shuffle after setting it is '$(playerctl -p lorvane shuffle)'"
+ctl loop Playlist
+ctl shuffle Off
 
-kill -TERM "$pid"
+# Stop leaves the player as its back action does: the resume point is kept and the command ends
+# as a finished one.
+ctl stop
 code=0
 wait "$pid" || code=$?
 trap - EXIT
-[ "$code" -eq 143 ] || fail "exit status after SIGTERM is $code, not 143"
+[ "$code" -eq 0 ] || fail "exit status after stop is $code"
 [ ! -s "$work/stderr" ] || fail "lorvane play wrote to standard error"
 grep -q '"event":"position","name":"minute_b.mp3"' "$events" || fail "no resume point stored"
 
@@ -136,6 +140,8 @@ names=$(grep '"event":"loaded"' "$events" | sed 's/.*"name":"\([^"]*\)".*/\1/')
 [ "$(echo "$names" | head -3 | sort -u | wc -l)" -eq 3 ] ||
     fail "the first three songs of the ring are not the three songs: $names"
 kill -TERM "$pid"
-wait "$pid" || true
+code=0
+wait "$pid" || code=$?
 trap - EXIT
+[ "$code" -eq 143 ] || fail "exit status after SIGTERM is $code, not 143"
 echo "passed"

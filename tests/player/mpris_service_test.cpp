@@ -160,7 +160,7 @@ class MprisServiceTest : public testing::Test {
     BusSignals heard;
 };
 
-TEST_F(MprisServiceTest, RemoteEventsWaitForTheLoadAndStopDoesNothing) {
+TEST_F(MprisServiceTest, RemoteEventsWaitForTheLoadAndStopLeavesThePlayer) {
     session->start();
     // Still loading: nothing the remote asks for happens.
     for (const char* method : {"Play", "PlayPause", "Next", "Previous"}) {
@@ -177,8 +177,8 @@ TEST_F(MprisServiceTest, RemoteEventsWaitForTheLoadAndStopDoesNothing) {
         const char* method;
         bool playingAfter;
     };
-    const Step steps[] = {{"Stop", true},      {"PlayPause", false}, {"Stop", false},
-                          {"PlayPause", true}, {"Pause", false},     {"Play", true}};
+    const Step steps[] = {
+        {"PlayPause", false}, {"PlayPause", true}, {"Pause", false}, {"Play", true}};
     for (const auto& step : steps) {
         control(step.method);
         EXPECT_EQ(current().playing, step.playingAfter) << step.method;
@@ -198,6 +198,45 @@ TEST_F(MprisServiceTest, RemoteEventsWaitForTheLoadAndStopDoesNothing) {
     const auto refused = control("OpenUri", {QString("file:///music/d.mp3")});
     EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(refused.errorName(), "org.freedesktop.DBus.Error.NotSupported");
+
+    // Stop leaves the player as its back button does: paused, and nothing more to control.
+    current().delegate->mediaPlayerFileLoaded();
+    ASSERT_TRUE(current().playing);
+    control("Stop");
+    EXPECT_TRUE(session->isDismissed());
+    EXPECT_FALSE(current().playing);
+    EXPECT_EQ(property("PlaybackStatus"), "Stopped");
+}
+
+TEST_F(MprisServiceTest, LoopStatusAndShuffleAreThePlaylistsBothWays) {
+    EXPECT_EQ(property("LoopStatus"), "None");
+    EXPECT_EQ(property("Shuffle"), false);
+    const struct {
+        const char* status;
+        int mode;
+    } loops[] = {{"Playlist", PlayList::RepeatAll},
+                 {"Track", PlayList::RepeatOne},
+                 {"None", PlayList::RepeatNone}};
+    for (const auto& loop : loops) {
+        setProperty("LoopStatus", QString(loop.status));
+        EXPECT_EQ(session->playlist()->repeatMode(), loop.mode) << loop.status;
+        EXPECT_EQ(property("LoopStatus"), loop.status);
+        ASSERT_TRUE(processEventsUntil([&] { return !heard.changes.empty(); }));
+        EXPECT_EQ(takeChanges(), (std::vector<QVariantMap>{{{"LoopStatus", loop.status}}}));
+    }
+    setProperty("LoopStatus", QString("Sideways"));
+    EXPECT_EQ(session->playlist()->repeatMode(), PlayList::RepeatNone);
+
+    setProperty("Shuffle", true);
+    EXPECT_TRUE(session->playlist()->randomShuffle());
+    ASSERT_TRUE(processEventsUntil([&] { return !heard.changes.empty(); }));
+    EXPECT_EQ(takeChanges(), (std::vector<QVariantMap>{{{"Shuffle", true}}}));
+
+    // The player's own buttons change what remote controls see.
+    session->setRepeatMode(PlayList::RepeatAll);
+    session->setRandomShuffle(false);
+    EXPECT_EQ(property("LoopStatus"), "Playlist");
+    EXPECT_EQ(property("Shuffle"), false);
 }
 
 TEST_F(MprisServiceTest, SetPositionNeedsTheCurrentTrackAndSeekMovesByAnOffset) {

@@ -14,9 +14,11 @@
 #include <QVBoxLayout>
 
 #include "platform/alert_width.h"
+#include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/idle_inhibitor.h"
 #include "platform/navigation_controller.h"
+#include "platform/preference_keys.h"
 #include "platform/theme.h"
 #include "transfer/address_text.h"
 #include "transfer/service_publisher.h"
@@ -46,7 +48,7 @@ FileManagerScreen::FileManagerScreen(const QString& title, const QString& instru
                                      std::string scheme, std::string address, QWidget* parent)
     : ViewController(parent),
       address_(std::move(address)),
-      port_(freePort()),
+      port_(rememberedPort(scheme)),
       scheme_(std::move(scheme)) {
     setTitle(title);
     setAutoFillBackground(true);
@@ -92,14 +94,19 @@ FileManagerScreen::FileManagerScreen(const QString& title, const QString& instru
 
 FileManagerScreen::~FileManagerScreen() = default;
 
-uint16_t FileManagerScreen::freePort() {
+uint16_t FileManagerScreen::freePort(uint16_t wanted) {
     const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0) {
         return 0;
     }
+    // As the servers bind: a port left in TIME_WAIT by the last run counts as free, one with a
+    // listener does not.
+    const int on = 1;
+    setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(wanted);
     socklen_t length = sizeof address;
     uint16_t port = 0;
     if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
@@ -107,6 +114,16 @@ uint16_t FileManagerScreen::freePort() {
         port = ntohs(address.sin_port);
     }
     ::close(probe);
+    return port != 0 || wanted == 0 ? port : freePort();
+}
+
+uint16_t FileManagerScreen::rememberedPort(const std::string& scheme) {
+    const char* key = scheme == "ftp" ? kFTPServerPortPreference : kHTTPServerPortPreference;
+    const int last = Defaults::integer(key, 0);
+    const uint16_t port = freePort(last > 0 && last < 65536 ? static_cast<uint16_t>(last) : 0);
+    if (port != 0) {
+        Defaults::setInteger(key, port);
+    }
     return port;
 }
 

@@ -37,8 +37,12 @@ class FileManagerScreen : public ViewController {
     // dialog that holds it).
     void stop();
 
-    // Any free TCP port of this machine's IPv4 addresses, as the system hands it out.
-    static uint16_t freePort();
+    // `wanted` when it is free on this machine's IPv4 addresses, else any free TCP port as the
+    // system hands it out; 0 when there is none.
+    static uint16_t freePort(uint16_t wanted = 0);
+    // The port the last screen of `scheme` served on when it is still free, else a new one;
+    // remembered for the next time, so that a bookmark in a browser goes on working.
+    static uint16_t rememberedPort(const std::string& scheme);
 
   signals:
     // The server was released: by Stop, or when the no-network alert was dismissed.

@@ -190,7 +190,7 @@ TEST_F(DeviceLibraryScreensTest, AMoviePlaysTheMoviesOnceInOrderWhateverThePrefe
     ASSERT_TRUE(test::processEventsUntil([&] { return allAnalysed(*movies); }));
     const auto record = movies->itemMediaFiles().front();
     EXPECT_EQ(record->mediaType, MediaTypeVideo);
-    EXPECT_EQ(record->videoCodec, "avc1");
+    EXPECT_EQ(record->videoCodec, "h264");
     EXPECT_EQ(record->width, 320);
     movies->openRow(0);
     ASSERT_EQ(presenter_.presented.size(), 1u);

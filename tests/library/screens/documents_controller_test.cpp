@@ -226,9 +226,9 @@ TEST_F(DocumentsControllerTest, EditingButtonsFollowTheSelection) {
     const Case cases[] = {
         {{}, true, false, false, false, true},
         {{"a.txt"}, false, true, true, true, false},
-        {{"Folder"}, false, false, true, true, false},
+        {{"Folder"}, false, true, true, true, false},
         {{"a.txt", "b.txt"}, false, true, false, true, false},
-        {{"Folder", "a.txt"}, false, false, false, true, false},
+        {{"Folder", "a.txt"}, false, true, false, true, false},
     };
     for (const Case& c : cases) {
         selectNames(root, c.selected);
@@ -287,6 +287,39 @@ TEST_F(DocumentsControllerTest, SearchFindsNamesAndCtrlFGoesThere) {
     QTest::keyClicks(root->searchField(), "MOV");
     ASSERT_EQ(root->listView()->model()->rowCount(), 1);
     EXPECT_EQ(root->listView()->model()->index(0, 0).data().toString(), "movie.avi");
+}
+
+TEST_F(DocumentsControllerTest, SearchIgnoresAccentsAndCaseAndReadsTheArtistAndAlbumLine) {
+    writeFile("D\xc3\xa9j\xc3\xa0 vu.txt");  // "Déjà vu"
+    writeFile(
+        "\xc3\x89"
+        "COLE.txt");  // "ÉCOLE"
+    writeFile("plain.txt");
+    copyMedia("album_track1.mp3", "track.mp3");  // by The Testers, from the Blue Album
+    DocumentsController* root = showDocuments();
+    ASSERT_TRUE(waitAnalysed(root, {"track.mp3"}));
+    const struct {
+        const char* search;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"deja", {"D\xc3\xa9j\xc3\xa0 vu.txt"}},
+        {"D\xc3\x89J\xc3\x80", {"D\xc3\xa9j\xc3\xa0 vu.txt"}},
+        {"ecole",
+         {"\xc3\x89"
+          "COLE.txt"}},
+        {"testers", {"track.mp3"}},
+        {"blue alb", {"track.mp3"}},
+        {"zzz", {}},
+    };
+    for (const auto& each : cases) {
+        root->searchField()->setText(QString::fromUtf8(each.search));
+        std::vector<std::string> shown;
+        const QAbstractItemModel* list = root->listView()->model();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            shown.push_back(list->index(row, 0).data().toString().toStdString());
+        }
+        EXPECT_EQ(shown, each.found) << each.search;
+    }
 }
 
 TEST_F(DocumentsControllerTest, ANarrowWindowElidesNamesAndKeepsTheSizeColumn) {

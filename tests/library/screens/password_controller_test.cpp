@@ -2,12 +2,17 @@
 #include "library/screens/password_controller.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
+#include <QPointer>
 
 #include "documents_fixture.h"
 #include "library/screens/name_dialog.h"
 #include "library/screens/password_overlay.h"
+#include "library/screens/select_folder_controller.h"
+#include "platform/navigation_controller.h"
 
 namespace lorvane {
 namespace {
@@ -130,6 +135,60 @@ TEST_F(PasswordTest, LockedFolderOpensOnlyWithTheRightCode) {
 // Deleting or renaming a locked folder, or one that holds a locked folder, takes the locked
 // folder along: each asks for the code first, as opening does; cancelling does nothing. (Folders
 // are not moved from the lists: the move button is off while one is selected.)
+TEST_F(PasswordTest, MovingIntoALockedFolderShowsItsBadgeAndAsksForTheCode) {
+    const std::filesystem::path documents(documents_);
+    std::filesystem::create_directories(documents / "Secret" / "Kept");
+    std::filesystem::create_directories(documents / "Box");
+    writeFile("Box/note.txt");
+    writeFile("a.txt");
+    database_->setPassword("4321");
+    database_->addPasswordFolder(documents_ + "/Secret");
+    showFocused();
+    DocumentsController* root = top();
+    root->setEditing(true);
+    root->listView()->clearSelection();
+    for (const char* name : {"Box", "a.txt"}) {  // a folder moves like a file
+        root->selectRow(root->model()->rowOfPath(documents_ + "/" + name));
+    }
+    QAction* move = root->findChild<QAction*>(QStringLiteral("moveButton"));
+    ASSERT_TRUE(move->isEnabled());
+    move->trigger();
+    QPointer<QDialog> picker;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        picker = root->findChild<QDialog*>(QStringLiteral("folderPicker"));
+        return picker && picker->isVisible();
+    }));
+    auto* navigation = picker->findChild<NavigationController*>();
+    auto* page = qobject_cast<SelectFolderController*>(navigation->topViewController());
+    ASSERT_NE(page, nullptr);
+    QListWidgetItem* secret = nullptr;
+    for (int row = 0; row < page->list()->count(); ++row) {
+        if (page->list()->item(row)->text() == "Secret") {
+            secret = page->list()->item(row);
+        }
+    }
+    ASSERT_NE(secret, nullptr);
+    EXPECT_EQ(secret->data(Qt::AccessibleTextRole).toString(), "Secret, locked");
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {},
+                      page->list()->visualItemRect(secret).center());
+    page = qobject_cast<SelectFolderController*>(navigation->topViewController());
+    ASSERT_EQ(page->path(), documents_ + "/Secret");
+    EXPECT_EQ(page->list()->count(), 0) << "a locked folder keeps its folders to itself";
+    page->moveAction()->trigger();
+
+    waitForScreen("Enter Password");
+    EXPECT_TRUE(std::filesystem::exists(documents / "a.txt")) << "nothing moves before the code";
+    // A window manager gives the window the keyboard back once the picker has gone.
+    navigation_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(navigation_.get()));
+    type("4321");
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return std::filesystem::exists(documents / "Secret" / "a.txt") &&
+               std::filesystem::exists(documents / "Secret" / "Box" / "note.txt");
+    }));
+    EXPECT_FALSE(std::filesystem::exists(documents / "Box"));
+}
+
 TEST_F(PasswordTest, LockedFoldersAreDeletedMovedAndRenamedOnlyWithTheCode) {
     const std::filesystem::path documents(documents_);
     std::filesystem::create_directories(documents / "Secret");

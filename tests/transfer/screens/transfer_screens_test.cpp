@@ -26,7 +26,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/defaults.h"
 #include "platform/navigation_controller.h"
+#include "platform/preference_keys.h"
 #include "platform/theme.h"
 #include "support/qt_events.h"
 #include "transfer/screens/ftp_file_manager_controller.h"
@@ -229,11 +231,49 @@ TEST_F(TransferScreensTest, NoNetworkAlertStopsTheServer) {
     EXPECT_FALSE(accepts(port));
 }
 
-TEST_F(TransferScreensTest, EachScreenTakesANewPort) {
-    FTPFileManagerController first(documents_.string(), "127.0.0.1");
-    FTPFileManagerController second(documents_.string(), "127.0.0.1");
-    EXPECT_NE(first.port(), 0);
-    EXPECT_NE(first.port(), second.port());
+TEST_F(TransferScreensTest, EachServerTakesItsLastPortAgainWhileItIsFree) {
+    uint16_t http = 0;
+    uint16_t ftp = 0;
+    {
+        FTPFileManagerController first(documents_.string(), "127.0.0.1");
+        HTTPFileManagerController web(documents_.string(), resources_.string(), "127.0.0.1");
+        ftp = first.port();
+        http = web.port();
+        EXPECT_NE(ftp, 0);
+        EXPECT_NE(http, 0);
+        EXPECT_NE(ftp, http);
+        EXPECT_TRUE(test::processEventsUntil([&] { return accepts(ftp); }));
+        // While the first serves, a second screen of its kind takes a port of its own.
+        FTPFileManagerController second(documents_.string(), "127.0.0.1");
+        EXPECT_NE(second.port(), ftp);
+        EXPECT_NE(second.port(), 0);
+    }
+    // The last one to start is remembered; once it is gone, the next start takes it again.
+    const uint16_t last = static_cast<uint16_t>(Defaults::integer(kFTPServerPortPreference, 0));
+    EXPECT_NE(last, 0);
+    {
+        FTPFileManagerController again(documents_.string(), "127.0.0.1");
+        EXPECT_EQ(again.port(), last);
+        EXPECT_TRUE(test::processEventsUntil([&] { return accepts(last); }));
+        HTTPFileManagerController web(documents_.string(), resources_.string(), "127.0.0.1");
+        EXPECT_EQ(web.port(), http);
+    }
+    // Another program holding the port: a new one, which is remembered in its place.
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;  // the port may still be in TIME_WAIT from the probes above
+    setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(last);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    {
+        FTPFileManagerController moved(documents_.string(), "127.0.0.1");
+        EXPECT_NE(moved.port(), last);
+        EXPECT_EQ(Defaults::integer(kFTPServerPortPreference, 0), moved.port());
+    }
+    ::close(holder);
 }
 
 }  // namespace
