@@ -5,23 +5,16 @@
 #include <string>
 
 #include "engine/diagnostics.h"
+#include "output/gl_program.h"
 
 namespace lorvane {
 
 namespace {
 
-const char* const kVertexShader =
-    "#version 100\n"
-    "attribute vec4 Position; attribute vec2 MultiTexCoord; varying mediump vec2 TexCoord; "
-    "void main() { TexCoord = MultiTexCoord; gl_Position = Position; }";
-
 const char* const kFragmentShader =
     "#version 100\n"
     "precision mediump float; varying mediump vec2 TexCoord; uniform sampler2D Overlay; "
     "void main() { gl_FragColor = texture2D(Overlay, TexCoord); }";
-
-constexpr GLuint kPositionAttribute = 0;
-constexpr GLuint kTextureCoordinateAttribute = 1;
 
 // The canvas covers the picture exactly: its first row is the top.
 constexpr float kCanvasCoordinates[8] = {0, 1, 1, 1, 0, 0, 1, 0};
@@ -30,36 +23,12 @@ constexpr float kCanvasCoordinates[8] = {0, 1, 1, 1, 0, 0, 1, 0};
 
 SubtitleOverlayRenderer::SubtitleOverlayRenderer(GlFunctions gl) : gl_(gl) {
     for (Layer* layer : {&primary_, &secondary_}) {
-        gl_.GenTextures(1, &layer->texture);
-        gl_.BindTexture(GL_TEXTURE_2D, layer->texture);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        makePlaneTextures(gl_, 1, &layer->texture);
     }
-    program_ = gl_.CreateProgram();
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    GLint linked = GL_FALSE;
-    if (program_ && vertex && fragment) {
-        gl_.AttachShader(program_, vertex);
-        gl_.AttachShader(program_, fragment);
-        gl_.BindAttribLocation(program_, kPositionAttribute, "Position");
-        gl_.BindAttribLocation(program_, kTextureCoordinateAttribute, "MultiTexCoord");
-        gl_.LinkProgram(program_);
-        gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    }
-    for (const GLuint shader : {vertex, fragment}) {
-        if (shader) {
-            gl_.DeleteShader(shader);
-        }
-    }
-    if (linked != GL_TRUE) {
+    program_ = linkQuadProgram(gl_, kFragmentShader);
+    if (!program_) {
         gl_.DeleteTextures(1, &primary_.texture);
         gl_.DeleteTextures(1, &secondary_.texture);
-        if (program_) {
-            gl_.DeleteProgram(program_);
-        }
         throw std::runtime_error(std::string("P") + kVideoRenderMessagePrefix +
                                  ": unable to create the subtitle program");
     }
@@ -71,22 +40,6 @@ SubtitleOverlayRenderer::~SubtitleOverlayRenderer() {
     gl_.DeleteProgram(program_);
     gl_.DeleteTextures(1, &primary_.texture);
     gl_.DeleteTextures(1, &secondary_.texture);
-}
-
-GLuint SubtitleOverlayRenderer::compile(GLenum type, const char* source) {
-    GLuint shader = gl_.CreateShader(type);
-    if (!shader) {
-        return 0;
-    }
-    gl_.ShaderSource(shader, 1, &source, nullptr);
-    gl_.CompileShader(shader);
-    GLint status = GL_FALSE;
-    gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status != GL_TRUE) {
-        gl_.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
 }
 
 bool SubtitleOverlayRenderer::update(Layer& layer,

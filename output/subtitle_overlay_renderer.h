@@ -42,7 +42,6 @@ class SubtitleOverlayRenderer {
         SubtitleCanvas canvas;
     };
 
-    GLuint compile(GLenum type, const char* source);
     // Composes and uploads; false when the layer shows nothing.
     bool update(Layer& layer, const std::shared_ptr<SubtitleComposer>& composer, int64_t time,
                 uint32_t width, uint32_t height);

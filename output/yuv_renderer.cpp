@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "engine/diagnostics.h"
+#include "output/gl_program.h"
 
 namespace lorvane {
 
 namespace {
-
-const char* const kVertexShader =
-    "#version 100\n"
-    "attribute vec4 Position; attribute vec2 MultiTexCoord; varying mediump vec2 TexCoord; "
-    "void main() { TexCoord = MultiTexCoord; gl_Position = Position; }";
 
 // No offset or scale on y; u and v are centred on 0.5.
 const char* const kFragmentShader =
@@ -26,9 +22,6 @@ const char* const kFragmentShader =
     "mediump float v = texture2D(Texture2, TexCoord).r - 0.5; "
     "gl_FragColor = vec4(y + 1.5958 * v, y - 0.39173 * u - 0.81290 * v, y + 2.017 * u, 1.0); }";
 
-constexpr GLuint kPositionAttribute = 0;
-constexpr GLuint kTextureCoordinateAttribute = 1;
-
 [[noreturn]] void programFailed() {
     throw std::runtime_error(std::string("P") + kVideoRenderMessagePrefix +
                              ": unable to create program");
@@ -38,46 +31,10 @@ constexpr GLuint kTextureCoordinateAttribute = 1;
 
 YuvRenderer::YuvRenderer(GlFunctions gl) : gl_(gl) {
     resetState();
-    gl_.GenTextures(3, textures_.data());
-    for (const GLuint texture : textures_) {
-        gl_.BindTexture(GL_TEXTURE_2D, texture);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    program_ = gl_.CreateProgram();
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    bool linked = false;
-    if (program_ && vertex && fragment) {
-        gl_.AttachShader(program_, vertex);
-        gl_.AttachShader(program_, fragment);
-        gl_.BindAttribLocation(program_, kPositionAttribute, "Position");
-        gl_.BindAttribLocation(program_, kTextureCoordinateAttribute, "MultiTexCoord");
-        gl_.LinkProgram(program_);
-        GLint length = 0;
-        gl_.GetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
-        if (length > 1) {
-            std::vector<char> log(length);
-            gl_.GetProgramInfoLog(program_, length, nullptr, log.data());
-            std::fprintf(stderr, "Program link log:\n%s", log.data());
-        } else {
-            GLint status = GL_FALSE;
-            gl_.GetProgramiv(program_, GL_LINK_STATUS, &status);
-            linked = status == GL_TRUE;
-        }
-    }
-    for (const GLuint shader : {vertex, fragment}) {
-        if (shader) {
-            gl_.DeleteShader(shader);
-        }
-    }
-    if (!linked) {
+    makePlaneTextures(gl_, 3, textures_.data());
+    program_ = linkQuadProgram(gl_, kFragmentShader);
+    if (!program_) {
         gl_.DeleteTextures(3, textures_.data());
-        if (program_) {
-            gl_.DeleteProgram(program_);
-        }
         programFailed();
     }
     gl_.UseProgram(program_);
@@ -90,31 +47,6 @@ YuvRenderer::YuvRenderer(GlFunctions gl) : gl_(gl) {
 YuvRenderer::~YuvRenderer() {
     gl_.DeleteProgram(program_);
     gl_.DeleteTextures(3, textures_.data());
-}
-
-// A shader whose compiler says anything at all, even a warning, counts as failed.
-GLuint YuvRenderer::compile(GLenum type, const char* source) {
-    GLuint shader = gl_.CreateShader(type);
-    if (!shader) {
-        return 0;
-    }
-    gl_.ShaderSource(shader, 1, &source, nullptr);
-    gl_.CompileShader(shader);
-    GLint length = 0;
-    gl_.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    GLint status = GL_FALSE;
-    if (length > 1) {
-        std::vector<char> log(length);
-        gl_.GetShaderInfoLog(shader, length, nullptr, log.data());
-        std::fprintf(stderr, "Shader compile log:\n%s", log.data());
-    } else {
-        gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    }
-    if (status != GL_TRUE) {
-        gl_.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
 }
 
 // Whoever shares the context (Qt's compositor) may have changed these since the last picture.

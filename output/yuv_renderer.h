@@ -33,7 +33,6 @@ class YuvRenderer {
 
   private:
     void resetState();
-    GLuint compile(GLenum type, const char* source);
 
     GlFunctions gl_;
     GLuint program_ = 0;
