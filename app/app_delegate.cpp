@@ -4,8 +4,11 @@
 #include <ctime>
 #include <filesystem>
 
+#include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStandardPaths>
 
 #include "app/folder_lock_prompt.h"
@@ -21,6 +24,7 @@
 #include "library/screens/media_item_list.h"
 #include "library/upnp/ssdp_discovery.h"
 #include "platform/defaults.h"
+#include "platform/dispatch.h"
 #include "platform/images.h"
 #include "platform/notification_center.h"
 #include "platform/root_view_controller.h"
@@ -39,10 +43,36 @@ AppDelegate::~AppDelegate() {
         NotificationCenter::defaultCenter().removeObserver(backupObserver_);
     }
     ++backupGeneration_;
-    // The window (and with it every screen) goes before the parts they use.
+    // The player's screen is a child of the window: its visit ends while the window is there,
+    // then the window (and with it every screen) goes before the parts they use.
+    if (presenter_) {
+        presenter_->dismissMediaPlayer(false);
+    }
     window_.reset();
     presenter_.reset();
     backupQueue_.reset();
+}
+
+void AppDelegate::quit() {
+    prepareToQuit();
+    QCoreApplication::quit();
+}
+
+void AppDelegate::prepareToQuit() {
+    if (presenter_) {
+        presenter_->leavePlayer();
+    }
+}
+
+void AppDelegate::finishQuitting() {
+    prepareToQuit();
+    waitForBackgroundWork();
+    // The captures hand their pictures to the main thread; the loop has ended, so take them here.
+    QCoreApplication::sendPostedEvents();
+    waitForBackupWalk();
+    if (database_) {
+        database_->waitForChanges();
+    }
 }
 
 void AppDelegate::launch() {
@@ -95,6 +125,18 @@ void AppDelegate::launch() {
                              list->updateMediaFile(file);
                          }
                      });
+    // Quitting from any screen, the player's included, as every desktop application does.
+    auto* quitAction = new QAction(window_.get());
+    quitAction->setObjectName(QStringLiteral("quitAction"));
+    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(quitAction, &QAction::triggered, [this] { quit(); });
+    window_->addAction(quitAction);
+    // The window's close, the session manager and the loop's end all leave the player first.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window_.get(),
+                     [this] { prepareToQuit(); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, window_.get(),
+                     [this](QSessionManager&) { prepareToQuit(); });
     window_->resize(1100, 720);
     window_->show();
     menu_->checkStartPassword();

@@ -82,6 +82,11 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
     }
 
     ~Visit() override {
+        // The screen is a child of the host window: it is gone already when the window went
+        // first, and must not be deleted twice.
+        if (!screen_) {
+            return;
+        }
         if (PlayerSession* session = screen_->session()) {
             session->removeListener(this);
         }
@@ -109,7 +114,7 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
 
     void fileLoaded(const MediaFile& file, int, double) override {
         const QString name = displayTitle(file);
-        QWidget* window = host_ ? host_.data() : screen_;
+        QWidget* window = host_ ? host_.data() : screen_.data();
         window->setWindowTitle(hostTitle_.isEmpty() ? name : name + " — " + hostTitle_);
     }
 
@@ -118,7 +123,7 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
   private:
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<ForwardingSubtitleRender> subtitles_;
-    MediaPlayerController* screen_;
+    QPointer<MediaPlayerController> screen_;
     // The states that place the window on the screen (not whether it is active).
     static constexpr Qt::WindowStates kPlacement =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -172,6 +177,14 @@ bool WindowPlayerPresenter::isPresentingMediaPlayer() const {
 
 void WindowPlayerPresenter::dismissMediaPlayer(bool) {
     visit_.reset();
+}
+
+void WindowPlayerPresenter::leavePlayer() {
+    MediaPlayerController* shown = screen();
+    if (PlayerSession* session = shown ? shown->session() : nullptr;
+        session && !session->isDismissed()) {
+        session->dismiss(true);
+    }
 }
 
 MediaPlayerController* WindowPlayerPresenter::screen() const {

@@ -36,6 +36,10 @@ class WindowPlayerPresenter : public QObject, public PlayerPresenter {
     bool isPresentingMediaPlayer() const override;
     void dismissMediaPlayer(bool animated) override;
 
+    // Leaves the player as the back button does: playback stops, the position is stored and the
+    // preview capture starts. The screen goes once the session has told its listeners.
+    void leavePlayer();
+
     // The screen shown now, or null.
     MediaPlayerController* screen() const;
 

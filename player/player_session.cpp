@@ -378,8 +378,10 @@ void PlayerSession::savePreviewImage() {
     runAtLowPriority([=, captures = captures_, database = database_] {
         // A local file is read to the end even after the session went; a network source that
         // stopped answering is let go with it.
-        auto image = capturePreview(source, position, duration,
-                                    [captures] { return captures->closing.load(); });
+        const bool network = source.find("://") != std::string::npos;
+        auto image = capturePreview(source, position, duration, [captures, network] {
+            return network && captures->closing.load();
+        });
         // The record is shared with the screens: change it on the main thread only. Stored even
         // when the session is gone: the screen that closed did not wait for it.
         runOnMain([=, image = std::move(image)] {

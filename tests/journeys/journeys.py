@@ -307,11 +307,14 @@ JOURNEYS = {
 }
 
 
-def main():
+def main(journeys=None):
+    """Runs the journey named on the command line, from `journeys` (those of this file by
+    default; other files of journeys bring their own)."""
+    journeys = journeys or JOURNEYS
     lorvane, media, work, name = sys.argv[1:5]
     desktop = Desktop(os.path.abspath(lorvane), os.path.abspath(media), os.path.abspath(work))
     try:
-        JOURNEYS[name](desktop)
+        journeys[name](desktop)
     except Exception:
         traceback.print_exc()
         try:
