@@ -34,15 +34,27 @@ def log_size(desktop):
 
 
 def quit_by(desktop, way):
-    if way == "close box":
-        desktop.key("alt+F4")
-    elif way == "ctrl+q":
-        desktop.key("ctrl+q")
-    else:
-        desktop.app.send_signal(signal.SIGTERM)
-    try:
-        status = desktop.app.wait(timeout=PATIENCE)
-    except subprocess.TimeoutExpired:
+    """Quits as a user would and returns the exit status. Qt replaces the window's native window
+    once, when the first video view comes; a key pressed in that moment is lost as it would be
+    for a user, who presses it again: so does this, when the program has not ended a while later
+    (a second quit is harmless)."""
+    for attempt in range(3):
+        if desktop.app.poll() is not None:
+            break
+        try:
+            if way != "sigterm":
+                desktop.activate()
+                desktop.key("alt+F4" if way == "close box" else "ctrl+q")
+        except (JourneyFailure, subprocess.CalledProcessError):
+            break  # it ended meanwhile
+        if way == "sigterm" and attempt == 0:
+            desktop.app.send_signal(signal.SIGTERM)
+        try:
+            desktop.app.wait(timeout=PATIENCE / 3 if attempt < 2 else PATIENCE)
+        except subprocess.TimeoutExpired:
+            continue
+    status = desktop.app.poll()
+    if status is None:
         raise JourneyFailure(f"lorvane did not end after {way}")
     desktop.app = None
     return status
