@@ -195,12 +195,14 @@ QWidget* MediaPlayerControlView::buildOptionsBar() {
     paintBar(bar);
     bar->setFixedWidth(50);
     audioTrackButton_ = button("audioTrackButton", "AudioTrackButton", "Select Audio Track");
-    fullscreenButton_ = button("fullscreenButton", "FullscreenOnButton", "Enable Fullscreen Mode");
+    fullscreenButton_ = button("fullscreenButton", "FillButton", "Fill the Window");
     subtitlesButton_ = button("subtitlesButton", "SubtitleButton", "Select Subtitles");
+    windowFullScreenButton_ = button("windowFullScreenButton", "FullscreenOnButton", "Full Screen");
     auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(3, 8, 3, 8);
     layout->setSpacing(5);
-    for (auto* each : {audioTrackButton_, fullscreenButton_, subtitlesButton_}) {
+    for (auto* each :
+         {audioTrackButton_, fullscreenButton_, subtitlesButton_, windowFullScreenButton_}) {
         each->setParent(bar);
         each->setFixedSize(40, 40);
         layout->addWidget(each);
@@ -210,6 +212,8 @@ QWidget* MediaPlayerControlView::buildOptionsBar() {
     connect(fullscreenButton_, &QToolButton::clicked, this, [this] { toggleFullscreen(); });
     connect(subtitlesButton_, &QToolButton::clicked, this,
             [this] { delegate_->selectSubtitles(); });
+    connect(windowFullScreenButton_, &QToolButton::clicked, this,
+            [this] { delegate_->toggleWindowFullScreen(); });
     return bar;
 }
 

@@ -82,10 +82,10 @@ QToolButton:focus { border-color: %1; }
 }
 
 std::vector<QWidget*> MediaPlayerControlView::keyboardControls() const {
-    return {audioTrackButton_, fullscreenButton_, subtitlesButton_, repeatButton_,
-            randomButton_,     equalizerButton_,  trackListButton_, backButton_,
-            prevTrackButton_,  playPauseButton_,  nextTrackButton_, selectTrackButton_,
-            volumeSlider_};
+    return {audioTrackButton_,  fullscreenButton_, subtitlesButton_, windowFullScreenButton_,
+            repeatButton_,      randomButton_,     equalizerButton_, trackListButton_,
+            backButton_,        prevTrackButton_,  playPauseButton_, nextTrackButton_,
+            selectTrackButton_, volumeSlider_};
 }
 
 void MediaPlayerControlView::reset(const QString& title, double duration) {
@@ -110,7 +110,7 @@ void MediaPlayerControlView::reset(const QString& title, double duration) {
     }
     setImage(playPauseButton_, "PlayButton");
     setHint(playPauseButton_, screenText("Play"));
-    setImage(fullscreenButton_, "FullscreenOnButton");
+    setImage(fullscreenButton_, "FillButton");
     setPosition(0, false);
     setLength(static_cast<float>(duration));
     if (pane_ == Pane::Cover) {
@@ -185,9 +185,14 @@ void MediaPlayerControlView::setArtist(const std::optional<std::string>& artist)
 
 void MediaPlayerControlView::setFullscreen(bool fullscreen) {
     fullscreen_ = fullscreen;
-    setImage(fullscreenButton_, fullscreen ? "FullscreenOffButton" : "FullscreenOnButton");
-    setHint(fullscreenButton_,
-            screenText(fullscreen ? "Disable Fullscreen Mode" : "Enable Fullscreen Mode"));
+    // The picture fills the window (cropped) or fits in it: not the window's full screen.
+    setImage(fullscreenButton_, fullscreen ? "FitButton" : "FillButton");
+    setHint(fullscreenButton_, screenText(fullscreen ? "Fit the Video" : "Fill the Window"));
+}
+
+void MediaPlayerControlView::setWindowFullScreen(bool fullScreen) {
+    setImage(windowFullScreenButton_, fullScreen ? "FullscreenOffButton" : "FullscreenOnButton");
+    setHint(windowFullScreenButton_, screenText(fullScreen ? "Leave Full Screen" : "Full Screen"));
 }
 
 void MediaPlayerControlView::toggleFullscreen() {

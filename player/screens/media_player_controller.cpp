@@ -138,6 +138,7 @@ void MediaPlayerController::present(std::shared_ptr<PlayList> playlist,
     controlView_->showRepeatMode(session_->playlist()->repeatMode(),
                                  session_->playlist()->randomShuffle());
     window()->installEventFilter(this);
+    controlView_->setWindowFullScreen(window()->isFullScreen());
     setFocus();
     // The volume the user left, for every file and every run.
     const float volume = std::clamp(Defaults::integer(kVolumePreference, 100), 0, 100) / 100.0f;

@@ -24,14 +24,14 @@ class MprisService;
 
 // The player screen: the video (or the song's cover, titles and playlist) under the control
 // overlay, driving one player session. A click shows or hides the overlay during a video (after
-// the double-click time), moving the pointer shows it, a double click toggles the video's fill,
-// a horizontal drag of more than 50 pixels steps 10 seconds. Keys: Space play/pause, Left/Right
-// 10 seconds, Up/Down volume, M mute, PageUp/PageDown previous/next, F fill, F11 full screen,
-// Escape back, A audio track, S subtitles, C chapters or CUE tracks, E equalizer, L playlist,
-// R repeat, Z shuffle, Tab and Return the overlay's controls, ? help. A key does nothing while
-// its button is disabled; one that seeks or changes the volume shows the overlay for a while.
-// The volume is a preference, the same for every file; the subtitles stay above the overlay's
-// bottom bar while it shows.
+// the double-click time), moving the pointer shows it, a double click switches the window's full
+// screen, a horizontal drag of more than 50 pixels steps 10 seconds. Keys: Space play/pause,
+// Left/Right 10 seconds, Up/Down volume, M mute, PageUp/PageDown previous/next, F fill, F11 full
+// screen, Escape leaves full screen (then the player), A audio track, S subtitles, C chapters or
+// CUE tracks, E equalizer, L playlist, R repeat, Z shuffle, Tab and Return the overlay's controls,
+// ? help. A key does nothing while its button is disabled; one that seeks or changes the volume
+// shows the overlay for a while. The volume is a preference, the same for every file; the subtitles
+// stay above the overlay's bottom bar while it shows.
 class MediaPlayerController : public QWidget,
                               public PlayerSessionListener,
                               public MediaPlayerControlViewDelegate {
@@ -105,6 +105,7 @@ class MediaPlayerController : public QWidget,
     void showEqualizerPresets() override;
     void rewind() override;
     void forward() override;
+    void toggleWindowFullScreen() override;
 
     // PlayerSessionListener
     void loadingStarted(const MediaFile& file) override;

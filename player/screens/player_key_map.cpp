@@ -16,7 +16,7 @@ const char* const kHelpText =
                       "<tr><td><b>M</b></td><td>Mute or sound again</td></tr>"
                       "<tr><td><b>Page Up / Page Down</b></td><td>Previous / next</td></tr>"
                       "<tr><td><b>F</b></td><td>Fill or fit the video</td></tr>"
-                      "<tr><td><b>F11</b></td><td>Full screen</td></tr>"
+                      "<tr><td><b>F11 / double click</b></td><td>Full screen</td></tr>"
                       "<tr><td><b>A</b></td><td>Audio track</td></tr>"
                       "<tr><td><b>S</b></td><td>Subtitles</td></tr>"
                       "<tr><td><b>C</b></td><td>Chapters or CUE tracks</td></tr>"
@@ -25,7 +25,7 @@ const char* const kHelpText =
                       "<tr><td><b>R / Z</b></td><td>Repeat / shuffle</td></tr>"
                       "<tr><td><b>Tab / Return</b></td><td>Move through the controls / press "
                       "one</td></tr>"
-                      "<tr><td><b>Escape</b></td><td>Back</td></tr>"
+                      "<tr><td><b>Escape</b></td><td>Leave full screen, then back</td></tr>"
                       "<tr><td><b>?</b></td><td>This help</td></tr>"
                       "</table>");
 }  // namespace

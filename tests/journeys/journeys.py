@@ -150,8 +150,8 @@ def journey_movie(desktop):
         ["xdotool", "search", "--onlyvisible", "--name", "Select Track"],
         check=False).strip())
 
-    # F11 fills the screen and gives it back; full screen again, Escape leaves the player and
-    # the window is as it was found.
+    # F11 fills the screen and gives it back; full screen again, Escape leaves full screen, a
+    # second Escape the player, and the window is as it was found.
     desktop.activate()
     desktop.key("F11")
     desktop.wait_for_state("full screen", lambda states: "_NET_WM_STATE_FULLSCREEN" in states)
@@ -162,6 +162,8 @@ def journey_movie(desktop):
     desktop.wait_for_state("the window again", lambda s: "_NET_WM_STATE_FULLSCREEN" not in s)
     desktop.key("F11")
     desktop.wait_for_state("full screen again", lambda s: "_NET_WM_STATE_FULLSCREEN" in s)
+    desktop.key("Escape")
+    desktop.wait_for_state("the player's window", lambda s: "_NET_WM_STATE_FULLSCREEN" not in s)
     desktop.key("Escape")
     wait_for("the file manager", lambda: desktop.title() == "Lorvane")
     desktop.wait_for_state("the window as it was found",
@@ -191,7 +193,7 @@ def journey_movie(desktop):
     desktop.key("F11")
     desktop.wait_for_state("full screen after reopening",
                            lambda s: "_NET_WM_STATE_FULLSCREEN" in s)
-    desktop.key("Escape")
+    desktop.key("Escape", "Escape")
     wait_for("the file manager", lambda: desktop.title() == "Lorvane")
     desktop.wait_for_state("the window as it was", lambda s: "_NET_WM_STATE_FULLSCREEN" not in s)
 

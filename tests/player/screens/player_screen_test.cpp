@@ -600,15 +600,30 @@ TEST_F(PlayerScreenTest, SongKeepsItsOverlay) {
     EXPECT_TRUE(overlay->isVisible());
 }
 
-TEST_F(PlayerScreenTest, DoubleClickTogglesTheVideoFill) {
+TEST_F(PlayerScreenTest, DoubleClickSwitchesFullScreenEscapeLeavesItAndFFills) {
     auto movie = record("movie.mkv", MediaTypeVideo, 100);
     open({movie});
+    QSignalSpy dismissed(screen.get(), &MediaPlayerController::dismissed);
     QTest::mouseDClick(screen->videoView(), Qt::LeftButton);
-    EXPECT_TRUE(movie->fullscreen);
-    EXPECT_EQ(image("fullscreenButton"), "FullscreenOffButton");
-    EXPECT_FALSE(screen->isFullScreen()) << "the window stays as it is";
+    EXPECT_TRUE(screen->isFullScreen());
+    EXPECT_FALSE(movie->fullscreen) << "the picture's fill is not the window's full screen";
+    EXPECT_EQ(image("windowFullScreenButton"), "FullscreenOffButton");
+
     key(Qt::Key_F);
-    EXPECT_FALSE(movie->fullscreen);
+    EXPECT_TRUE(movie->fullscreen);
+    EXPECT_EQ(image("fullscreenButton"), "FitButton");
+    EXPECT_TRUE(screen->isFullScreen()) << "F leaves the window as it is";
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(screen->isFullScreen());
+    EXPECT_EQ(image("windowFullScreenButton"), "FullscreenOnButton");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dismissed.isEmpty()) << "the first Escape only leaves full screen";
+    button("windowFullScreenButton")->click();
+    EXPECT_TRUE(screen->isFullScreen());
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(dismissed.wait(5000)) << "the second Escape leaves the player";
 }
 
 TEST_F(PlayerScreenTest, HelpShowsTheKeysAndEscapeClosesItFirst) {
@@ -804,13 +819,13 @@ TEST_F(PlayerScreenTest, TabGoesThroughTheControlsWithAVisibleRingAndReturnPress
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
     QWindow* window = screen->windowHandle();
     std::vector<QString> reached;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QTest::keyClick(window, Qt::Key_Tab);
         reached.push_back(QApplication::focusWidget()->objectName());
     }
-    EXPECT_EQ(reached,
-              (std::vector<QString>{"fullscreenButton", "backButton", "prevTrackButton",
-                                    "playPauseButton", "nextTrackButton", "volumeSlider"}));
+    EXPECT_EQ(reached, (std::vector<QString>{"fullscreenButton", "windowFullScreenButton",
+                                             "backButton", "prevTrackButton", "playPauseButton",
+                                             "nextTrackButton", "volumeSlider"}));
 
     // The focused button wears a ring.
     QToolButton* play = button("playPauseButton");

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Journeys through what every desktop application does: full screen by double click, button
+and keys, one step back at a time with Escape; a password asked for a handed-over file that can
+be declined; keys of the file manager; dialogs; screenshots of the picture.
+
+`conventions.py LORVANE MEDIA WORK NAME` (the same arguments as journeys.py)."""
+
+import os
+import shutil
+import sys
+
+import journeys
+from desktop import JourneyFailure, wait_for
+
+FULL = "_NET_WM_STATE_FULLSCREEN"
+
+
+def bright(r, g, b):
+    return r > 200 and g > 200 and b > 200
+
+
+def halves_playing(desktop):
+    """The halves film (bright left, dark right) handed over; waits for its picture."""
+    film = os.path.join(desktop.documents, "Halves Film.mkv")
+    shutil.copy(os.path.join(desktop.media, "window_halves.mkv"), film)
+    desktop.start_app(film)
+    desktop.wait_for_title("Halves Film")
+    wait_for("the film to play", lambda: desktop.mpris("status") == "Playing")
+    desktop.wait_for_picture("the film's bright half", lambda picture: picture.crop(
+        picture.width // 4, picture.height // 3, picture.width // 8,
+        picture.height // 3).share(bright) > 0.9)
+    return film
+
+
+def double_click(desktop, x, y):
+    desktop.check_alive()
+    left, top, _, _ = desktop.geometry()
+    desktop.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click",
+                 "--repeat", "2", "--delay", "80", "1"])
+
+
+def full_screen_button(desktop):
+    """Where the options bar's full-screen button is: the bar stands at the left, in the middle
+    of the height, and holds four buttons of 40 pixels 5 apart under a margin of 8."""
+    _, _, _, height = desktop.geometry()
+    bar_top = (height - (8 + 4 * 40 + 3 * 5 + 8)) // 2
+    return 25, bar_top + 8 + 3 * 45 + 20
+
+
+def journey_full_screen(desktop):
+    """A double click and the on-screen button switch the desktop's full screen; Escape leaves
+    full screen first and the player only with a second press; F fills the window without
+    touching its state."""
+    halves_playing(desktop)
+    _, _, width, height = desktop.geometry()
+    assert FULL not in desktop.window_states()
+
+    double_click(desktop, width // 2, height // 2)
+    desktop.wait_for_state("full screen by a double click", lambda s: FULL in s)
+    wait_for("the window to cover the screen", lambda: desktop.geometry()[2:] == (1280, 800))
+    double_click(desktop, 640, 400)
+    desktop.wait_for_state("the window again by a double click", lambda s: FULL not in s)
+    wait_for("the window's own size", lambda: desktop.geometry()[2:] == (width, height))
+
+    # The button, once the controls show (moving the pointer brings them).
+    x, y = full_screen_button(desktop)
+    for attempt in range(5):
+        desktop.move_mouse(width // 2, height // 2 + attempt)
+        desktop.move_mouse(x, y)
+        desktop.click(x, y)
+        try:
+            desktop.wait_for_state("full screen by the button", lambda s: FULL in s)
+            break
+        except JourneyFailure:
+            continue  # the click came as the controls faded: it only brought them back
+    else:
+        raise JourneyFailure("the full-screen button did nothing")
+    desktop.move_mouse(25, 400)
+    desktop.wait_for_calm("the full-screen player")
+    desktop.screenshot("full-screen-controls")
+
+    # Escape: out of full screen, still playing; Escape again: out of the player.
+    desktop.key("Escape")
+    desktop.wait_for_state("the window after Escape", lambda s: FULL not in s)
+    assert "Halves Film" in desktop.title(), desktop.title()
+    assert desktop.mpris("status") == "Playing", desktop.mpris("status")
+    desktop.screenshot("after-first-escape")
+
+    # F fills the window with the picture: the window stays as it is.
+    picture = desktop.capture()
+    desktop.key("f")
+    desktop.wait_for_change(picture, "the picture to fill the window")
+    assert FULL not in desktop.window_states()
+    desktop.key("f")
+
+    desktop.key("Escape")
+    wait_for("the file manager after the second Escape", lambda: desktop.title() == "Lorvane")
+    assert FULL not in desktop.window_states()
+
+
+JOURNEYS = {
+    "full_screen": journey_full_screen,
+}
+
+if __name__ == "__main__":
+    sys.exit(journeys.main(JOURNEYS))
