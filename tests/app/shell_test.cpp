@@ -373,7 +373,7 @@ TEST_F(ShellTest, HandedOverFilesAskForEveryLockedFolderOnTheWay) {
     clickRow(MenuController::StreamsRow);
     menu->openMediaFile(song.string());
     EXPECT_EQ(window->topWidget(), menu->fileManager());
-    ASSERT_EQ(prompt->requests, std::vector<bool>{false});
+    ASSERT_EQ(prompt->requests, std::vector<bool>{true}) << "a handed-over file may be declined";
     EXPECT_TRUE(presenter.presented.empty());
     prompt->accept();
     ASSERT_TRUE(test::processEventsUntil([&] { return !presenter.presented.empty(); }));

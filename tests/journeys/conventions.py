@@ -98,8 +98,82 @@ def journey_full_screen(desktop):
     assert FULL not in desktop.window_states()
 
 
+def lock_first_folder(desktop, code):
+    """Locks the first folder of Documents with a new code, as journeys.py's locked-folder
+    journey does it by the bar's buttons, and comes back to Documents."""
+    journeys.open_row(desktop, 0, "the folder")
+    inside = desktop.wait_for_calm("the folder's list")
+    _, _, width, _ = desktop.geometry()
+    bar = (0, 0, width, 44)
+    desktop.click(width - 30, 21)
+    editing = desktop.wait_for_change(inside, "the editing bar", region=bar)
+    desktop.click(220, 21)
+    desktop.wait_for_change(editing, "the new code's screen", region=bar)
+    first = desktop.wait_for_calm("the new code's screen")
+    desktop.type(code)
+    desktop.wait_for_change(first, "the screen to confirm the code", region=bar)
+    desktop.wait_for_calm("the screen to confirm the code")
+    desktop.type(code)
+    desktop.wait_for_row("the folder locked", "SELECT path FROM PasswordFolder")
+    locked = desktop.wait_for_change(first, "the folder again", region=bar)
+    desktop.key("alt+Left")
+    desktop.wait_for_change(locked, "Documents", region=bar)
+
+
+def hand_over(desktop, path):
+    """A second launch with a file, as a file manager does: it gives the file to the running
+    application and ends."""
+    desktop.run([desktop.lorvane, "--home", desktop.home, path])
+
+
+def journey_locked_hand_over(desktop):
+    """A file handed over from a locked folder asks for the code; Cancel, Escape, Alt+Left,
+    Backspace and the mouse's back button each decline, and nothing plays; the code plays it."""
+    private = os.path.join(desktop.documents, "Private")
+    os.makedirs(private)
+    song = os.path.join(private, "Deja Vu.mp3")
+    shutil.copy(os.path.join(desktop.media, "window_song.mp3"), song)
+    desktop.start_app()
+    lock_first_folder(desktop, "1357")
+    documents = desktop.wait_for_calm("Documents")
+    _, _, width, _ = desktop.geometry()
+    bar = (0, 0, width, 44)
+
+    def asked():
+        hand_over(desktop, song)
+        desktop.activate()
+        return desktop.wait_for_picture("the code asked", lambda picture: picture.crop(
+            *bar).difference(documents.crop(*bar)) > 0.3)
+
+    declines = {
+        "the Cancel button": lambda: desktop.click(40, 21),
+        "Escape": lambda: desktop.key("Escape"),
+        "Alt+Left": lambda: desktop.key("alt+Left"),
+        "Backspace": lambda: desktop.key("BackSpace"),
+        "the mouse's back button": lambda: desktop.run(
+            ["xdotool", "mousemove", "--window", desktop.window, "400", "400", "click", "8"]),
+    }
+    for index, (how, decline) in enumerate(declines.items()):
+        asked_picture = asked()
+        if index == 0:
+            desktop.screenshot("hand-over-code-asked")
+        decline()
+        desktop.wait_for_picture(f"Documents after {how}", lambda picture: picture.crop(
+            *bar).difference(documents.crop(*bar)) < 0.3)
+        # Nothing plays: no player title, no song on the bus.
+        assert desktop.title() == "Lorvane", (how, desktop.title())
+        assert desktop.mpris("status") in ("", "Stopped"), (how, desktop.mpris("status"))
+        del asked_picture
+
+    asked()
+    desktop.type("1357")
+    desktop.wait_for_title("Déjà Vu")
+    wait_for("the song to play", lambda: desktop.mpris("status") == "Playing")
+
+
 JOURNEYS = {
     "full_screen": journey_full_screen,
+    "locked_hand_over": journey_locked_hand_over,
 }
 
 if __name__ == "__main__":
