@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -72,13 +71,16 @@ class MenuController : public QWidget {
     NavigationController* streamsManager() const { return streams_; }
     NavigationController* upnpManager() const { return upnp_; }
     QWidget* managerForRow(int row) const;
-    // The window-modal sheet presented over the window, if any.
-    QDialog* presentedSheet() const { return sheet_; }
+    // The settings or server screen shown in the window instead of a manager, if any.
+    QWidget* presentedScreen() const { return screen_; }
 
   private:
     NavigationController* makeManager(ViewController* root, const QString& objectName);
     void showManager(QWidget* manager);
-    void presentSheet(NavigationController* content, const QString& objectName);
+    // Shows a screen made for this visit in the window; it goes when another one replaces it.
+    void presentScreen(NavigationController* content, const QString& objectName);
+    // Back to the file manager or the streams, whichever was shown last.
+    void showLastManager();
     void presentTransferScreen(FileManagerScreen* screen, const QString& name);
     void presentPreferences();
 
@@ -89,7 +91,7 @@ class MenuController : public QWidget {
     NavigationController* streams_;
     NavigationController* library_;
     NavigationController* upnp_;
-    QPointer<QDialog> sheet_;
+    QPointer<QWidget> screen_;
     // Where the transfer screens' reports go: the database's records follow the files.
     std::shared_ptr<TransferScreenReports> transferReports_;
 };

@@ -171,9 +171,50 @@ def journey_locked_hand_over(desktop):
     wait_for("the song to play", lambda: desktop.mpris("status") == "Playing")
 
 
+def visible_windows(desktop):
+    return desktop.run(["xdotool", "search", "--onlyvisible", "--pid", str(desktop.app.pid),
+                        "--name", "."], check=False).split()
+
+
+def menu_row(desktop, row, what):
+    """Reveals the side menu by its button and clicks its row (0 the first)."""
+    before = desktop.wait_for_calm("the screen before the menu")
+    desktop.click(20, 21)
+    menu = desktop.wait_for_change(before, "the menu")
+    desktop.wait_for_calm("the menu")
+    desktop.screenshot("menu-revealed")
+    desktop.click(120, 44 + 2 + row * 46 + 23)
+    return desktop.wait_for_change(menu, what)
+
+
+def journey_settings_in_window(desktop):
+    """Settings and the HTTP server open in the main window like the other screens: no other
+    window comes, and the menu closes over them."""
+    desktop.start_app()
+    windows = len(visible_windows(desktop))
+    for row, name, title in ((6, "settings-in-window", "Preferences"),
+                             (4, "http-server-in-window", "HTTP Server")):
+        menu_row(desktop, row, f"the {title} screen")
+        picture = desktop.wait_for_calm(f"the {title} screen")
+        desktop.screenshot(name)
+        assert len(visible_windows(desktop)) == windows, f"{title} came in a window of its own"
+        # The menu closed: the screen covers the window from its left edge (the menu is lighter
+        # than the screens' bar only where it shows).
+        left = picture.crop(0, 60, 260, picture.height - 60)
+        assert left.share(lambda r, g, b: (r, g, b) == left.pixel(5, 5)) > 0.3, title
+    # Stop ends the server and gives the window back to the file manager.
+    _, _, width, _ = desktop.geometry()
+    desktop.click(width - 32, 21)
+    desktop.wait_for_change(picture, "the file manager after Stop")
+    documents = desktop.wait_for_calm("the file manager after Stop")
+    assert len(visible_windows(desktop)) == windows
+    del documents
+
+
 JOURNEYS = {
     "full_screen": journey_full_screen,
     "locked_hand_over": journey_locked_hand_over,
+    "settings_in_window": journey_settings_in_window,
 }
 
 if __name__ == "__main__":
