@@ -59,6 +59,7 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         environment.createVideoView = [this](QWidget* parent) {
             return makePlayerVideoView(surface_, *subtitles_, parent);
         };
+        environment.videoFrame = [surface = surface_] { return videoFrameImage(*surface); };
         screen_ = new MediaPlayerController(std::move(environment), host);
         host_ = host;
         hostTitle_ = host ? host->windowTitle() : QString();

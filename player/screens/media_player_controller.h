@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -46,6 +47,8 @@ class MediaPlayerController : public QWidget,
         std::function<QWidget*(QWidget* parent)> createVideoView;
         // Media keys and "now playing" over MPRIS.
         bool remoteControl = true;
+        // The video's current picture at its own size, for Ctrl+Shift+S; none: a null image.
+        std::function<QImage()> videoFrame;
     };
 
     explicit MediaPlayerController(Environment environment, QWidget* parent = nullptr);
@@ -150,6 +153,9 @@ class MediaPlayerController : public QWidget,
     // Rewind, forward, the volume and mute: a PlayerKey action.
     void playbackKeyPressed(int action);
     void toggleHelp();
+    // Ctrl+S (the picture as shown) and Ctrl+Shift+S (the frame at its own size): a PNG in the
+    // Pictures folder and a word on the screen.
+    void saveScreenshot(bool videoFrame);
 
     Environment environment_;
     std::unique_ptr<PlayerSession> session_;
@@ -159,6 +165,8 @@ class MediaPlayerController : public QWidget,
     QWidget* externalScreenView_;
     QLabel* help_;
     QWidget* pauseIndicator_;
+    QLabel* confirmation_ = nullptr;
+    QTimer confirmationTimer_;
     QPointer<QWidget> externalWindow_;
     QPointer<QScreen> externalScreen_;
     QPointer<SelectionList> list_;

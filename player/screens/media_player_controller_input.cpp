@@ -151,6 +151,12 @@ void MediaPlayerController::toggleHelp() {
 }
 
 void MediaPlayerController::keyPressEvent(QKeyEvent* event) {
+    // S alone is the subtitles; with Ctrl it saves what is seen.
+    if (event->key() == Qt::Key_S && (event->modifiers() & Qt::ControlModifier)) {
+        saveScreenshot(event->modifiers() & Qt::ShiftModifier);
+        event->accept();
+        return;
+    }
     const PlayerKey key = playerKey(event->key());
     switch (key.action) {
         case PlayerKey::None:

@@ -19,6 +19,8 @@ const char* const kHelpText =
                       "<tr><td><b>F11 / double click</b></td><td>Full screen</td></tr>"
                       "<tr><td><b>A</b></td><td>Audio track</td></tr>"
                       "<tr><td><b>S</b></td><td>Subtitles</td></tr>"
+                      "<tr><td><b>Ctrl+S / Ctrl+Shift+S</b></td><td>Save the picture as shown / "
+                      "the frame at its own size</td></tr>"
                       "<tr><td><b>C</b></td><td>Chapters or CUE tracks</td></tr>"
                       "<tr><td><b>E</b></td><td>Equalizer</td></tr>"
                       "<tr><td><b>L</b></td><td>Playlist</td></tr>"

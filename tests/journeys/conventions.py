@@ -7,10 +7,11 @@ be declined; keys of the file manager; dialogs; screenshots of the picture.
 
 import os
 import shutil
+import subprocess
 import sys
 
 import journeys
-from desktop import JourneyFailure, wait_for
+from desktop import JourneyFailure, Picture, wait_for
 
 FULL = "_NET_WM_STATE_FULLSCREEN"
 
@@ -211,10 +212,69 @@ def journey_settings_in_window(desktop):
     del documents
 
 
+def read_png(desktop, path):
+    """A PNG as a Picture, decoded by FFmpeg."""
+    size = desktop.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                        "stream=width,height", "-of", "csv=p=0", path]).strip()
+    width, height = (int(value) for value in size.split(","))
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f",
+                          "rawvideo", "-pix_fmt", "rgb24", "pipe:1"], check=True,
+                         capture_output=True, timeout=60).stdout
+    return Picture(width, height, raw)
+
+
+def film_frame(desktop, source):
+    """The first picture of `source` as FFmpeg decodes it, at its own size."""
+    out = os.path.join(desktop.work, "reference.png")
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", source,
+                    "-frames:v", "1", out], check=True, timeout=60)
+    return read_png(desktop, out)
+
+
+def journey_screenshot(desktop):
+    """Ctrl+S keeps the picture as shown, Ctrl+Shift+S the frame at the video's own size, both as
+    PNG in the Pictures folder, each told on the screen; S alone still means subtitles."""
+    halves_playing(desktop)
+    pictures = os.path.join(desktop.env["HOME"], "Pictures")
+
+    def saved(count):
+        return wait_for(f"{count} screenshot(s) in Pictures", lambda: os.path.isdir(pictures) and
+                        len(os.listdir(pictures)) >= count and sorted(
+                            os.path.join(pictures, name) for name in os.listdir(pictures)))
+
+    before = desktop.capture()
+    desktop.key("ctrl+s")
+    shown = saved(1)[0]
+    assert os.path.basename(shown).startswith("Halves Film "), shown
+    told = desktop.wait_for_change(before, "the word that it was saved",
+                                   region=(0, before.height - 220, before.width, 120))
+    desktop.screenshot("screenshot-saved")
+    del told
+    picture = read_png(desktop, shown)
+    _, _, width, height = desktop.geometry()
+    assert (picture.width, picture.height) == (width, height), (picture.width, picture.height)
+    # The picture as shown: bright at the left, dark at the right, no controls over it.
+    left = picture.crop(width // 8, height // 3, width // 4, height // 3)
+    right = picture.crop(width * 5 // 8, height // 3, width // 4, height // 3)
+    assert left.share(bright) > 0.95 and right.share(lambda r, g, b: r < 40) > 0.95
+
+    desktop.key("ctrl+shift+s")
+    files = saved(2)
+    frame = read_png(desktop, [path for path in files if path != shown][0])
+    reference = film_frame(desktop, os.path.join(desktop.media, "window_halves.mkv"))
+    assert (frame.width, frame.height) == (reference.width, reference.height), (
+        frame.width, frame.height)
+    for x in (40, 240):
+        ours = frame.crop(x, 40, 40, 100).mean()
+        theirs = reference.crop(x, 40, 40, 100).mean()
+        assert all(abs(a - b) < 8 for a, b in zip(ours, theirs)), (x, ours, theirs)
+
+
 JOURNEYS = {
     "full_screen": journey_full_screen,
     "locked_hand_over": journey_locked_hand_over,
     "settings_in_window": journey_settings_in_window,
+    "screenshot": journey_screenshot,
 }
 
 if __name__ == "__main__":
