@@ -155,7 +155,8 @@ class ShellTest : public ::testing::Test {
     // that copies it.
     static void expectAddressToCopy(QMessageBox* alert) {
         EXPECT_EQ(alert->windowTitle(), "No mail program");
-        EXPECT_TRUE(alert->text().contains(LORVANE_SUPPORT_EMAIL)) << alert->text().toStdString();
+        EXPECT_TRUE(alert->informativeText().contains(LORVANE_SUPPORT_EMAIL))
+            << alert->informativeText().toStdString();
         EXPECT_TRUE(alert->textInteractionFlags() & Qt::TextSelectableByMouse);
         auto* copy = alert->findChild<QPushButton*>(QStringLiteral("copyAddressButton"));
         ASSERT_NE(copy, nullptr);
@@ -534,7 +535,9 @@ TEST_F(ShellTest, ClearResumePointsAsksFirst) {
         buttons << button->text();
     }
     buttons.sort();
-    EXPECT_EQ(buttons, QStringList({"Cancel", "Clear"}));
+    EXPECT_EQ(buttons, QStringList({"Cancel", "Clear Resume Points"}));
+    EXPECT_TRUE(sheet->informativeText().contains("from its beginning")) << "says what it does";
+    EXPECT_EQ(sheet->defaultButton()->text(), "Cancel") << "Return never clears by mistake";
     EXPECT_EQ(database->mediaFileWithFilename(song).position, 0.5);
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("clearButton")),
                       Qt::LeftButton);

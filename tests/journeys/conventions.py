@@ -270,11 +270,57 @@ def journey_screenshot(desktop):
         assert all(abs(a - b) < 8 for a, b in zip(ours, theirs)), (x, ours, theirs)
 
 
+def active_window(desktop):
+    return desktop.run(["xdotool", "getactivewindow"], check=False).strip()
+
+
+def journey_dialogs(desktop):
+    """An alert about a file with a long accented name shows the whole name and takes Return at
+    once; "Clear Resume Points" says what it does in a sentence and Return on it only cancels."""
+    name = "Caméra très ancienne — vacances d'été à Évian.mkv"
+    broken = os.path.join(desktop.documents, name)
+    with open(broken, "wb") as out:
+        out.write(b"\x1aE\xdf\xa3 not a film at all" * 64)
+    film = os.path.join(desktop.media, "journey_film.mkv")
+    kept = os.path.join(desktop.documents, "Journey Film.mkv")
+    shutil.copy(film, kept)
+    desktop.start_app()
+    hand_over(desktop, broken)
+    desktop.wait_for_window("Error")
+    # The alert is the active window, the player's window under it.
+    alert = wait_for("the alert to have the keyboard", lambda: "Error" in desktop.run(
+        ["xdotool", "getactivewindow", "getwindowname"], check=False) and active_window(desktop))
+    _, _, width, _ = desktop.geometry(alert)
+    desktop.screenshot("alert-long-name")
+    assert width >= 480, f"the alert is {width} pixels wide, too narrow for the name"
+    desktop.key("Return")
+    wait_for("the alert to close on Return", lambda: not desktop.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^Error"], check=False).strip())
+
+    # Out of the player; the question comes from the settings.
+    desktop.window = desktop.wait_for_window("Lorvane")
+    desktop.activate()
+    desktop.key("Escape")
+    wait_for("the file manager", lambda: desktop.title() == "Lorvane")
+    menu_row(desktop, 6, "the settings")
+    desktop.wait_for_calm("the settings")
+    desktop.click(200, 160)  # "Clear Resume Points", the second row of General
+    desktop.wait_for_window("Clear Resume Points")
+    wait_for("the question to have the keyboard", lambda: "Clear Resume Points" in desktop.run(
+        ["xdotool", "getactivewindow", "getwindowname"], check=False))
+    desktop.screenshot("clear-resume-points")
+    desktop.key("Return")
+    wait_for("the question to close on Return", lambda: not desktop.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "Clear Resume Points"],
+        check=False).strip())
+
+
 JOURNEYS = {
     "full_screen": journey_full_screen,
     "locked_hand_over": journey_locked_hand_over,
     "settings_in_window": journey_settings_in_window,
     "screenshot": journey_screenshot,
+    "dialogs": journey_dialogs,
 }
 
 if __name__ == "__main__":

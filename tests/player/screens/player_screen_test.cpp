@@ -676,7 +676,7 @@ TEST_F(PlayerScreenTest, FailureShowsTheAlert) {
     auto* alert = screen->findChild<QMessageBox*>("loadFailedAlert");
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), "Error");
-    EXPECT_EQ(alert->text(), "Unable to load media file \"broken.mkv\"");
+    EXPECT_EQ(alert->informativeText(), "Unable to load media file \"broken.mkv\"");
     // Wide enough for the window manager to show its whole title, "Error — name".
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
     EXPECT_GE(alert->width(), alertTitleWidth(*alert));
