@@ -77,15 +77,17 @@ QToolButton { border: 2px solid transparent; border-radius: 8px; background: tra
 QToolButton:hover { background: rgba(255, 255, 255, 24); }
 QToolButton:pressed { background: rgba(255, 255, 255, 48); }
 QToolButton:focus { border-color: %1; }
+QSlider { border: 2px solid transparent; border-radius: 6px; }
+QSlider:focus { border-color: %1; }
 )")
                       .arg(theme::kAccent.name()));
 }
 
 std::vector<QWidget*> MediaPlayerControlView::keyboardControls() const {
-    return {audioTrackButton_,  fullscreenButton_, subtitlesButton_, windowFullScreenButton_,
-            repeatButton_,      randomButton_,     equalizerButton_, trackListButton_,
-            backButton_,        prevTrackButton_,  playPauseButton_, nextTrackButton_,
-            selectTrackButton_, volumeSlider_};
+    return {positionSlider_,         audioTrackButton_,  fullscreenButton_, subtitlesButton_,
+            windowFullScreenButton_, repeatButton_,      randomButton_,     equalizerButton_,
+            trackListButton_,        backButton_,        prevTrackButton_,  playPauseButton_,
+            nextTrackButton_,        selectTrackButton_, volumeSlider_};
 }
 
 void MediaPlayerControlView::reset(const QString& title, double duration) {

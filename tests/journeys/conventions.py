@@ -315,12 +315,32 @@ def journey_dialogs(desktop):
         check=False).strip())
 
 
+def journey_player_keyboard(desktop):
+    """Tab reaches the position bar first, and it shows that it has the keyboard; its arrows
+    seek as they do on the picture."""
+    halves_playing(desktop)
+    _, _, width, height = desktop.geometry()
+    player = journeys.Player(desktop)
+    _, _, bar_y = player.show_controls(player.position_bar)
+    top = (0, bar_y - 20, width, 40)
+    before = desktop.capture()
+    desktop.key("Tab")
+    ringed = desktop.wait_for_change(before, "a ring around the position bar", limit=0.2,
+                                     region=top)
+    desktop.screenshot("position-bar-focused")
+    del ringed
+    start = desktop.mpris_position()
+    desktop.key("Right")
+    wait_for("ten seconds on", lambda: (desktop.mpris_position() or 0) > start + 8)
+
+
 JOURNEYS = {
     "full_screen": journey_full_screen,
     "locked_hand_over": journey_locked_hand_over,
     "settings_in_window": journey_settings_in_window,
     "screenshot": journey_screenshot,
     "dialogs": journey_dialogs,
+    "player_keyboard": journey_player_keyboard,
 }
 
 if __name__ == "__main__":

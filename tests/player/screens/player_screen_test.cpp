@@ -819,13 +819,14 @@ TEST_F(PlayerScreenTest, TabGoesThroughTheControlsWithAVisibleRingAndReturnPress
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
     QWindow* window = screen->windowHandle();
     std::vector<QString> reached;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(window, Qt::Key_Tab);
         reached.push_back(QApplication::focusWidget()->objectName());
     }
-    EXPECT_EQ(reached, (std::vector<QString>{"fullscreenButton", "windowFullScreenButton",
-                                             "backButton", "prevTrackButton", "playPauseButton",
-                                             "nextTrackButton", "volumeSlider"}));
+    EXPECT_EQ(reached,
+              (std::vector<QString>{"positionSlider", "fullscreenButton", "windowFullScreenButton",
+                                    "backButton", "prevTrackButton", "playPauseButton",
+                                    "nextTrackButton", "volumeSlider"}));
 
     // The focused button wears a ring.
     QToolButton* play = button("playPauseButton");
