@@ -170,6 +170,11 @@ class ShellTest : public ::testing::Test {
     QListWidget* rows() const { return menu->findChild<QListWidget*>(QStringLiteral("menuList")); }
     void clickRow(int row) {
         QListWidget* list = rows();
+        // As a user does: the menu shows first (a covered menu takes no clicks or keys).
+        if (auto* root = qobject_cast<RootViewController*>(list->window());
+            root && !root->isMenuRevealed()) {
+            root->revealMenu();
+        }
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(row)).center());
     }

@@ -334,6 +334,52 @@ def journey_player_keyboard(desktop):
     wait_for("ten seconds on", lambda: (desktop.mpris_position() or 0) > start + 8)
 
 
+def journey_going_back(desktop):
+    """The hidden menu takes no keys; Escape and the mouse's back button go back one folder;
+    Escape first clears a search."""
+    for folder in ("Album", "Films"):
+        os.makedirs(os.path.join(desktop.documents, folder))
+    shutil.copy(os.path.join(desktop.media, "window_song.mp3"),
+                os.path.join(desktop.documents, "Album", "Deja Vu.mp3"))
+    desktop.start_app()
+    documents = desktop.wait_for_calm("Documents")
+    _, _, width, _ = desktop.geometry()
+    bar = (0, 0, width, 44)
+
+    # Tab five times, Down, Return: with the menu hidden this never reaches its rows (it once
+    # switched to the streams unseen); the file list may open a folder, which Escape leaves.
+    desktop.key("Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Return")
+    settled = desktop.wait_for_calm("the keys taken")
+    if settled.crop(*bar).difference(documents.crop(*bar)) >= 0.3:
+        desktop.key("Escape")
+    desktop.wait_for_picture("Documents, not the streams", lambda picture: picture.crop(
+        *bar).difference(documents.crop(*bar)) < 0.3)
+
+    for how, back in (("Escape", lambda: desktop.key("Escape")),
+                      ("the mouse's back button", lambda: desktop.run(
+                          ["xdotool", "mousemove", "--window", desktop.window, "500", "400",
+                           "click", "8"]))):
+        desktop.activate()
+        journeys.open_row(desktop, 0, "the folder Album", region=bar)
+        inside = desktop.wait_for_calm("the folder Album")
+        back()
+        desktop.wait_for_picture(f"Documents after {how}", lambda picture: picture.crop(
+            *bar).difference(documents.crop(*bar)) < 0.3)
+        del inside
+
+    # A search typed, then Escape: the search goes, the list stays.
+    desktop.click(width // 2, 62)
+    desktop.type("film")
+    typed = desktop.wait_for_change(documents, "the search typed", region=(0, 44, width, 40))
+    desktop.screenshot("search-typed")
+    desktop.key("Escape")
+    # The field's words (not its focus ring) as before anything was typed.
+    words = (30, 54, 300, 16)
+    desktop.wait_for_picture("the search cleared", lambda picture: picture.crop(
+        *words).difference(documents.crop(*words)) < 0.3)
+    del typed
+
+
 JOURNEYS = {
     "full_screen": journey_full_screen,
     "locked_hand_over": journey_locked_hand_over,
@@ -341,6 +387,7 @@ JOURNEYS = {
     "screenshot": journey_screenshot,
     "dialogs": journey_dialogs,
     "player_keyboard": journey_player_keyboard,
+    "going_back": journey_going_back,
 }
 
 if __name__ == "__main__":
