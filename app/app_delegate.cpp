@@ -11,6 +11,7 @@
 #include <QSessionManager>
 #include <QStandardPaths>
 
+#include "app/file_manager_keys.h"
 #include "app/folder_lock_prompt.h"
 #include "app/menu_controller.h"
 #include "app/preferences.h"
@@ -115,6 +116,7 @@ void AppDelegate::launch() {
          libraryIndex});
     presenter_->setHost(window_.get());
     new WindowStateKeys(window_.get());
+    new FileManagerKeys(window_.get());
     // A list showing the record the player just stored redraws its row (position, preview).
     QObject::connect(presenter_.get(), &WindowPlayerPresenter::mediaFileUpdated, window_.get(),
                      [window = window_.get()](const std::shared_ptr<MediaFile>& file) {

@@ -379,6 +379,25 @@ def journey_going_back(desktop):
         *words).difference(documents.crop(*words)) < 0.3)
     del typed
 
+    # ? lists the screen's keys, Escape puts them away; F2 renames the current item; Ctrl+F
+    # goes to the search.
+    _, _, _, height = desktop.geometry()
+    desktop.click(width // 2, height - 12)
+    desktop.key("Home", "question")
+    helped = desktop.wait_for_change(documents, "the keys listed")
+    desktop.screenshot("file-manager-keys")
+    desktop.key("Escape")
+    desktop.wait_for_change(helped, "the keys put away")
+    desktop.key("F2")
+    desktop.wait_for_window("Rename")
+    desktop.key("Escape")
+    wait_for("the rename declined", lambda: not desktop.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^Rename"], check=False).strip())
+    desktop.activate()
+    desktop.key("ctrl+f")
+    desktop.type("alb")
+    desktop.wait_for_change(documents, "the search typed by Ctrl+F", region=(30, 54, 300, 16))
+
 
 JOURNEYS = {
     "full_screen": journey_full_screen,

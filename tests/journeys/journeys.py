@@ -287,8 +287,9 @@ def journey_m3u(desktop):
         out.write("#EXTM3U\n../Album/song1.mp3\n../Album/gone.mp3\n" +
                   os.path.join(album, "song2.mp3") + "\n")
     desktop.start_app()
-    # Lists is the second folder.
-    open_row(desktop, 1, "the folder Lists")
+    # Lists is the second folder; its title comes in the bar.
+    _, _, width, _ = desktop.geometry()
+    open_row(desktop, 1, "the folder Lists", region=(0, 0, width, 44))
     desktop.screenshot("m3u-folder")
     open_row(desktop, 0, "the list chosen")
     alert = desktop.wait_for_window("Missing Files")
