@@ -106,7 +106,8 @@ void FileManagerKeys::toggleHelp() {
         help_->setAutoFillBackground(true);
         help_->setMargin(16);
         QPalette colours = help_->palette();
-        colours.setColor(QPalette::Window, theme::kSurface);
+        // Raised above the list, so that it reads as a panel over it.
+        colours.setColor(QPalette::Window, theme::kSurfaceRaised);
         help_->setPalette(colours);
     }
     if (help_->isVisible()) {
