@@ -4,10 +4,14 @@
 #include <ctime>
 #include <filesystem>
 
+#include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStandardPaths>
 
+#include "app/file_manager_keys.h"
 #include "app/folder_lock_prompt.h"
 #include "app/media_opener.h"
 #include "app/menu_controller.h"
@@ -24,6 +28,7 @@
 #include "library/screens/media_item_list.h"
 #include "library/upnp/ssdp_discovery.h"
 #include "platform/defaults.h"
+#include "platform/dispatch.h"
 #include "platform/images.h"
 #include "platform/notification_center.h"
 #include "platform/root_view_controller.h"
@@ -42,10 +47,36 @@ AppDelegate::~AppDelegate() {
         NotificationCenter::defaultCenter().removeObserver(backupObserver_);
     }
     ++backupGeneration_;
-    // The window (and with it every screen) goes before the parts they use.
+    // The player's screen is a child of the window: its visit ends while the window is there,
+    // then the window (and with it every screen) goes before the parts they use.
+    if (presenter_) {
+        presenter_->dismissMediaPlayer(false);
+    }
     window_.reset();
     presenter_.reset();
     backupQueue_.reset();
+}
+
+void AppDelegate::quit() {
+    prepareToQuit();
+    QCoreApplication::quit();
+}
+
+void AppDelegate::prepareToQuit() {
+    if (presenter_) {
+        presenter_->leavePlayer();
+    }
+}
+
+void AppDelegate::finishQuitting() {
+    prepareToQuit();
+    waitForBackgroundWork();
+    // The captures hand their pictures to the main thread; the loop has ended, so take them here.
+    QCoreApplication::sendPostedEvents();
+    waitForBackupWalk();
+    if (database_) {
+        database_->waitForChanges();
+    }
 }
 
 void AppDelegate::launch() {
@@ -94,6 +125,7 @@ void AppDelegate::launch() {
     attachDrops();
     presenter_->setHost(window_.get());
     new WindowStateKeys(window_.get());
+    new FileManagerKeys(window_.get());
     // A list showing the record the player just stored redraws its row (position, preview).
     QObject::connect(presenter_.get(), &WindowPlayerPresenter::mediaFileUpdated, window_.get(),
                      [window = window_.get()](const std::shared_ptr<MediaFile>& file) {
@@ -104,6 +136,18 @@ void AppDelegate::launch() {
                              list->updateMediaFile(file);
                          }
                      });
+    // Quitting from any screen, the player's included, as every desktop application does.
+    auto* quitAction = new QAction(window_.get());
+    quitAction->setObjectName(QStringLiteral("quitAction"));
+    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(quitAction, &QAction::triggered, [this] { quit(); });
+    window_->addAction(quitAction);
+    // The window's close, the session manager and the loop's end all leave the player first.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window_.get(),
+                     [this] { prepareToQuit(); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, window_.get(),
+                     [this](QSessionManager&) { prepareToQuit(); });
     new WindowGeometry(window_.get(), QSize(1100, 720));
     window_->show();
     menu_->checkStartPassword();

@@ -32,6 +32,16 @@ class AppDelegate {
     // Runs the start in its fixed order and shows the window. Needs the QApplication.
     void launch();
 
+    // Ends the application as a user's quit does (Ctrl+Q, a stop signal, the session ending):
+    // prepareToQuit(), then the event loop ends.
+    void quit();
+    // Leaves the player as its back button would, so that playback stops and the resume point
+    // and preview are kept. Runs again harmlessly; the window's close and the loop's end call it.
+    void prepareToQuit();
+    // After the event loop: waits for the preview captures and the backup walk, and stores what
+    // they made while the store is still there.
+    void finishQuitting();
+
     // A file handed over by another application (or given on the command line).
     void openMediaFile(const std::string& path);
 

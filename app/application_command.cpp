@@ -10,7 +10,7 @@
 #include "app/app_delegate.h"
 #include "app/command_line.h"
 #include "app/single_instance.h"
-#include "platform/dispatch.h"
+#include "app/stop_signals.h"
 #include "platform/images.h"
 #include "platform/paths.h"
 #include "platform/root_view_controller.h"
@@ -68,6 +68,9 @@ int applicationCommand(const std::vector<std::string>& arguments) {
     theme::apply(application);
 
     AppDelegate delegate(paths);
+    // A stop signal is a quit: the player's place is kept and the exit is clean. Taken before
+    // the window shows, so that no signal finds the default action.
+    StopSignals stopSignals([&delegate] { delegate.quit(); });
     delegate.launch();
     if (!screenshot.empty()) {
         // Once the window has been laid out: the picture of what the user sees first.
@@ -98,7 +101,7 @@ int applicationCommand(const std::vector<std::string>& arguments) {
         delegate.openMediaFile(files.front());
     }
     const int exitCode = QApplication::exec();
-    waitForBackgroundWork();
+    delegate.finishQuitting();
     return exitCode;
 }
 

@@ -121,8 +121,9 @@ void FileManagerController::openMediaFile(const std::string& given) {
         showFileInFolder(path);
         return;
     }
+    // A file from another application may be declined: Cancel leaves it unplayed.
     QPointer<FileManagerController> self = this;
-    lockPrompt_->requestPassword(window(), false, [self, path] {
+    lockPrompt_->requestPassword(window(), true, [self, path] {
         if (self) {
             self->showFileInFolder(path);
         }

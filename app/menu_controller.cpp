@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -293,42 +292,41 @@ void MenuController::selectRow(int row) {
 }
 
 void MenuController::showManager(QWidget* manager) {
-    root_->replaceTopWidget(manager);
-}
-
-void MenuController::presentSheet(NavigationController* content, const QString& objectName) {
-    if (sheet_) {
-        sheet_->close();
-    }
-    auto* sheet = new QDialog(window());
-    sheet->setObjectName(objectName);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(content->topViewController() ? content->topViewController()->title()
-                                                       : QString());
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    // A sheet has no menu behind it: its menu button closes it.
-    if (auto* reveal = content->findChild<QToolButton*>(QStringLiteral("revealMenuButton"))) {
-        reveal->hide();
-    }
-    sheet->resize(540, 620);
-    sheet_ = sheet;
-    sheet->open();
-}
-
-// A server screen comes as a sheet; Stop (or the no-network alert) closes it, and closing it
-// releases the server.
-void MenuController::presentTransferScreen(FileManagerScreen* screen, const QString& name) {
-    presentSheet(makeManager(screen, name + QStringLiteral("Manager")),
-                 name + QStringLiteral("Sheet"));
-    QPointer<QDialog> sheet = sheet_;
-    connect(screen, &FileManagerScreen::stopped, this, [sheet] {
-        if (sheet) {
-            sheet->close();
+    QPointer<QWidget> previous = screen_;
+    screen_ = nullptr;
+    root_->replaceTopWidget(manager, [previous](bool) {
+        if (previous) {
+            previous->deleteLater();
         }
     });
+}
+
+void MenuController::showLastManager() {
+    const bool streams = Defaults::integer(kCurrentManagerPreference, 0) != 0;
+    list_->setCurrentRow(streams ? StreamsRow : FileManagerRow);
+    showManager(streams ? static_cast<QWidget*>(streams_) : fileManager_);
+}
+
+// Settings and the servers take the window like the managers do (the menu closes over them);
+// each visit makes its screen anew, and leaving it releases what it holds (the server).
+void MenuController::presentScreen(NavigationController* content, const QString& objectName) {
+    content->setObjectName(objectName);
+    content->setWindowTitle(content->topViewController() ? content->topViewController()->title()
+                                                         : QString());
+    QPointer<QWidget> previous = screen_;
+    screen_ = content;
+    root_->replaceTopWidget(content, [previous, content = QPointer<QWidget>(content)](bool) {
+        if (previous && previous != content) {
+            previous->deleteLater();
+        }
+    });
+}
+
+// Stop (or the no-network alert) leaves a server screen for the manager shown before it.
+void MenuController::presentTransferScreen(FileManagerScreen* screen, const QString& name) {
+    presentScreen(makeManager(screen, name + QStringLiteral("Manager")),
+                  name + QStringLiteral("Screen"));
+    connect(screen, &FileManagerScreen::stopped, this, [this] { showLastManager(); });
 }
 
 void MenuController::presentPreferences() {
@@ -337,12 +335,12 @@ void MenuController::presentPreferences() {
         [database] { return makeChangePasswordScreen(database); },
         [] { return new SubtitlesSettingsController; },
     };
-    // A desktop is a tablet here: the preferences come as a sheet with a Close button.
-    auto* preferences = new PreferencesController(database, screens, true);
+    // In the window like the other screens, with the menu button at the left.
+    auto* preferences = new PreferencesController(database, screens, false);
+    connect(preferences, &PreferencesController::revealMenuRequested, root_,
+            [this] { root_->toggleMenu(); });
     auto* navigation = new NavigationController(preferences);
-    navigation->setObjectName(QStringLiteral("preferencesManager"));
-    presentSheet(navigation, QStringLiteral("preferencesSheet"));
-    connect(preferences, &PreferencesController::closeRequested, sheet_.data(), &QDialog::close);
+    presentScreen(navigation, QStringLiteral("preferencesManager"));
 }
 
 void MenuController::contactSupport() {
@@ -359,11 +357,13 @@ void MenuController::openMediaFile(const std::string& path) {
         fileManager_->openMediaFile(path);
         return;
     }
-    if (sheet_) {
-        sheet_->close();
-    }
     QPointer<FileManagerController> fileManager = fileManager_;
-    root_->replaceTopWidget(fileManager_, [fileManager, path](bool) {
+    QPointer<QWidget> previous = screen_;
+    screen_ = nullptr;
+    root_->replaceTopWidget(fileManager_, [fileManager, previous, path](bool) {
+        if (previous) {
+            previous->deleteLater();
+        }
         if (fileManager) {
             fileManager->openMediaFile(path);
         }

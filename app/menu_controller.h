@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -87,15 +86,18 @@ class MenuController : public QWidget {
     NavigationController* upnpManager() const { return upnp_; }
     NavigationController* recentManager() const { return recent_; }
     QWidget* managerForRow(int row) const;
-    // The window-modal sheet presented over the window, if any.
-    QDialog* presentedSheet() const { return sheet_; }
+    // The settings or server screen shown in the window instead of a manager, if any.
+    QWidget* presentedScreen() const { return screen_; }
 
   private:
     NavigationController* makeManager(ViewController* root, const QString& objectName);
     RecentEnvironment recentEnvironment() const;
     FileManagerController::FolderScreenFactory documentsScreens() const;
     void showManager(QWidget* manager);
-    void presentSheet(NavigationController* content, const QString& objectName);
+    // Shows a screen made for this visit in the window; it goes when another one replaces it.
+    void presentScreen(NavigationController* content, const QString& objectName);
+    // Back to the file manager or the streams, whichever was shown last.
+    void showLastManager();
     void presentTransferScreen(FileManagerScreen* screen, const QString& name);
     void presentPreferences();
 
@@ -108,6 +110,7 @@ class MenuController : public QWidget {
     NavigationController* upnp_;
     NavigationController* recent_ = nullptr;
     QPointer<QDialog> sheet_;
+    QPointer<QWidget> screen_;
     // Where the transfer screens' reports go: the database's records follow the files.
     std::shared_ptr<TransferScreenReports> transferReports_;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class QImage;
 class QWidget;
 
 namespace lorvane {
@@ -14,5 +15,9 @@ class GLVideoRender;
 // is rendered at full resolution or at one pixel per point, as the preferences say.
 QWidget* makePlayerVideoView(const std::shared_ptr<GLVideoRender>& surface,
                              ForwardingSubtitleRender& subtitles, QWidget* parent);
+
+// The picture `surface` shows now, at the video's own size (limited-range BT.601, as the GL
+// view draws it); a null image before the first picture.
+QImage videoFrameImage(GLVideoRender& surface);
 
 }  // namespace lorvane

@@ -222,20 +222,28 @@ void PreferencesController::confirmClearResumePoints() {
     auto* sheet = new QMessageBox(QMessageBox::NoIcon, text("Clear Resume Points"), QString(),
                                   QMessageBox::NoButton, this);
     sheet->setObjectName(QStringLiteral("clearResumePointsSheet"));
-    sheet->addButton(text("Cancel"), QMessageBox::RejectRole);
-    QPushButton* clear = sheet->addButton(text("Clear"), QMessageBox::DestructiveRole);
+    // What the button will do, in words, as every other question of the application.
+    sheet->setText(QStringLiteral("<b>%1</b>").arg(text("Clear Resume Points").toHtmlEscaped()));
+    sheet->setInformativeText(
+        text("Every movie and song will play from its beginning again, "
+             "and movies show their first picture."));
+    QPushButton* cancel = sheet->addButton(text("Cancel"), QMessageBox::RejectRole);
+    sheet->setDefaultButton(cancel);
+    sheet->setEscapeButton(cancel);
+    QPushButton* clear =
+        sheet->addButton(text("Clear Resume Points"), QMessageBox::DestructiveRole);
     clear->setObjectName(QStringLiteral("clearButton"));
     QPalette danger = clear->palette();
     danger.setColor(QPalette::ButtonText, theme::kDanger);
     clear->setPalette(danger);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    fitAlertToTitle(sheet);
+    fitAlertToText(sheet);
     connect(sheet, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
         if (button == clear && database_) {
             database_->clearResumePoints();
         }
     });
-    sheet->open();
+    openFocused(sheet);
 }
 
 void PreferencesController::push(const std::function<ViewController*()>& make) {

@@ -36,6 +36,8 @@ StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onSto
     });
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    // A closed terminal or an ending login session: stop as cleanly as for the others.
+    std::signal(SIGHUP, onSignal);
 }
 
 StopSignals::~StopSignals() = default;

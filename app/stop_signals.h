@@ -7,7 +7,7 @@ class QSocketNotifier;
 
 namespace lorvane {
 
-// SIGINT and SIGTERM, turned into a call on the main thread's event loop: the handler only
+// SIGINT, SIGTERM and SIGHUP, turned into a call on the main thread's event loop: the handler only
 // writes the signal's number to a pipe that the loop watches.
 class StopSignals {
   public:

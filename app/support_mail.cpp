@@ -90,11 +90,13 @@ void SupportMail::openWithDesktopHandler(QWidget* parent) {
 
 void SupportMail::showAddress(QWidget* parent) {
     const QString address = QStringLiteral(LORVANE_SUPPORT_EMAIL);
-    auto* alert = new QMessageBox(
-        QMessageBox::NoIcon, QCoreApplication::translate("Lorvane", "No mail program"),
+    const QString title = QCoreApplication::translate("Lorvane", "No mail program");
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, title,
+                                  QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()),
+                                  QMessageBox::NoButton, parent);
+    alert->setInformativeText(
         QCoreApplication::translate("Lorvane", "No mail program is set up. Write to us at %1.")
-            .arg(address),
-        QMessageBox::NoButton, parent);
+            .arg(address));
     alert->setObjectName(QStringLiteral("noEmailAccountAlert"));
     alert->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     auto* copy = alert->addButton(QCoreApplication::translate("Lorvane", "Copy Address"),
@@ -106,10 +108,11 @@ void SupportMail::showAddress(QWidget* parent) {
         QGuiApplication::clipboard()->setText(address);
         copy->setText(QCoreApplication::translate("Lorvane", "Copied"));
     });
-    alert->addButton(QCoreApplication::translate("Lorvane", "OK"), QMessageBox::AcceptRole);
+    alert->setDefaultButton(
+        alert->addButton(QCoreApplication::translate("Lorvane", "OK"), QMessageBox::AcceptRole));
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    fitAlertToTitle(alert);
-    alert->open();
+    fitAlertToText(alert);
+    openFocused(alert);
 }
 
 }  // namespace lorvane

@@ -62,6 +62,7 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
         environment.createVideoView = [this](QWidget* parent) {
             return makePlayerVideoView(surface_, *subtitles_, parent);
         };
+        environment.videoFrame = [surface = surface_] { return videoFrameImage(*surface); };
         screen_ = new MediaPlayerController(std::move(environment), host);
         host_ = host;
         hostTitle_ = host ? host->windowTitle() : QString();
@@ -85,6 +86,11 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
     }
 
     ~Visit() override {
+        // The screen is a child of the host window: it is gone already when the window went
+        // first, and must not be deleted twice.
+        if (!screen_) {
+            return;
+        }
         if (PlayerSession* session = screen_->session()) {
             session->removeListener(this);
         }
@@ -115,7 +121,7 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
 
     void nameWindow(const MediaFile& file) {
         const QString name = displayTitle(file);
-        QWidget* window = host_ ? host_.data() : screen_;
+        QWidget* window = host_ ? host_.data() : screen_.data();
         window->setWindowTitle(hostTitle_.isEmpty() ? name : name + " — " + hostTitle_);
         if (played_) {
             played_(file);
@@ -128,7 +134,7 @@ class WindowPlayerPresenter::Visit : public PlayerSessionListener {
     const std::function<void(const MediaFile&)> played_;
     std::shared_ptr<GLVideoRender> surface_;
     std::shared_ptr<ForwardingSubtitleRender> subtitles_;
-    MediaPlayerController* screen_;
+    QPointer<MediaPlayerController> screen_;
     // The states that place the window on the screen (not whether it is active).
     static constexpr Qt::WindowStates kPlacement =
         Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -182,6 +188,14 @@ bool WindowPlayerPresenter::isPresentingMediaPlayer() const {
 
 void WindowPlayerPresenter::dismissMediaPlayer(bool) {
     visit_.reset();
+}
+
+void WindowPlayerPresenter::leavePlayer() {
+    MediaPlayerController* shown = screen();
+    if (PlayerSession* session = shown ? shown->session() : nullptr;
+        session && !session->isDismissed()) {
+        session->dismiss(true);
+    }
 }
 
 MediaPlayerController* WindowPlayerPresenter::screen() const {

@@ -41,6 +41,9 @@ class WindowPlayerPresenter : public QObject, public PlayerPresenter {
     void setPlayedObserver(std::function<void(const MediaFile&)> observer) {
         played_ = std::move(observer);
     }
+    // Leaves the player as the back button does: playback stops, the position is stored and the
+    // preview capture starts. The screen goes once the session has told its listeners.
+    void leavePlayer();
 
     // The screen shown now, or null.
     MediaPlayerController* screen() const;

@@ -380,6 +380,10 @@ void Database::removePasswordFolder(const std::string& path) {
     });
 }
 
+void Database::waitForChanges() {
+    queue_.waitUntilAllOperationsAreFinished();
+}
+
 void Database::clearResumePoints() {
     queue_.addOperation([this] {
         runSql(db_,

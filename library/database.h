@@ -59,6 +59,10 @@ class Database {
     // Every resume position back to the start, and video previews back to their first picture.
     void clearResumePoints();
 
+    // Returns once every change asked for so far is in the file (before the program ends: a
+    // holder of the store may outlive the one who quits).
+    void waitForChanges();
+
     // The content fingerprint of a file: SHA-256 of the whole file under 4096 bytes, else of four
     // 1 KiB samples at 0, 1/5, 2/5 and 3/5 of it. Nothing for an unreadable or empty file.
     static std::optional<std::vector<uint8_t>> fileFingerprint(const std::string& path);

@@ -54,6 +54,14 @@ void GLVideoRender::draw(const uint8_t* luma, const uint8_t* blueDifference,
     staged_.stride = lastStride_;
 }
 
+std::optional<GLVideoRender::Picture> GLVideoRender::publishedPicture() {
+    std::lock_guard guard(lock_);
+    if (!presented_ || published_.width == 0 || published_.height == 0) {
+        return std::nullopt;
+    }
+    return Picture{published_.bytes, published_.width, published_.height, published_.stride};
+}
+
 void GLVideoRender::present() {
     RepaintRequest request;
     {

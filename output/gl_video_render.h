@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/video_render.h"
@@ -47,6 +48,14 @@ class GLVideoRender : public VideoRender {
     // For the surface's paint: renders the published picture (uploading new planes once) into
     // the current framebuffer. False when nothing was ever presented.
     bool paint(YuvRenderer& renderer, int viewportWidth, int viewportHeight);
+    // A copy of the published picture's planes (I420: luma, then the two chroma planes of half
+    // the stride and height), for a snapshot at the video's own size; nothing before a present.
+    struct Picture {
+        std::array<std::vector<uint8_t>, 3> planes;
+        uint32_t width = 0, height = 0, stride = 0;
+    };
+    std::optional<Picture> publishedPicture();
+
     // The surface has a new context (its widget moved to another window): its textures are
     // gone, so the next paint uploads the published picture again, paused or not.
     void uploadAgain();

@@ -87,6 +87,7 @@ void RootViewController::setUnderLeftWidget(QWidget* menu) {
     menu->setParent(this);
     menu->setGeometry(0, 0, kMenuWidth, height());
     menu->lower();
+    menu->setEnabled(isMenuRevealed());
     menu->show();
 }
 
@@ -119,6 +120,7 @@ bool RootViewController::isMenuRevealed() const {
 
 void RootViewController::revealMenu(Completion completion) {
     if (menu_) {
+        menu_->setEnabled(true);  // before the focus, which a disabled menu would refuse
         menu_->setFocus();
     }
     slideTo(kMenuWidth, std::move(completion));
@@ -157,6 +159,10 @@ void RootViewController::slideTo(int x, Completion completion) {
     animations::interrupt(animation_);
     targetX_ = x;
     escape_->setEnabled(isMenuRevealed());
+    // A covered menu is out of sight: not a Tab stop either.
+    if (menu_) {
+        menu_->setEnabled(isMenuRevealed());
+    }
     placeShadow();
     if (!top_) {
         if (completion) {

@@ -30,12 +30,13 @@ QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& tex
         box->addButton(QCoreApplication::translate("Lorvane", "OK"), QMessageBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
     box->setEscapeButton(ok);
+    box->setDefaultButton(ok);
     QObject::connect(box, &QMessageBox::finished, box, [dismissed = std::move(dismissed)] {
         if (dismissed) {
             dismissed();
         }
     });
-    box->open();
+    openFocused(box);
     return box;
 }
 
@@ -54,7 +55,7 @@ QMessageBox* showConfirmation(QWidget* parent, const QString& title, const QStri
             confirmed();
         }
     });
-    box->open();
+    openFocused(box);
     return box;
 }
 

@@ -297,13 +297,18 @@ void DocumentsActions::askDelete(const std::vector<std::string>& paths) {
     if (rows.empty()) {
         return;
     }
-    const QString title =
-        rows.size() == 1 ? lorvaneText("Delete file") : lorvaneText("Delete files");
+    // A folder is named a folder, and said to go with everything in it.
+    const bool folder = rows.size() == 1 && model().item(rows.front()).isDir;
+    const QString title = rows.size() != 1 ? lorvaneText("Delete files")
+                          : folder         ? lorvaneText("Delete Folder")
+                                           : lorvaneText("Delete file");
     const QString text =
-        rows.size() == 1
-            ? lorvaneText("Are you sure you want to delete \"%1\"?")
-                  .arg(decoded(rowName(model().item(rows.front()).filename)))
-            : lorvaneText("Are you sure you want to delete %1 selected items?").arg(rows.size());
+        rows.size() != 1
+            ? lorvaneText("Are you sure you want to delete %1 selected items?").arg(rows.size())
+        : folder ? lorvaneText("Delete the folder \"%1\" and everything in it?")
+                       .arg(decoded(rowName(model().item(rows.front()).filename)))
+                 : lorvaneText("Are you sure you want to delete \"%1\"?")
+                       .arg(decoded(rowName(model().item(rows.front()).filename)));
     showConfirmation(&screen_, title, text, lorvaneText("Delete"), [this, paths] {
         std::vector<int> current;
         for (const std::string& path : paths) {

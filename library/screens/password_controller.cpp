@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -126,6 +127,7 @@ void PasswordController::fieldChanged(int index) {
     if (field->text().isEmpty()) {
         return;
     }
+    typed_ = true;
     if (index < 3) {
         fields_.at(static_cast<size_t>(index) + 1)->setFocus();
         return;
@@ -196,6 +198,12 @@ void PasswordController::pushNewPasswordScreen(std::optional<std::string> passwo
 }
 
 void PasswordController::deleteTappedInPasswordTextField(PasswordTextField& field) {
+    // Backspace before anything was typed goes back, as it does on the other screens; once a
+    // digit was typed it only ever deletes.
+    if (!typed_ && &field == fields_.front() && hasCancelButton_ && delegate_) {
+        delegate_->dismissPasswordController(*this);
+        return;
+    }
     for (size_t index = 1; index < fields_.size(); ++index) {
         if (fields_[index] == &field) {
             fields_[index - 1]->setFocus();
@@ -205,11 +213,38 @@ void PasswordController::deleteTappedInPasswordTextField(PasswordTextField& fiel
     }
 }
 
+namespace {
+
+bool isBackKey(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Escape || key.key() == Qt::Key_Back ||
+           key.matches(QKeySequence::Back);
+}
+
+}  // namespace
+
+bool PasswordController::event(QEvent* event) {
+    // Alt+Left is the navigation's shortcut too: here it is this screen's own key.
+    if (event->type() == QEvent::ShortcutOverride && hasCancelButton_ &&
+        isBackKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return ViewController::event(event);
+}
+
 void PasswordController::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && hasCancelButton_ && delegate_) {
+    // Escape and the desktop's back keys cancel, as the Cancel button does.
+    if (isBackKey(*event) && hasCancelButton_ && delegate_) {
         delegate_->dismissPasswordController(*this);
     }
     // Without a Cancel button nothing leaves this screen but the right code.
+    event->accept();
+}
+
+void PasswordController::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::BackButton && hasCancelButton_ && delegate_) {
+        delegate_->dismissPasswordController(*this);
+    }
     event->accept();
 }
 

@@ -54,7 +54,9 @@ class PasswordController : public ViewController, private PasswordTextFieldDeleg
     void viewWillAppear() override;
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     void fieldChanged(int index);
@@ -67,6 +69,7 @@ class PasswordController : public ViewController, private PasswordTextFieldDeleg
     Type type_;
     const std::optional<std::string> password_;
     const bool hasCancelButton_;
+    bool typed_ = false;  // a digit was typed on this screen
     PasswordControllerDelegate* delegate_ = nullptr;
     std::array<PasswordTextField*, 4> fields_{};
     QWidget* keyboardSpace_ = nullptr;

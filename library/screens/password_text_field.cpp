@@ -1,5 +1,7 @@
 #include "library/screens/password_text_field.h"
 
+#include <QMouseEvent>
+
 #include <QKeyEvent>
 #include <QProxyStyle>
 #include <QRegularExpressionValidator>
@@ -48,6 +50,15 @@ void PasswordTextField::keyPressEvent(QKeyEvent* event) {
         clear();
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void PasswordTextField::mousePressEvent(QMouseEvent* event) {
+    // The mouse's back button is the screen's, not the field's.
+    if (event->button() == Qt::BackButton) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
 }
 
 }  // namespace lorvane

@@ -24,6 +24,7 @@ class PasswordTextField : public QLineEdit {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     PasswordTextFieldDelegate* delegate_ = nullptr;

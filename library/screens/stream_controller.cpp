@@ -117,6 +117,8 @@ StreamController::StreamController(std::shared_ptr<Database> database, std::stri
 
 void StreamController::setStreamTitle(const std::string& title) {
     streamTitle_ = title;
+    // The form changes a stream that exists: its title says so.
+    setTitle(lorvaneText("Edit Stream"));
     StreamStore store(path_, database_);
     streamUrl_ = store.url(title);
     titleField_->setText(decoded(title));

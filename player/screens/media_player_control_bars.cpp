@@ -204,12 +204,14 @@ QWidget* MediaPlayerControlView::buildOptionsBar() {
     paintBar(bar);
     bar->setFixedWidth(50);
     audioTrackButton_ = button("audioTrackButton", "AudioTrackButton", "Select Audio Track");
-    fillButton_ = button("fillButton", "FullscreenOnButton", "Enable Fullscreen Mode");
+    fillButton_ = button("fillButton", "FillButton", "Fill the Window");
     subtitlesButton_ = button("subtitlesButton", "SubtitleButton", "Select Subtitles");
+    windowFullScreenButton_ = button("windowFullScreenButton", "FullscreenOnButton", "Full Screen");
     auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(3, 8, 3, 8);
     layout->setSpacing(5);
-    for (auto* each : {audioTrackButton_, fillButton_, subtitlesButton_}) {
+    for (auto* each :
+         {audioTrackButton_, fillButton_, subtitlesButton_, windowFullScreenButton_}) {
         each->setParent(bar);
         each->setFixedSize(40, 40);
         layout->addWidget(each);
@@ -219,6 +221,8 @@ QWidget* MediaPlayerControlView::buildOptionsBar() {
     connect(fillButton_, &QToolButton::clicked, this, [this] { toggleFill(); });
     connect(subtitlesButton_, &QToolButton::clicked, this,
             [this] { delegate_->selectSubtitles(); });
+    connect(windowFullScreenButton_, &QToolButton::clicked, this,
+            [this] { delegate_->toggleWindowFullScreen(); });
     return bar;
 }
 

@@ -77,15 +77,17 @@ QToolButton { border: 2px solid transparent; border-radius: 8px; background: tra
 QToolButton:hover { background: rgba(255, 255, 255, 24); }
 QToolButton:pressed { background: rgba(255, 255, 255, 48); }
 QToolButton:focus { border-color: %1; }
+QSlider { border: 2px solid transparent; border-radius: 6px; }
+QSlider:focus { border-color: %1; }
 )")
                       .arg(theme::kAccent.name()));
 }
 
 std::vector<QWidget*> MediaPlayerControlView::keyboardControls() const {
-    return {audioTrackButton_, fillButton_,      subtitlesButton_, repeatButton_,
-            randomButton_,     equalizerButton_, trackListButton_, backButton_,
-            prevTrackButton_,  playPauseButton_, nextTrackButton_, selectTrackButton_,
-            volumeSlider_};
+    return {positionSlider_,         audioTrackButton_,  fillButton_, subtitlesButton_,
+            windowFullScreenButton_, repeatButton_,      randomButton_,     equalizerButton_,
+            trackListButton_,        backButton_,        prevTrackButton_,  playPauseButton_,
+            nextTrackButton_,        selectTrackButton_, volumeSlider_};
 }
 
 void MediaPlayerControlView::reset(const QString& title, double duration) {
@@ -110,7 +112,7 @@ void MediaPlayerControlView::reset(const QString& title, double duration) {
     }
     setImage(playPauseButton_, "PlayButton");
     setHint(playPauseButton_, screenText("Play"));
-    setImage(fillButton_, "FullscreenOnButton");
+    setImage(fillButton_, "FillButton");
     setPosition(0, false);
     setLength(static_cast<float>(duration));
     if (pane_ == Pane::Cover) {
@@ -185,8 +187,14 @@ void MediaPlayerControlView::setArtist(const std::optional<std::string>& artist)
 
 void MediaPlayerControlView::setFill(bool fill) {
     fill_ = fill;
-    setImage(fillButton_, fill ? "FullscreenOffButton" : "FullscreenOnButton");
-    setHint(fillButton_, screenText(fill ? "Disable Fullscreen Mode" : "Enable Fullscreen Mode"));
+    // The picture fills the window (cropped) or fits in it: not the window's full screen.
+    setImage(fillButton_, fill ? "FitButton" : "FillButton");
+    setHint(fillButton_, screenText(fill ? "Fit the Video" : "Fill the Window"));
+}
+
+void MediaPlayerControlView::setWindowFullScreen(bool fullScreen) {
+    setImage(windowFullScreenButton_, fullScreen ? "FullscreenOffButton" : "FullscreenOnButton");
+    setHint(windowFullScreenButton_, screenText(fullScreen ? "Leave Full Screen" : "Full Screen"));
 }
 
 void MediaPlayerControlView::toggleFill() {

@@ -56,14 +56,16 @@ class MediaPlayerControlViewDelegate {
     virtual void showEqualizerPresets() = 0;
     virtual void rewind() = 0;
     virtual void forward() = 0;
+    // The window's own full screen (the desktop's), as against filling the window.
+    virtual void toggleWindowFullScreen() {}
 };
 
 // The controls over the player: the title, time and position on top; back, previous, play,
 // next, chapters and the volume below; for a video the options bar at the left (audio track,
-// fill, subtitles), for a song the audio pane (repeat, shuffle, titles, equalizer, playlist, and
-// the cover, playlist or equalizer). During a video it hides itself 5 seconds after the last
-// touch, unless the pointer rests on one of its bars. Tab reaches the buttons and the volume,
-// with a ring around the one that has the focus; the screen handles every other key.
+// fill, subtitles, full screen), for a song the audio pane (repeat, shuffle, titles, equalizer,
+// playlist, and the cover, playlist or equalizer). During a video it hides itself 5 seconds after
+// the last touch, unless the pointer rests on one of its bars. Tab reaches the buttons and the
+// volume, with a ring around the one that has the focus; the screen handles every other key.
 class MediaPlayerControlView : public QWidget {
   public:
     enum class Pane { Cover, PlayList, Equalizer };
@@ -89,6 +91,8 @@ class MediaPlayerControlView : public QWidget {
     void setAlbum(const std::optional<std::string>& album);
     void setArtist(const std::optional<std::string>& artist);
     void setFill(bool fill);
+    // Shows whether the window is full screen on its button.
+    void setWindowFullScreen(bool fullScreen);
     // The volume shown, 0 to 1, without telling the delegate.
     void setVolume(float volume);
     float volume() const;
@@ -218,6 +222,7 @@ class MediaPlayerControlView : public QWidget {
     QToolButton* audioTrackButton_ = nullptr;
     QToolButton* fillButton_ = nullptr;
     QToolButton* subtitlesButton_ = nullptr;
+    QToolButton* windowFullScreenButton_ = nullptr;
     QToolButton* repeatButton_ = nullptr;
     QToolButton* randomButton_ = nullptr;
     QToolButton* equalizerButton_ = nullptr;

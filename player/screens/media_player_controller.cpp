@@ -151,6 +151,7 @@ void MediaPlayerController::present(std::shared_ptr<PlayList> playlist,
     controlView_->showRepeatMode(session_->playlist()->repeatMode(),
                                  session_->playlist()->randomShuffle());
     window()->installEventFilter(this);
+    controlView_->setWindowFullScreen(window()->isFullScreen());
     setFocus();
     controlView_->setVolume(session_->volume());
     controlView_->reloadPlayList();
@@ -282,12 +283,16 @@ void MediaPlayerController::fileLoaded(const MediaFile& loaded, int, double) {
 
 void MediaPlayerController::loadFailed(const MediaFile& file, const std::string& alertText) {
     controlView_->stopAnimating();
-    auto* alert = new QMessageBox(QMessageBox::Warning, screenText("Error"),
-                                  QString::fromStdString(alertText), QMessageBox::Ok, this);
+    // In the look of every other alert: the title in bold over the words, no icon.
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, screenText("Error"),
+                                  QStringLiteral("<b>%1</b>").arg(screenText("Error")),
+                                  QMessageBox::Ok, this);
+    alert->setInformativeText(QString::fromStdString(alertText));
     alert->setObjectName("loadFailedAlert");
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    fitAlertToTitle(alert);
-    alert->open();
+    alert->setDefaultButton(QMessageBox::Ok);
+    fitAlertToText(alert);
+    openFocused(alert);
 }
 
 void MediaPlayerController::stateChanged(int state) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -26,14 +27,14 @@ class MprisService;
 
 // The player screen: the video (or the song's cover, titles and playlist) under the control
 // overlay, driving one player session. A click shows or hides the overlay during a video (after
-// the double-click time), moving the pointer shows it, a double click toggles the video's fill,
-// a horizontal drag of more than 50 pixels steps 10 seconds. Keys: Space play/pause, Left/Right
-// 10 seconds, Up/Down volume, M mute, PageUp/PageDown previous/next, F fill, F11 full screen,
-// Escape back, A audio track, S subtitles, C chapters or CUE tracks, E equalizer, L playlist,
-// R repeat, Z shuffle, Tab and Return the overlay's controls, ? help. A key does nothing while
-// its button is disabled; one that seeks or changes the volume shows the overlay for a while.
-// The volume is a preference, the same for every file; the subtitles stay above the overlay's
-// bottom bar while it shows.
+// the double-click time), moving the pointer shows it, a double click switches the window's full
+// screen, a horizontal drag of more than 50 pixels steps 10 seconds. Keys: Space play/pause,
+// Left/Right 10 seconds, Up/Down volume, M mute, PageUp/PageDown previous/next, F fill, F11 full
+// screen, Escape leaves full screen (then the player), A audio track, S subtitles, C chapters or
+// CUE tracks, E equalizer, L playlist, R repeat, Z shuffle, Tab and Return the overlay's controls,
+// ? help. A key does nothing while its button is disabled; one that seeks or changes the volume
+// shows the overlay for a while. The volume is a preference, the same for every file; the subtitles
+// stay above the overlay's bottom bar while it shows.
 class MediaPlayerController : public QWidget,
                               public PlayerSessionListener,
                               public MediaPlayerControlViewDelegate {
@@ -48,6 +49,8 @@ class MediaPlayerController : public QWidget,
         std::function<QWidget*(QWidget* parent)> createVideoView;
         // Media keys and "now playing" over MPRIS.
         bool remoteControl = true;
+        // The video's current picture at its own size, for Ctrl+Shift+S; none: a null image.
+        std::function<QImage()> videoFrame;
     };
 
     explicit MediaPlayerController(Environment environment, QWidget* parent = nullptr);
@@ -111,6 +114,7 @@ class MediaPlayerController : public QWidget,
     void showEqualizerPresets() override;
     void rewind() override;
     void forward() override;
+    void toggleWindowFullScreen() override;
 
     // PlayerSessionListener
     void loadingStarted(const MediaFile& file) override;
@@ -171,6 +175,9 @@ class MediaPlayerController : public QWidget,
     void toggleHelp();
     // "How is this playing?", refreshed while it shows.
     void updateInfo();
+    // Ctrl+S (the picture as shown) and Ctrl+Shift+S (the frame at its own size): a PNG in the
+    // Pictures folder and a word on the screen.
+    void saveScreenshot(bool videoFrame);
 
     Environment environment_;
     std::unique_ptr<PlayerSession> session_;
@@ -184,6 +191,8 @@ class MediaPlayerController : public QWidget,
     // What the line last told of, to say only what changed.
     PlaybackParameters toldParameters_;
     QWidget* pauseIndicator_;
+    QLabel* confirmation_ = nullptr;
+    QTimer confirmationTimer_;
     QPointer<QWidget> externalWindow_;
     QPointer<QScreen> externalScreen_;
     QPointer<SelectionList> list_;

@@ -32,13 +32,16 @@ void MediaPlayerController::handleTap() {
 }
 
 void MediaPlayerController::handleDoubleTap() {
-    const auto file = session_ ? session_->currentItem() : nullptr;
-    if (!file || !isVideo() || !session_->isFileLoaded()) {
-        return;
+    // As in every desktop player: a double click on the picture switches full screen.
+    if (isVideo()) {
+        toggleWindowFullScreen();
     }
-    const bool fill = !file->fill;
-    controlView_->setFill(fill);
-    setFill(fill);
+}
+
+void MediaPlayerController::toggleWindowFullScreen() {
+    window()->setWindowState(window()->windowState() ^ Qt::WindowFullScreen);
+    // A host window tells its later changes (the window manager's too) through its events.
+    controlView_->setWindowFullScreen(window()->isFullScreen());
 }
 
 void MediaPlayerController::mousePressEvent(QMouseEvent* event) {
@@ -99,6 +102,7 @@ bool MediaPlayerController::eventFilter(QObject* watched, QEvent* event) {
         if (window()->isMinimized() && isVideo() && session_ && session_->state() == 0) {
             pause();
         }
+        controlView_->setWindowFullScreen(window()->isFullScreen());
     } else if (watched == window() && watched != this && event->type() == QEvent::Close) {
         if (session_ && !session_->isDismissed()) {
             back();
@@ -159,19 +163,26 @@ void MediaPlayerController::keyPressEvent(QKeyEvent* event) {
             pressButton(key.button);
             break;
         case PlayerKey::FullScreen:
-            window()->setWindowState(window()->windowState() ^ Qt::WindowFullScreen);
+            toggleWindowFullScreen();
             break;
         case PlayerKey::Back:
+            // One step at a time: the help, then full screen, then the player.
             if (!help_->isHidden()) {
                 toggleHelp();
             } else if (!info_->isHidden()) {
                 info_->hide();
+            } else if (window()->isFullScreen()) {
+                toggleWindowFullScreen();
             } else {
                 pressButton("backButton");
             }
             break;
         case PlayerKey::Help:
             toggleHelp();
+            break;
+        case PlayerKey::Screenshot:
+            // Shift does not count in the map: with it, the frame at its own size.
+            saveScreenshot(event->modifiers() & Qt::ShiftModifier);
             break;
         case PlayerKey::Info:
             info_->setVisible(info_->isHidden());

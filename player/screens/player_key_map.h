@@ -36,7 +36,8 @@ struct PlayerKey {
         PreviousPicture,
         Loop,
         SubtitlesUp,
-        SubtitlesDown
+        SubtitlesDown,
+        Screenshot
     };
     Action action = None;
     const char* button = nullptr;  // the button's object name, for PressButton

@@ -16,7 +16,9 @@ namespace lorvane {
 
 PositionSlider::PositionSlider(QWidget* parent) : JumpSlider(Qt::Horizontal, parent) {
     setRange(0, kSteps);
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop like the other controls (its arrows seek as they do on the screen); a click
+    // leaves the keys with the screen.
+    setFocusPolicy(Qt::TabFocus);
     setObjectName("positionSlider");
     setAccessibleName(screenText("Position"));
     setMouseTracking(true);

@@ -156,7 +156,8 @@ class ShellTest : public ::testing::Test {
     // that copies it.
     static void expectAddressToCopy(QMessageBox* alert) {
         EXPECT_EQ(alert->windowTitle(), "No mail program");
-        EXPECT_TRUE(alert->text().contains(LORVANE_SUPPORT_EMAIL)) << alert->text().toStdString();
+        EXPECT_TRUE(alert->informativeText().contains(LORVANE_SUPPORT_EMAIL))
+            << alert->informativeText().toStdString();
         EXPECT_TRUE(alert->textInteractionFlags() & Qt::TextSelectableByMouse);
         auto* copy = alert->findChild<QPushButton*>(QStringLiteral("copyAddressButton"));
         ASSERT_NE(copy, nullptr);
@@ -170,6 +171,11 @@ class ShellTest : public ::testing::Test {
     QListWidget* rows() const { return menu->findChild<QListWidget*>(QStringLiteral("menuList")); }
     void clickRow(int row) {
         QListWidget* list = rows();
+        // As a user does: the menu shows first (a covered menu takes no clicks or keys).
+        if (auto* root = qobject_cast<RootViewController*>(list->window());
+            root && !root->isMenuRevealed()) {
+            root->revealMenu();
+        }
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(row)).center());
     }
@@ -240,10 +246,11 @@ TEST_F(ShellTest, PlaceholderPagesCarryTheirTitles) {
          std::vector<std::pair<int, QString>>{{MenuController::HttpServerRow, "HTTP Server"},
                                               {MenuController::FtpServerRow, "FTP Server"}}) {
         clickRow(row);
-        ASSERT_NE(menu->presentedSheet(), nullptr);
-        EXPECT_EQ(menu->presentedSheet()->windowTitle(), title);
-        EXPECT_TRUE(menu->presentedSheet()->isVisible());
-        menu->presentedSheet()->close();
+        ASSERT_NE(menu->presentedScreen(), nullptr);
+        EXPECT_EQ(window->topWidget(), menu->presentedScreen()) << "in the window, not over it";
+        EXPECT_EQ(menu->presentedScreen()->windowTitle(), title);
+        EXPECT_TRUE(menu->presentedScreen()->isVisible());
+        EXPECT_FALSE(window->isMenuRevealed()) << "the menu closes";
     }
 }
 
@@ -258,7 +265,7 @@ TEST_F(ShellTest, TheUPnPRowShowsTheMediaServerList) {
 }
 
 // The "FTP Server" row serves Documents; a rename by a client carries the record (and its resume
-// point) along, and Stop closes the sheet and the server.
+// point) along, and Stop leaves the screen and the server.
 TEST_F(ShellTest, TheFtpServerScreenServesDocumentsAndRecordsFollowARename) {
     const std::string movie = documents + "/movie.mkv";
     std::ofstream(movie) << "not really a movie";
@@ -268,8 +275,8 @@ TEST_F(ShellTest, TheFtpServerScreenServesDocumentsAndRecordsFollowARename) {
 
     auto window = makeWindow();
     clickRow(MenuController::FtpServerRow);
-    ASSERT_NE(menu->presentedSheet(), nullptr);
-    auto* screen = menu->presentedSheet()->findChild<FTPFileManagerController*>();
+    ASSERT_NE(menu->presentedScreen(), nullptr);
+    auto* screen = menu->presentedScreen()->findChild<FTPFileManagerController*>();
     ASSERT_NE(screen, nullptr);
     if (!screen->serving()) {
         GTEST_SKIP() << "this machine has no network address to serve on";
@@ -285,7 +292,7 @@ TEST_F(ShellTest, TheFtpServerScreenServesDocumentsAndRecordsFollowARename) {
         [&] { return database->mediaFileWithFilename(film, false).position == 0.5; }));
 
     const uint16_t port = screen->port();
-    QPointer<QDialog> sheet = menu->presentedSheet();
+    QPointer<QWidget> sheet = menu->presentedScreen();
     screen->stop();
     EXPECT_TRUE(test::processEventsUntil([&] { return sheet.isNull() || !sheet->isVisible(); }));
     EXPECT_THROW(Poco::Net::FTPClientSession("127.0.0.1", port), Poco::Exception);
@@ -375,7 +382,7 @@ TEST_F(ShellTest, HandedOverFilesAskForEveryLockedFolderOnTheWay) {
     clickRow(MenuController::StreamsRow);
     menu->openMediaFile(song.string());
     EXPECT_EQ(window->topWidget(), menu->fileManager());
-    ASSERT_EQ(prompt->requests, std::vector<bool>{false});
+    ASSERT_EQ(prompt->requests, std::vector<bool>{true}) << "a handed-over file may be declined";
     EXPECT_TRUE(presenter.presented.empty());
     prompt->accept();
     ASSERT_TRUE(test::processEventsUntil([&] { return !presenter.presented.empty(); }));
@@ -410,7 +417,7 @@ TEST_F(ShellTest, FoldersFromDocumentsDownToAFolder) {
 TEST_F(ShellTest, PreferenceSwitchesWriteTheirKeysAndTellWhoListens) {
     auto window = makeWindow();
     clickRow(MenuController::SettingsRow);
-    QDialog* sheet = menu->presentedSheet();
+    QWidget* sheet = menu->presentedScreen();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->windowTitle(), "Preferences");
 
@@ -460,8 +467,8 @@ TEST_F(ShellTest, PreferenceSwitchesWriteTheirKeysAndTellWhoListens) {
     center.removeObserver(refreshToken);
 
     // The disclosure rows lead to their screens.
-    auto* navigation =
-        sheet->findChild<NavigationController*>(QStringLiteral("preferencesManager"));
+    auto* navigation = qobject_cast<NavigationController*>(sheet);
+    ASSERT_EQ(sheet->objectName(), "preferencesManager");
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("subtitlesRow")),
                       Qt::LeftButton);
     EXPECT_EQ(navigation->topViewController()->title(), "Subtitles");
@@ -470,19 +477,25 @@ TEST_F(ShellTest, PreferenceSwitchesWriteTheirKeysAndTellWhoListens) {
     navigation->popViewController();
     sheet->grab().save(shot);
 
-    auto* close = sheet->findChild<QToolButton*>(QStringLiteral("closeButton"));
-    ASSERT_NE(close, nullptr);
-    QTest::mouseClick(close, Qt::LeftButton);
-    EXPECT_TRUE(test::processEventsUntil([&] { return menu->presentedSheet() == nullptr; }));
+    // Its menu button reveals the menu, as on every screen of the window; another row replaces it.
+    auto* reveal = sheet->findChild<QToolButton*>(QStringLiteral("revealMenuButton"));
+    ASSERT_NE(reveal, nullptr);
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    EXPECT_TRUE(window->isMenuRevealed());
+    QPointer<QWidget> shown = sheet;
+    clickRow(MenuController::FileManagerRow);
+    EXPECT_EQ(menu->presentedScreen(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull()) << "the screen goes once replaced";
 }
 
 TEST_F(ShellTest, ChangePasswordAsksForTheCurrentCodeThenTheNewOneTwice) {
     database->setPassword("1234");
     auto window = makeWindow();
     clickRow(MenuController::SettingsRow);
-    QDialog* sheet = menu->presentedSheet();
+    QWidget* sheet = menu->presentedScreen();
     ASSERT_NE(sheet, nullptr);
-    auto* navigation = sheet->findChild<NavigationController*>();
+    auto* navigation = qobject_cast<NavigationController*>(sheet);
     ASSERT_NE(navigation, nullptr);
     auto* row = sheet->findChild<QPushButton*>(QStringLiteral("changePasswordRow"));
     ASSERT_NE(row, nullptr);
@@ -529,7 +542,9 @@ TEST_F(ShellTest, ClearResumePointsAsksFirst) {
         buttons << button->text();
     }
     buttons.sort();
-    EXPECT_EQ(buttons, QStringList({"Cancel", "Clear"}));
+    EXPECT_EQ(buttons, QStringList({"Cancel", "Clear Resume Points"}));
+    EXPECT_TRUE(sheet->informativeText().contains("from its beginning")) << "says what it does";
+    EXPECT_EQ(sheet->defaultButton()->text(), "Cancel") << "Return never clears by mistake";
     EXPECT_EQ(database->mediaFileWithFilename(song).position, 0.5);
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("clearButton")),
                       Qt::LeftButton);

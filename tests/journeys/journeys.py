@@ -158,8 +158,8 @@ def journey_movie(desktop):
         ["xdotool", "search", "--onlyvisible", "--name", "Select Track"],
         check=False).strip())
 
-    # F11 fills the screen and gives it back; full screen again, Escape leaves the player and
-    # the window is as it was found.
+    # F11 fills the screen and gives it back; full screen again, Escape leaves full screen, a
+    # second Escape the player, and the window is as it was found.
     desktop.activate()
     desktop.key("F11")
     desktop.wait_for_state("full screen", lambda states: "_NET_WM_STATE_FULLSCREEN" in states)
@@ -170,6 +170,8 @@ def journey_movie(desktop):
     desktop.wait_for_state("the window again", lambda s: "_NET_WM_STATE_FULLSCREEN" not in s)
     desktop.key("F11")
     desktop.wait_for_state("full screen again", lambda s: "_NET_WM_STATE_FULLSCREEN" in s)
+    desktop.key("Escape")
+    desktop.wait_for_state("the player's window", lambda s: "_NET_WM_STATE_FULLSCREEN" not in s)
     desktop.key("Escape")
     wait_for("the file manager", lambda: desktop.title() == "Lorvane")
     desktop.wait_for_state("the window as it was found",
@@ -199,7 +201,7 @@ def journey_movie(desktop):
     desktop.key("F11")
     desktop.wait_for_state("full screen after reopening",
                            lambda s: "_NET_WM_STATE_FULLSCREEN" in s)
-    desktop.key("Escape")
+    desktop.key("Escape", "Escape")
     wait_for("the file manager", lambda: desktop.title() == "Lorvane")
     desktop.wait_for_state("the window as it was", lambda s: "_NET_WM_STATE_FULLSCREEN" not in s)
 
@@ -344,8 +346,9 @@ def journey_m3u(desktop):
         out.write("#EXTM3U\n../Album/song1.mp3\n../Album/gone.mp3\n" +
                   os.path.join(album, "song2.mp3") + "\n")
     desktop.start_app()
-    # Lists is the second folder.
-    open_row(desktop, 1, "the folder Lists")
+    # Lists is the second folder; its title comes in the bar.
+    _, _, width, _ = desktop.geometry()
+    open_row(desktop, 1, "the folder Lists", region=(0, 0, width, 44))
     desktop.screenshot("m3u-folder")
     open_row(desktop, 0, "the list chosen")
     alert = desktop.wait_for_window("Missing Files")
@@ -438,12 +441,15 @@ JOURNEYS = {
 DESKTOP_OPTIONS = {}
 
 
-def main():
+def main(journeys=None):
+    """Runs the journey named on the command line, from `journeys` (those of this file by
+    default; other files of journeys bring their own)."""
+    journeys = journeys or JOURNEYS
     lorvane, media, work, name = sys.argv[1:5]
     desktop = Desktop(os.path.abspath(lorvane), os.path.abspath(media), os.path.abspath(work),
                       **DESKTOP_OPTIONS.get(name, {}))
     try:
-        JOURNEYS[name](desktop)
+        journeys[name](desktop)
     except Exception:
         traceback.print_exc()
         try:

@@ -158,7 +158,7 @@ TEST_F(StreamScreensTest, RenamingAStreamOpensTheFormWithItsTitleAndAddress) {
     StreamController* form = list->streamController();
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(list->isEditing());
-    EXPECT_EQ(form->title(), "Add Stream");
+    EXPECT_EQ(form->title(), "Edit Stream") << "changing a stream is not adding one";
     EXPECT_EQ(form->titleField()->text(), "Old Name");
     EXPECT_EQ(form->urlField()->text(), QString::fromStdString(url));
     EXPECT_TRUE(form->doneItem()->isEnabled());

@@ -689,15 +689,30 @@ TEST_F(PlayerScreenTest, SongKeepsItsOverlay) {
     EXPECT_TRUE(overlay->isVisible());
 }
 
-TEST_F(PlayerScreenTest, DoubleClickTogglesTheVideoFill) {
+TEST_F(PlayerScreenTest, DoubleClickSwitchesFullScreenEscapeLeavesItAndFFills) {
     auto movie = record("movie.mkv", MediaTypeVideo, 100);
     open({movie});
+    QSignalSpy dismissed(screen.get(), &MediaPlayerController::dismissed);
     QTest::mouseDClick(screen->videoView(), Qt::LeftButton);
-    EXPECT_TRUE(movie->fill);
-    EXPECT_EQ(image("fillButton"), "FullscreenOffButton");
-    EXPECT_FALSE(screen->isFullScreen()) << "the window stays as it is";
+    EXPECT_TRUE(screen->isFullScreen());
+    EXPECT_FALSE(movie->fill) << "the picture's fill is not the window's full screen";
+    EXPECT_EQ(image("windowFullScreenButton"), "FullscreenOffButton");
+
     key(Qt::Key_F);
-    EXPECT_FALSE(movie->fill);
+    EXPECT_TRUE(movie->fill);
+    EXPECT_EQ(image("fillButton"), "FitButton");
+    EXPECT_TRUE(screen->isFullScreen()) << "F leaves the window as it is";
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(screen->isFullScreen());
+    EXPECT_EQ(image("windowFullScreenButton"), "FullscreenOnButton");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dismissed.isEmpty()) << "the first Escape only leaves full screen";
+    button("windowFullScreenButton")->click();
+    EXPECT_TRUE(screen->isFullScreen());
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(dismissed.wait(5000)) << "the second Escape leaves the player";
 }
 
 TEST_F(PlayerScreenTest, HelpShowsTheKeysAndEscapeClosesItFirst) {
@@ -750,7 +765,7 @@ TEST_F(PlayerScreenTest, FailureShowsTheAlert) {
     auto* alert = screen->findChild<QMessageBox*>("loadFailedAlert");
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->windowTitle(), "Error");
-    EXPECT_EQ(alert->text(), "Unable to load media file \"broken.mkv\"");
+    EXPECT_EQ(alert->informativeText(), "Unable to load media file \"broken.mkv\"");
     // Wide enough for the window manager to show its whole title, "Error — name".
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
     EXPECT_GE(alert->width(), alertTitleWidth(*alert));
@@ -893,13 +908,14 @@ TEST_F(PlayerScreenTest, TabGoesThroughTheControlsWithAVisibleRingAndReturnPress
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
     QWindow* window = screen->windowHandle();
     std::vector<QString> reached;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(window, Qt::Key_Tab);
         reached.push_back(QApplication::focusWidget()->objectName());
     }
     EXPECT_EQ(reached,
-              (std::vector<QString>{"fillButton", "backButton", "prevTrackButton",
-                                    "playPauseButton", "nextTrackButton", "volumeSlider"}));
+              (std::vector<QString>{"positionSlider", "fillButton", "windowFullScreenButton",
+                                    "backButton", "prevTrackButton", "playPauseButton",
+                                    "nextTrackButton", "volumeSlider"}));
 
     // The focused button wears a ring.
     QToolButton* play = button("playPauseButton");
