@@ -141,7 +141,11 @@ std::string FormatContext::subtitleCharset() const {
 std::shared_ptr<Packet> FormatContext::readPacket(int& error) {
     auto packet = Packet::create();
     error = av_read_frame(context_, packet->get());
-    return error == 0 ? packet : nullptr;
+    if (error != 0) {
+        return nullptr;
+    }
+    hasRead_ = true;
+    return packet;
 }
 
 bool isSideFileBaseName(const std::string& entryBaseName, const std::string& mediaBaseName) {

@@ -34,6 +34,9 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
 
     // The next packet, or empty with the FFmpeg result in `error`.
     std::shared_ptr<class Packet> readPacket(int& error);
+    // Whether a packet was read since the container was opened: until then reading starts at
+    // the file's first packet without a seek.
+    bool hasRead() const { return hasRead_; }
 
     // Side subtitle files in the media file's folder, in directory order.
     std::vector<std::string> externalSubtitleFiles() const;
@@ -64,6 +67,7 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::vector<std::shared_ptr<MediaStream>> audioStreams_;
     std::vector<std::shared_ptr<MediaStream>> subtitleStreams_;
     std::shared_ptr<MediaStream> attachedPicture_;
+    bool hasRead_ = false;
 };
 
 // Whether `entryBaseName` names a side file of a media file whose base name is `mediaBaseName`:

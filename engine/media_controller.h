@@ -15,6 +15,8 @@
 #include "engine/packet_queue.h"
 #include "engine/serial_synchronizer.h"
 
+struct AVStream;
+
 namespace lorvane {
 
 class AudioRender;
@@ -30,9 +32,8 @@ class SubtitleStreamSource;
 class VideoRender;
 struct SubtitleMessage;
 
-// The av_seek_frame flags for a seek from `current` to `target` (ns): by frame, and backward when
-// the target lies behind.
-int seekFlags(int64_t target, int64_t current);
+// How long one picture of the stream lasts (ns): from its frame rate, else 40 ms.
+int64_t pictureDuration(const AVStream& stream);
 
 // The playback engine's entry point: one instance plays one media source.
 //
@@ -134,10 +135,21 @@ class MediaController {
     void drawPicture(const Frame& frame);
     bool handOverPicture(std::shared_ptr<Frame> frame);
     bool presentPicture();
+    // Where decoding after a move came to: a picture at the target, the key picture after it
+    // (or none at all), or pictures that end or stop decoding before the target.
+    enum class Landing { OnTarget, Overshot, Short };
     void unlockedSeekFrame(double fraction);
+    // The container's first time (ns): positions are reported from there.
+    int64_t containerStart() const;
+    void forgetThePlace();
+    bool moveAtOrBefore(int64_t target);
     bool seekToTheStart();
-    void primeAfterSeek();
-    void bringUpTheLaggingStream(SeekReader& reader, std::shared_ptr<Frame>& lastPicture);
+    bool seekByTheFirstStream();
+    bool primeAfterSeek(int64_t target, bool fromTheStart);
+    Landing decodeUpToTarget(SeekReader& reader, int64_t target, std::shared_ptr<Frame>& picture);
+    void dropSoundBefore(SeekReader& reader, int64_t floor);
+    void bringUpTheSound(SeekReader& reader);
+    void queueReadAhead(SeekReader& reader);
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();
     bool audioPrerenderWorkerFunction();
