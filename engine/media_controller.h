@@ -48,6 +48,8 @@ class MediaController {
     using LogCallback = std::function<void(const std::string&)>;
 
     static constexpr int kQueueCapacity = 128;
+    // Reads failing one after the other that end the source.
+    static constexpr int kReadFailureLimit = 32;
 
     // Opens the container; a source that cannot be opened leaves isOpened() false. `interrupt`,
     // when given, is asked during blocking network I/O and ends it by returning true.
@@ -126,6 +128,7 @@ class MediaController {
     void finishSource();
     void drainAudioOutput();
     bool routePacket(const std::shared_ptr<Packet>& packet);
+    bool readFailed(int error);
     void limitChannels();
     bool openAudioOutput();
     void failOutput(const std::string& report);
@@ -199,6 +202,9 @@ class MediaController {
     SerialSynchronizer videoHandOver_;
     PacketQueue audioQueue_{kQueueCapacity};
     PacketQueue videoQueue_{kQueueCapacity};
+    // The reader's run of failed reads and the last failure; used by the Packetizer only.
+    int readFailures_ = 0;
+    int lastReadError_ = 0;
     // Written by play and the Packetizer only.
     bool audioQueued_ = false;
     bool videoQueued_ = false;

@@ -74,11 +74,13 @@ void MediaController::stopPlayback() {
     setPositionWatcherStopping(true);
     positionWatcher_.stop();
     wakeWorkers();
-    packetizer_.join();
-    audioPrerender_.join();
-    videoPrerender_.join();
-    subtitleDecoder_.join();
-    videoScheduler_.join();
+    // Stopped, not only joined: a worker between two reads that wait on nothing (a reader
+    // skipping damaged data) ends at its next turn.
+    packetizer_.stop();
+    audioPrerender_.stop();
+    videoPrerender_.stop();
+    subtitleDecoder_.stop();
+    videoScheduler_.stop();
     joinAudioStartThread();
     if (audioRender_) {
         audioRender_->stop();
