@@ -1,5 +1,9 @@
 #include "engine/format_context.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -48,6 +52,18 @@ bool isRegularFile(const Poco::File& file) {
     }
 }
 
+// A named pipe is opened here without waiting for a writer (an open that waits cannot be
+// interrupted) and handed to FFmpeg as a descriptor; -1 for anything else. It stays
+// non-blocking: FFmpeg then waits for data in steps that ask the interrupt callback, so a stop
+// ends the wait.
+int openPipe(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        return -1;
+    }
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
 }  // namespace
 
 std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Interrupt interrupt,
@@ -66,13 +82,21 @@ std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Inte
         context->interrupt_callback.opaque = check.get();
     }
     const AVInputFormat* demuxer = format.empty() ? nullptr : av_find_input_format(format.c_str());
+    const int pipe = openPipe(path);
+    const std::string url = pipe >= 0 ? "pipe:" + std::to_string(pipe) : path;
     // On failure FFmpeg frees the context it was given.
-    const int result = avformat_open_input(&context, path.c_str(), demuxer, nullptr);
+    const int result = avformat_open_input(&context, url.c_str(), demuxer, nullptr);
     if (result < 0) {
-        writeDiagnostic("unable to open " + path + ": " + errorText(result));
+        if (pipe >= 0) {
+            ::close(pipe);
+        }
+        writeDiagnostic("unable to open " + path + ": " + errorText(result) +
+                        (pipe >= 0 ? " (a named pipe without a writer gives no data)" : ""));
         return {};
     }
-    return std::shared_ptr<FormatContext>(new FormatContext(path, context, std::move(check)));
+    std::shared_ptr<FormatContext> opened(new FormatContext(path, context, std::move(check)));
+    opened->pipe_ = pipe;
+    return opened;
 }
 
 FormatContext::FormatContext(std::string path, AVFormatContext* context,
@@ -86,6 +110,9 @@ FormatContext::~FormatContext() {
     subtitleStreams_.clear();
     attachedPicture_.reset();
     avformat_close_input(&context_);
+    if (pipe_ >= 0) {
+        ::close(pipe_);
+    }
 }
 
 bool FormatContext::findStreams() {

@@ -68,6 +68,8 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     std::vector<std::shared_ptr<MediaStream>> subtitleStreams_;
     std::shared_ptr<MediaStream> attachedPicture_;
     bool hasRead_ = false;
+    // The named pipe's descriptor FFmpeg reads from; -1 for other sources.
+    int pipe_ = -1;
 };
 
 // Whether `entryBaseName` names a side file of a media file whose base name is `mediaBaseName`:

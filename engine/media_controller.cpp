@@ -33,7 +33,10 @@ MediaController::MediaController(const std::string& path, PositionCallback posit
       videoScheduler_(makeWorker<VideoScheduler>(&MediaController::videoSchedulerWorkerFunction)),
       positionWatcher_(
           makeWorker<PositionWatcher>(&MediaController::positionWatcherWorkerFunction)) {
-    formatContext_ = FormatContext::open(path, std::move(interrupt));
+    // Reads that wait on the network or a pipe end when playback stops, not only when the owner
+    // goes away: a stop must never wait for a server.
+    formatContext_ = FormatContext::open(
+        path, [this, owner = std::move(interrupt)] { return stopping_ || (owner && owner()); });
 }
 
 MediaController::~MediaController() {

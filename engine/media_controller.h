@@ -198,6 +198,8 @@ class MediaController {
     // Changed under lock_ by play and pause; the end of the source changes it without the lock,
     // so every change is a compare-and-swap from Playing.
     std::atomic<State> state_ = Paused;
+    // Set while a stop waits for the workers: ends the reads that wait on the network or a pipe.
+    std::atomic<bool> stopping_ = false;
     SerialSynchronizer audioHandOver_;
     SerialSynchronizer videoHandOver_;
     PacketQueue audioQueue_{kQueueCapacity};

@@ -73,6 +73,7 @@ void MediaController::stopPlayback() {
     }
     setPositionWatcherStopping(true);
     positionWatcher_.stop();
+    stopping_ = true;
     wakeWorkers();
     // Stopped, not only joined: a worker between two reads that wait on nothing (a reader
     // skipping damaged data) ends at its next turn.
@@ -81,6 +82,7 @@ void MediaController::stopPlayback() {
     videoPrerender_.stop();
     subtitleDecoder_.stop();
     videoScheduler_.stop();
+    stopping_ = false;
     joinAudioStartThread();
     if (audioRender_) {
         audioRender_->stop();

@@ -9,8 +9,8 @@
 #include "library/database.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
-#include "player/display_title.h"
 #include "platform/preference_keys.h"
+#include "player/display_title.h"
 #include "player/preview_capture.h"
 
 #include <sys/stat.h>
@@ -36,14 +36,15 @@ PlayerSession::~PlayerSession() {
 
 namespace {
 
-// A local path that exists and is not a regular file (a pipe, a device, a socket).
+// A local path that exists and is not a regular file (a device, a socket). A named pipe plays:
+// the engine opens it without waiting for a writer.
 bool isSpecialFile(const std::string& filename) {
     if (filename.find("://") != std::string::npos) {
         return false;
     }
     struct stat status {};
     return ::stat(filename.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-           !S_ISDIR(status.st_mode);
+           !S_ISDIR(status.st_mode) && !S_ISFIFO(status.st_mode);
 }
 
 }  // namespace
@@ -78,8 +79,8 @@ void PlayerSession::loadMediaFile() {
     mediaFileLoaded_ = false;
     state_ = -1;
     releaseMediaPlayer();
-    // A named pipe or a device opens only once someone writes to it, and an open that waits
-    // cannot be interrupted: such a file is refused before any back end waits on it.
+    // A device or a socket may never answer an open, and an open that waits cannot be
+    // interrupted: such a file is refused before any back end waits on it.
     if (isSpecialFile(file->filename)) {
         mediaPlayerLoadingFailed();
         return;

@@ -27,5 +27,13 @@ TEST(DamagedInputTest, ARepeatedReadFailureEndsTheSourceWithOneLine) {
     EXPECT_LT(errors.size(), 2000u);
 }
 
+// HLS, whose segments each restart the demuxer's view of the streams: every picture is shown
+// once and the sound is as long as the stream.
+TEST(OddInputTest, HlsPlaysItsPicturesAndSoundOnce) {
+    const auto played = test::playClip("hls/done.m3u8");
+    EXPECT_NEAR(static_cast<double>(played.rows.size()), 200.0, 5.0);
+    EXPECT_NEAR(played.sound.seconds(), 8.0, 0.2);
+}
+
 }  // namespace
 }  // namespace lorvane
