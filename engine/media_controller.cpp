@@ -83,6 +83,10 @@ bool MediaController::load(const SubtitleStreamSource* subtitles) {
     return audioStream_ || videoStream_;
 }
 
+bool MediaController::foundNothing() const {
+    return formatContext_ && !formatContext_->hasRead();
+}
+
 std::shared_ptr<FormatContext> MediaController::formatContext() {
     std::lock_guard guard(lock_);
     return formatContext_;

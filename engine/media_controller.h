@@ -84,6 +84,8 @@ class MediaController {
     // Whether the sound output could not be opened or started since the last play: the end
     // reported then is the output's failure, not the end of the source.
     bool outputFailed() const { return outputFailed_; }
+    // Whether the source ended without giving a single packet: nothing in it could be read.
+    bool foundNothing() const;
 
     // Starts the workers when paused; reports Playing.
     void play();

@@ -102,6 +102,15 @@ TEST(OddSourcesTest, APipeWithoutAWriterFailsSayingWhy) {
         << readText(folder / "errors.txt");
 }
 
+// A file that opens but holds nothing readable fails as a failure: reported, and the command
+// exits 1 since nothing played.
+TEST(OddSourcesTest, AFileWithNothingReadableFails) {
+    const fs::path folder = test::scratchFolder("index-only");
+    EXPECT_EQ(play(folder, test::mediaPath("index_only.mp4")), 1);
+    EXPECT_NE(readText(folder / "errors.txt").find("Unable to load"), std::string::npos)
+        << readText(folder / "errors.txt");
+}
+
 // An HLS playlist is a stream, not a list of files: its pictures are shown and its sound is
 // written once, as long as the stream.
 TEST(OddSourcesTest, HlsPlaysAsMedia) {
