@@ -34,7 +34,8 @@ void PlayCommandListener::setSession(PlayerSession* session) {
 
 void PlayCommandListener::fileLoaded(const MediaFile& file, int index, double duration) {
     failuresInARow_ = 0;
-    played_ = true;
+    settleItem();
+    itemLoaded_ = true;
     status_.setDuration(duration);
     status_.setPosition(0);
     forward([&](auto& log) { log.fileLoaded(file, index, duration); });
@@ -42,6 +43,10 @@ void PlayCommandListener::fileLoaded(const MediaFile& file, int index, double du
 
 void PlayCommandListener::loadFailed(const MediaFile& file, const std::string& alertText) {
     std::cerr << alertText << std::endl;
+    // A failure after the load (a stream that dropped, a file with nothing readable) leaves
+    // only what the item played before it.
+    itemFailed_ = true;
+    settleItem();
     forward([&](auto& log) { log.loadFailed(file, alertText); });
     // The command has nobody to dismiss the alert: it goes on with the next item, unless every
     // item has failed in a row.
@@ -53,11 +58,13 @@ void PlayCommandListener::loadFailed(const MediaFile& file, const std::string& a
 }
 
 void PlayCommandListener::stateChanged(int state) {
+    itemFinished_ = itemFinished_ || (itemLoaded_ && state == 2);
     status_.setState(stateName(state));
     forward([&](auto& log) { log.stateChanged(state); });
 }
 
 void PlayCommandListener::positionChanged(double position) {
+    itemMoved_ = itemMoved_ || (itemLoaded_ && position > 0);
     status_.setPosition(position);
 }
 
@@ -73,8 +80,19 @@ void PlayCommandListener::playlistFinished() {
     forward([](auto& log) { log.playlistFinished(); });
 }
 
+// The item played when its position moved, or when it came to its end without failing.
+void PlayCommandListener::settleItem() {
+    played_ = played_ || itemMoved_ || (itemFinished_ && !itemFailed_);
+    itemLoaded_ = itemMoved_ = itemFinished_ = itemFailed_ = false;
+}
+
+bool PlayCommandListener::playedAnything() {
+    settleItem();
+    return played_;
+}
+
 void PlayCommandListener::dismiss() {
-    QCoreApplication::exit(played_ ? 0 : 1);
+    QCoreApplication::exit(playedAnything() ? 0 : 1);
 }
 
 }  // namespace lorvane

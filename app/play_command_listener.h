@@ -18,7 +18,8 @@ class PlayCommandListener : public PlayerSessionListener {
         : status_(status), events_(events), items_(items) {}
 
     void setSession(PlayerSession* session);
-    bool playedAnything() const { return played_; }
+    // Whether an item played: its position moved, or it ended without a failure.
+    bool playedAnything();
 
     void fileLoaded(const MediaFile& file, int index, double duration) override;
     void loadFailed(const MediaFile& file, const std::string& alertText) override;
@@ -43,6 +44,13 @@ class PlayCommandListener : public PlayerSessionListener {
     PlayerSession* session_ = nullptr;
     std::size_t failuresInARow_ = 0;
     bool played_ = false;
+    // What the current item did since its load.
+    bool itemLoaded_ = false;
+    bool itemMoved_ = false;
+    bool itemFinished_ = false;
+    bool itemFailed_ = false;
+
+    void settleItem();
 };
 
 }  // namespace lorvane

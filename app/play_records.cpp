@@ -38,6 +38,9 @@ std::shared_ptr<MediaFile> makeRecord(const std::string& source, Database& datab
     } else if (file->mediaType == MediaTypeUnknown && (url || fs::is_regular_file(key, error))) {
         analyzeMediaFile(key, *file);
         database.updateMediaFile(*file);
+    } else if (file->mediaType == MediaTypeUnknown && fs::is_fifo(key, error)) {
+        // What a pipe carries is known only once it is read, by the player: pictures may come.
+        file->mediaType = MediaTypeVideo;
     }
     return file;
 }

@@ -113,7 +113,7 @@ void AppSinkBridge::present(GstSample* sample) {
     }
     render_->setShape(shape);
     // Subtitles drawn over the picture follow the picture's own time.
-    render_->setPictureTime(*clock_);
+    render_->setPictureTime(*clock_ - (subtitleDelay_ ? subtitleDelay_->load() : 0));
     render_->draw(picture.planes[0], picture.planes[1], picture.planes[2], picture.width,
                   picture.height, picture.stride);
     render_->present();

@@ -29,12 +29,17 @@ class AppSinkBridge {
     void present(GstSample* sample);
     // The stream's "image-orientation" tag, as clockwise degrees; on the streaming thread.
     void setRotation(int degrees) { rotation_ = degrees; }
+    // Subtitles drawn over the picture come that many ns after their own times.
+    void shareSubtitleDelay(std::shared_ptr<const std::atomic<int64_t>> delay) {
+        subtitleDelay_ = std::move(delay);
+    }
 
   private:
     const std::shared_ptr<VideoRender> render_;
     const std::shared_ptr<std::atomic<int64_t>> clock_;
     TightPlanes planes_;  // streaming thread only
     std::atomic<int> rotation_ = 0;
+    std::shared_ptr<const std::atomic<int64_t>> subtitleDelay_;
 };
 
 }  // namespace lorvane

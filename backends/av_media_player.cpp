@@ -92,6 +92,7 @@ void AVMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
     settings.video = video;
     if (video) {
         videoSink_ = std::make_unique<AppSinkBridge>(videoRender_, pictureClock_);
+        videoSink_->shareSubtitleDelay(subtitleDelay_);
         settings.videoSink = videoSink_->makeSink();
     }
     settings.soundHeard = outputs_->isSoundHeard();
@@ -373,6 +374,7 @@ bool AVMediaPlayer::hasChapters() {
 // Kept for the pipeline made later when the file is not open yet.
 void AVMediaPlayer::setParameters(const PlaybackParameters& parameters) {
     const PlaybackParameters before = std::exchange(parameters_, parameters);
+    subtitleDelay_->store(std::llround(parameters.subtitleDelay * GST_SECOND));
     if (parameters.volume != before.volume) {
         control([volume = parameters.volume](GstElement* pipeline) {
             g_object_set(pipeline, "volume", static_cast<gdouble>(volume), nullptr);

@@ -117,6 +117,9 @@ class AVMediaPlayer : public MediaPlayerProtocol,
     // Set on the main thread once the loading operation made it; only for video with streams.
     std::shared_ptr<SubtitleReader> subtitleReader_;
     std::unique_ptr<AppSinkBridge> videoSink_;
+    // The subtitle delay as the sink's drawn subtitles read it, ns.
+    const std::shared_ptr<std::atomic<int64_t>> subtitleDelay_ =
+        std::make_shared<std::atomic<int64_t>>(0);
     GstElement* pipeline_ = nullptr;
     // The pipeline's control thread; handed over on destruction to bring the pipeline down.
     std::unique_ptr<OperationQueue> control_ = std::make_unique<OperationQueue>();

@@ -16,9 +16,63 @@ ChosenMediaPlayer::ChosenMediaPlayer(Choice choose, Maker make)
 
 void ChosenMediaPlayer::setDelegate(MediaPlayerDelegate* delegate) {
     delegate_ = delegate;
-    if (chosen_) {
+    if (chosen_ && !watching_) {
         chosen_->setDelegate(delegate);
     }
+}
+
+void ChosenMediaPlayer::Watch::mediaPlayerFileLoaded() {
+    if (owner_.delegate_) {
+        owner_.delegate_->mediaPlayerFileLoaded();
+    }
+}
+
+void ChosenMediaPlayer::Watch::mediaPlayerLoadingFailed() {
+    if (!played) {
+        owner_.fallBackToTheEngine();
+    } else if (owner_.delegate_) {
+        owner_.delegate_->mediaPlayerLoadingFailed();
+    }
+}
+
+void ChosenMediaPlayer::Watch::mediaPlayerStateChanged(int state) {
+    // An end before anything was shown (an index whose samples are missing) is a failure too.
+    if (state == 2 && !played) {
+        owner_.fallBackToTheEngine();
+        return;
+    }
+    if (owner_.delegate_) {
+        owner_.delegate_->mediaPlayerStateChanged(state);
+    }
+}
+
+void ChosenMediaPlayer::Watch::mediaPlayerSetPositionFeedback(double position) {
+    if (owner_.delegate_) {
+        owner_.delegate_->mediaPlayerSetPositionFeedback(position);
+    }
+}
+
+void ChosenMediaPlayer::Watch::mediaPlayerPositionChanged(double position, bool animated) {
+    // The end's own position report (the whole duration) shows nothing played.
+    played = played || (position > 0 && position < 1);
+    if (owner_.delegate_) {
+        owner_.delegate_->mediaPlayerPositionChanged(position, animated);
+    }
+}
+
+// Runs inside the failed player's callback: it goes once that has returned.
+void ChosenMediaPlayer::fallBackToTheEngine() {
+    std::cerr << "P17ChosenMediaPlayer: the system player failed; playing on the engine"
+              << std::endl;
+    watching_ = false;
+    retired_ = std::move(chosen_);
+    retired_->setDelegate(nullptr);
+    runOnMain([self = weak_from_this()] {
+        if (const auto player = self.lock()) {
+            player->retired_.reset();
+        }
+    });
+    start({false, "the system player failed to play it"}, file_);
 }
 
 void ChosenMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
@@ -34,9 +88,12 @@ void ChosenMediaPlayer::openMediaFile(const std::shared_ptr<MediaFile>& file) {
 
 void ChosenMediaPlayer::start(const BackendChoice& choice, const std::shared_ptr<MediaFile>& file) {
     reason_ = choice.reason;
+    file_ = file;
+    const bool system = choice.system;
     try {
-        chosen_ = make_(choice.system);
-        chosen_->setDelegate(delegate_);
+        chosen_ = make_(system);
+        watching_ = system;
+        chosen_->setDelegate(system ? &watch_ : delegate_);
         if (parameters_) {
             chosen_->setParameters(*parameters_);
         }
@@ -47,7 +104,9 @@ void ChosenMediaPlayer::start(const BackendChoice& choice, const std::shared_ptr
     } catch (const std::exception& error) {
         std::cerr << "P17ChosenMediaPlayer: " << error.what() << std::endl;
         chosen_.reset();
-        if (delegate_) {
+        if (system) {
+            start({false, "the system player could not start"}, file);
+        } else if (delegate_) {
             delegate_->mediaPlayerLoadingFailed();
         }
     }

@@ -14,7 +14,9 @@ namespace lorvane {
 // network peer that takes long to answer) runs on a background thread, and the back end chosen
 // is made on the main thread and plays the file. Until then the player shows its spinner and
 // this answers as a back end with nothing loaded. What was set meanwhile (delegate, volume, view
-// size) reaches the back end made. Gone before the choice is made, nothing more happens.
+// size) reaches the back end made. Gone before the choice is made, nothing more happens. When
+// the system player fails to load, or fails before it has shown anything, the same file plays on
+// the engine, once, and only the engine's failure reaches the delegate.
 class ChosenMediaPlayer : public MediaPlayerProtocol,
                           public std::enable_shared_from_this<ChosenMediaPlayer> {
   public:
@@ -75,12 +77,34 @@ class ChosenMediaPlayer : public MediaPlayerProtocol,
     void updateScreenSize(int width, int height) override;
 
   private:
+    // Stands between the system player and the delegate until the system player has played.
+    class Watch : public MediaPlayerDelegate {
+      public:
+        explicit Watch(ChosenMediaPlayer& owner) : owner_(owner) {}
+        void mediaPlayerFileLoaded() override;
+        void mediaPlayerLoadingFailed() override;
+        void mediaPlayerStateChanged(int state) override;
+        void mediaPlayerSetPositionFeedback(double position) override;
+        void mediaPlayerPositionChanged(double position, bool animated) override;
+        // Whether it has shown anything: its position moved into the file.
+        bool played = false;
+
+      private:
+        ChosenMediaPlayer& owner_;
+    };
+
     ChosenMediaPlayer(Choice choose, Maker make);
     void start(const BackendChoice& choice, const std::shared_ptr<MediaFile>& file);
+    void fallBackToTheEngine();
 
     const Choice choose_;
     const Maker make_;
     std::shared_ptr<MediaPlayerProtocol> chosen_;
+    // The system player that failed, kept until its own callback has returned.
+    std::shared_ptr<MediaPlayerProtocol> retired_;
+    std::shared_ptr<MediaFile> file_;
+    Watch watch_{*this};
+    bool watching_ = false;
     MediaPlayerDelegate* delegate_ = nullptr;
     std::string reason_;  // why the chosen back end plays the file
     // For the back end made once the choice is made.

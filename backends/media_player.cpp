@@ -119,11 +119,12 @@ void MediaPlayer::load(const std::string& path, const PlaybackParameters& parame
         if (flags->stateChangeEventLocked) {
             return;
         }
-        // The engine ends a source whose sound output fails like any other: that end is a load
+        // The engine ends a source whose sound output fails, or that gave not one packet (an MP4
+        // whose index lies past what a server lets us read), like any other: that end is a load
         // that failed.
         const MediaController* controller = *engine;
-        const bool failed =
-            state == MediaController::Finished && controller && controller->outputFailed();
+        const bool failed = state == MediaController::Finished && controller &&
+                            (controller->outputFailed() || controller->foundNothing());
         runOnMain([self, state, failed] {
             const auto player = self.lock();
             if (!player || !player->delegate_) {

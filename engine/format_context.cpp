@@ -1,5 +1,11 @@
 #include "engine/format_context.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <fstream>
 
 #include <Poco/File.h>
@@ -35,6 +41,18 @@ bool isDocument(const std::string& path) {
     return av_probe_input_format2(&probe, 1, &score) == nullptr;
 }
 
+// A named pipe is opened here without waiting for a writer (an open that waits cannot be
+// interrupted) and handed to FFmpeg as a descriptor; -1 for anything else. It stays
+// non-blocking: FFmpeg then waits for data in steps that ask the interrupt callback, so a stop
+// ends the wait.
+int openPipe(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        return -1;
+    }
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
 }  // namespace
 
 std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Interrupt interrupt,
@@ -59,17 +77,25 @@ std::shared_ptr<FormatContext> FormatContext::open(const std::string& path, Inte
         context->pb = text->io();
         context->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
+    const int pipe = text ? -1 : openPipe(path);
+    const std::string url = pipe >= 0 ? "pipe:" + std::to_string(pipe) : path;
     // On failure FFmpeg frees the context it was given (but not our input).
-    const int result = avformat_open_input(&context, path.c_str(), demuxer, nullptr);
+    const int result = avformat_open_input(&context, url.c_str(), demuxer, nullptr);
     if (result < 0) {
-        if (report == OpenReport::Always || !isDocument(path)) {
-            writeDiagnostic("unable to open " + path + ": " + errorText(result));
+        if (pipe >= 0) {
+            ::close(pipe);
+        }
+        // (A pipe is never read to tell a document: that would take its data.)
+        if (report == OpenReport::Always || pipe >= 0 || !isDocument(path)) {
+            writeDiagnostic("unable to open " + path + ": " + errorText(result) +
+                            (pipe >= 0 ? " (a named pipe without a writer gives no data)" : ""));
         }
         return {};
     }
     auto opened =
         std::shared_ptr<FormatContext>(new FormatContext(path, context, std::move(check)));
     opened->text_ = std::move(text);
+    opened->pipe_ = pipe;
     return opened;
 }
 
@@ -84,6 +110,9 @@ FormatContext::~FormatContext() {
     subtitleStreams_.clear();
     attachedPicture_.reset();
     avformat_close_input(&context_);
+    if (pipe_ >= 0) {
+        ::close(pipe_);
+    }
 }
 
 bool FormatContext::findStreams(const std::string& subtitleCharset) {
@@ -129,6 +158,7 @@ std::shared_ptr<Packet> FormatContext::readPacket(int& error) {
     if (error != 0) {
         return nullptr;
     }
+    hasRead_ = true;
     readAny_ = true;
     noteTimestamp(*packet->get(), earliestTimestamps_);
     return packet;

@@ -50,6 +50,9 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     // The earliest timestamp of a packet of the stream read so far, in its time base; below its
     // start time where the container trims priming samples (an edit list, encoder delay).
     std::optional<int64_t> earliestTimestamp(int streamIndex) const;
+    // Whether a packet was read since the container was opened: until then reading starts at
+    // the file's first packet without a seek.
+    bool hasRead() const { return hasRead_; }
 
     const std::string& path() const { return path_; }
     AVFormatContext* context() const { return context_; }
@@ -82,6 +85,9 @@ class FormatContext : public std::enable_shared_from_this<FormatContext> {
     // moved the reader); written by the reader, or by a seek while the reader stands still.
     std::map<int, int64_t> earliestTimestamps_;
     bool readAny_ = false;
+    bool hasRead_ = false;
+    // The named pipe's descriptor FFmpeg reads from; -1 for other sources.
+    int pipe_ = -1;
 };
 
 }  // namespace lorvane

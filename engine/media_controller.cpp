@@ -34,7 +34,10 @@ MediaController::MediaController(const std::string& path, PositionCallback posit
       videoScheduler_(makeWorker<VideoScheduler>(&MediaController::videoSchedulerWorkerFunction)),
       positionWatcher_(
           makeWorker<PositionWatcher>(&MediaController::positionWatcherWorkerFunction)) {
-    formatContext_ = FormatContext::open(path, std::move(interrupt));
+    // Reads that wait on the network or a pipe end when playback stops, not only when the owner
+    // goes away: a stop must never wait for a server.
+    formatContext_ = FormatContext::open(
+        path, [this, owner = std::move(interrupt)] { return stopping_ || (owner && owner()); });
 }
 
 MediaController::~MediaController() {
@@ -96,9 +99,14 @@ void MediaController::setAudioDelay(double seconds) {
 }
 
 void MediaController::setSubtitleDelay(double seconds) {
+    subtitleDelay_ = std::llround(seconds * 1e9);
     if (synchronizer_) {
         synchronizer_->setSubtitleDelay(static_cast<int64_t>(std::llround(seconds * 1e9)));
     }
+}
+
+bool MediaController::foundNothing() const {
+    return formatContext_ && !formatContext_->hasRead();
 }
 
 std::shared_ptr<FormatContext> MediaController::formatContext() {

@@ -16,6 +16,8 @@
 #include "engine/serial_synchronizer.h"
 #include "engine/tempo_stage.h"
 
+struct AVStream;
+
 namespace lorvane {
 
 class AudioRender;
@@ -31,9 +33,8 @@ class SubtitleStreamSource;
 class VideoRender;
 struct SubtitleMessage;
 
-// The av_seek_frame flags for a seek from `current` to `target` (ns): by frame, and backward when
-// the target lies behind.
-int seekFlags(int64_t target, int64_t current);
+// How long one picture of the stream lasts (ns): from its frame rate, else 40 ms.
+int64_t pictureDuration(const AVStream& stream);
 
 // The playback engine's entry point: one instance plays one media source.
 //
@@ -49,6 +50,8 @@ class MediaController {
     using LogCallback = std::function<void(const std::string&)>;
 
     static constexpr int kQueueCapacity = 128;
+    // Reads failing one after the other that end the source.
+    static constexpr int kReadFailureLimit = 32;
 
     // Opens the container; a source that cannot be opened leaves isOpened() false. `interrupt`,
     // when given, is asked during blocking network I/O and ends it by returning true.
@@ -83,6 +86,8 @@ class MediaController {
     // Whether the sound output could not be opened or started since the last play: the end
     // reported then is the output's failure, not the end of the source.
     bool outputFailed() const { return outputFailed_; }
+    // Whether the source ended without giving a single packet: nothing in it could be read.
+    bool foundNothing() const;
 
     // The playing speed, 0.25 to 4, the pitch kept; from the next block of sound on, at any
     // time. The pictures follow the sound.
@@ -154,6 +159,7 @@ class MediaController {
     void finishSource();
     void drainAudioOutput();
     bool routePacket(const std::shared_ptr<Packet>& packet);
+    bool readFailed(int error);
     void limitChannels();
     bool handOverAudioBlock(std::shared_ptr<Frame> block);
     bool openAudioOutput();
@@ -167,13 +173,24 @@ class MediaController {
     bool handOverPicture(std::shared_ptr<Frame> frame);
     bool dropLatePicture(int64_t picture);
     bool presentPicture();
-    // `atOrBefore` lands at the key picture at or before the place whichever way it lies, and
-    // shows that picture even where the sound starts later.
-    void unlockedSeekFrame(double fraction, bool atOrBefore = false);
-    void decodeUpTo(int64_t target);
+    // Where decoding after a move came to: a picture at the target, the key picture after it
+    // (or none at all), or pictures that end or stop decoding before the target.
+    enum class Landing { OnTarget, Overshot, Short };
+    void unlockedSeekFrame(double fraction);
+    // The container's first time (ns): positions are reported from there.
+    int64_t containerStart() const;
+    void forgetThePlace();
+    bool moveAtOrBefore(int64_t target);
     bool seekToTheStart();
-    void primeAfterSeek(bool keepThePicture = false);
-    void bringUpTheLaggingStream(SeekReader& reader, std::shared_ptr<Frame>& lastPicture);
+    bool seekByTheFirstStream();
+    bool primeAfterSeek(int64_t target, bool fromTheStart);
+    Landing decodeUpToTarget(SeekReader& reader, int64_t target, std::shared_ptr<Frame>& picture);
+    void dropSoundBefore(SeekReader& reader, int64_t floor);
+    void bringUpTheSound(SeekReader& reader);
+    void queueReadAhead(SeekReader& reader);
+    // After an exact seek, for a step of one picture: decodes on up to `target`, shows the last
+    // picture and leaves queued only the sound from there on.
+    void decodeUpTo(int64_t target);
     // Work functions of the six workers: one iteration each; false ends the worker.
     bool packetizerWorkerFunction();
     bool audioPrerenderWorkerFunction();
@@ -227,10 +244,15 @@ class MediaController {
     // Changed under lock_ by play and pause; the end of the source changes it without the lock,
     // so every change is a compare-and-swap from Playing.
     std::atomic<State> state_ = Paused;
+    // Set while a stop waits for the workers: ends the reads that wait on the network or a pipe.
+    std::atomic<bool> stopping_ = false;
     SerialSynchronizer audioHandOver_;
     SerialSynchronizer videoHandOver_;
     PacketQueue audioQueue_{kQueueCapacity};
     PacketQueue videoQueue_{kQueueCapacity};
+    // The reader's run of failed reads and the last failure; used by the Packetizer only.
+    int readFailures_ = 0;
+    int lastReadError_ = 0;
     // Written by play and the Packetizer only.
     bool audioQueued_ = false;
     bool videoQueued_ = false;
@@ -249,6 +271,8 @@ class MediaController {
     std::atomic<double> speed_ = 1.0;
     std::function<void()> loopEndCallback_;
     std::atomic<int64_t> loopEnd_ = INT64_MAX;
+    // Subtitles drawn over the pictures come that many ns after their own times.
+    std::atomic<int64_t> subtitleDelay_ = 0;
     std::atomic<bool> loopArmed_ = false;  // set by play, taken by the first report
     void reportLoopEnd(int64_t reached);
     std::unique_ptr<TempoStage> tempo_;

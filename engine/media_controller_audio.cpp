@@ -90,10 +90,9 @@ bool MediaController::packetizerWorkerFunction() {
             return false;  // interrupted: the owner is going away
         }
         if (error < 0) {
-            writeDiagnostic(std::string(kControllerMessagePrefix) + ": read packet failed(" +
-                            errorText(error) + ")");
-            return true;
+            return readFailed(error);
         }
+        readFailures_ = 0;
     }
     if (!routePacket(packet)) {
         // Queues aborted by a pause end the reader quietly, keeping the packet for the next
@@ -102,6 +101,26 @@ bool MediaController::packetizerWorkerFunction() {
         if (outputFailed_) {
             finishSource();
         }
+        return false;
+    }
+    return true;
+}
+
+// A damaged stretch is skipped, but a demuxer that fails again and again (a fragment index
+// pointing past its data fails every read after it) would spin for ever: the source ends. Each
+// kind of failure is written once.
+bool MediaController::readFailed(int error) {
+    if (state_ != Playing) {
+        return false;
+    }
+    if (readFailures_ == 0 || error != lastReadError_) {
+        writeDiagnostic(std::string(kControllerMessagePrefix) + ": read packet failed(" +
+                        errorText(error) + ")");
+    }
+    lastReadError_ = error;
+    if (++readFailures_ >= kReadFailureLimit) {
+        readFailures_ = 0;
+        finishSource();
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 // Play, pause and the position queries of MediaController.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio_render.h"
@@ -73,12 +74,16 @@ void MediaController::stopPlayback() {
     }
     setPositionWatcherStopping(true);
     positionWatcher_.stop();
+    stopping_ = true;
     wakeWorkers();
-    packetizer_.join();
-    audioPrerender_.join();
-    videoPrerender_.join();
-    subtitleDecoder_.join();
-    videoScheduler_.join();
+    // Stopped, not only joined: a worker between two reads that wait on nothing (a reader
+    // skipping damaged data) ends at its next turn.
+    packetizer_.stop();
+    audioPrerender_.stop();
+    videoPrerender_.stop();
+    subtitleDecoder_.stop();
+    videoScheduler_.stop();
+    stopping_ = false;
     joinAudioStartThread();
     if (audioRender_) {
         audioRender_->stop();
@@ -111,8 +116,12 @@ int64_t MediaController::unlockedPositionNanoseconds() const {
     return audioStream_ ? audioStream_->position() : 0;
 }
 
+// From the container's first time, where a recording's clock starts (a TS at 1.4 s shows 0).
 double MediaController::unlockedPosition() const {
-    return static_cast<double>(unlockedPositionNanoseconds()) /
+    const int64_t position = unlockedPositionNanoseconds();
+    const int64_t fromStart =
+        state_ == Finished ? 0 : std::max<int64_t>(position - containerStart(), 0);
+    return static_cast<double>(fromStart) /
            static_cast<double>(containerDuration(formatContext_->context()->duration));
 }
 

@@ -1,5 +1,7 @@
 // Seeking and stream switching of MediaController.
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/diagnostics.h"
 #include "engine/format_context.h"
@@ -24,58 +26,64 @@ namespace lorvane {
 
 namespace {
 
-// How far past its first packet a stream may be and still count as just begun: a few pictures
-// or blocks, less than any seek overshoot worth correcting.
-constexpr int64_t kStartTolerance = 100'000'000;
-
-// The time of a stream's first packet (ns; 0 when unknown or before zero).
-int64_t streamStart(const MediaStream& stream) {
-    const AVStream* info = stream.stream();
-    return info->start_time == AV_NOPTS_VALUE
-               ? 0
-               : timestampToNanoseconds(info->start_time, info->time_base);
-}
-
-// Learns from a packet of the sound where it starts: from the packet's time, or else by decoding
-// a copy. The decoder stays untouched by the first (a flush after a trial decode costs Opus its
-// first block) and starts over after the second, so playback decodes the packets whole. False
-// while still unknown.
-bool learnSoundStart(MediaStream& sound, const Packet& packet) {
-    const AVPacket* input = packet.get();
-    const int64_t stamp = input->dts != AV_NOPTS_VALUE ? input->dts : input->pts;
-    if (stamp != AV_NOPTS_VALUE) {
-        sound.setPosition(timestampToNanoseconds(stamp, sound.stream()->time_base));
-        return true;
-    }
-    auto probe = Packet::copy(packet);
-    bool error = false;
-    if (!sound.decodeAudio(*probe, error)) {
-        return false;
-    }
-    avcodec_flush_buffers(sound.codecContext());
-    return true;
+// Containers without an index, whose demuxers find a time by searching the bytes: a seek by one
+// stream lands where that stream's packet lies, past the key picture of the other when the two
+// are interleaved apart (the sound of a TS is written ahead of its pictures).
+bool searchesTheBytes(const AVFormatContext& context) {
+    const std::string_view name = context.iformat->name;
+    return name == "mpegts" || name == "mpeg" || name == "flv" || name == "mpegvideo";
 }
 
 }  // namespace
-
-int seekFlags(int64_t target, int64_t current) {
-    return target >= current ? AVSEEK_FLAG_FRAME : AVSEEK_FLAG_FRAME | AVSEEK_FLAG_BACKWARD;
-}
 
 void MediaController::seekFrame(double fraction) {
     std::lock_guard guard(lock_);
     unlockedSeekFrame(fraction);
 }
 
-void MediaController::unlockedSeekFrame(double fraction, bool atOrBefore) {
+int64_t MediaController::containerStart() const {
+    const int64_t start = formatContext_->context()->start_time;
+    return start == AV_NOPTS_VALUE || start < 0 ? 0 : start * 1000;
+}
+
+void MediaController::unlockedSeekFrame(double fraction) {
     if (state_ == Playing || !formatContext_) {
         return;
     }
     fraction = std::min(fraction, 1.0);
     // Not a number (a position over a zero duration) means the start.
-    if (std::isnan(fraction)) {
+    if (std::isnan(fraction) || fraction < 0) {
         fraction = 0;
     }
+    forgetThePlace();
+    const auto duration = containerDuration(formatContext_->context()->duration);
+    const int64_t target =
+        containerStart() + static_cast<int64_t>(fraction * static_cast<double>(duration));
+    if (fraction == 0) {
+        seekToTheStart();
+        primeAfterSeek(target, true);
+        return;
+    }
+    // From the key picture at or before the target; where the container's search lands after
+    // it, further back, until the start.
+    for (int64_t back = 0;; back = std::max<int64_t>(2 * back, 1'000'000'000)) {
+        const int64_t from = target - back;
+        const bool fromTheStart = from <= containerStart();
+        if (fromTheStart ? !seekToTheStart() : !moveAtOrBefore(from)) {
+            writeDiagnostic("seekFrame failed");
+        }
+        if (subtitleStream_) {
+            subtitleStream_->resetQueue();
+        }
+        if (primeAfterSeek(target, fromTheStart) || fromTheStart) {
+            return;
+        }
+        forgetThePlace();
+    }
+}
+
+// Drops what was decoded, queued or kept back for the old place.
+void MediaController::forgetThePlace() {
     {
         std::lock_guard videoGuard(videoQueue_.lock());
         videoQueue_.clear();
@@ -90,7 +98,6 @@ void MediaController::unlockedSeekFrame(double fraction, bool atOrBefore) {
     if (synchronizer_) {
         synchronizer_->forgetSubtitle();
     }
-    // Whatever a pause kept back belongs to the old place.
     pendingSubtitle_.reset();
     refusedPacket_.reset();
     decodingAudio_.reset();
@@ -106,41 +113,48 @@ void MediaController::unlockedSeekFrame(double fraction, bool atOrBefore) {
     if (audioStream_) {
         avcodec_flush_buffers(audioStream_->codecContext());
     }
-    const auto duration = containerDuration(formatContext_->context()->duration);
-    const auto target = static_cast<int64_t>(fraction * static_cast<double>(duration));
-    const int64_t current = unlockedPositionNanoseconds();
-    AVFormatContext* context = formatContext_->context();
-    const int flags = atOrBefore ? AVSEEK_FLAG_BACKWARD : seekFlags(target, current);
-    // Past the end of the pictures the container's own choice (the pictures) finds no place:
-    // the sound's stream may.
-    const auto seekBySound = [&] {
-        if (!audioStream_) {
-            return false;
-        }
-        const AVStream* sound = audioStream_->stream();
-        return av_seek_frame(context, sound->index,
-                             av_rescale_q(target / 1000, AV_TIME_BASE_Q, sound->time_base),
-                             flags) >= 0;
-    };
-    // Nothing read yet: the reader is at the start already, priming packets included.
-    const bool atStart = target == 0 && formatContext_->atStart();
-    if (!atStart && !(target == 0 && seekToTheStart()) &&
-        av_seek_frame(context, -1, target / 1000, flags) < 0 && !seekBySound()) {
-        writeDiagnostic("seekFrame failed");
-    }
-    if (!atStart) {
-        formatContext_->noteSeek();
-    }
-    if (subtitleStream_) {
-        subtitleStream_->resetQueue();
-    }
-    primeAfterSeek(atOrBefore);
 }
 
-// Seeks the stream that starts first to its first packet. A seek by the pictures' key picture
-// would skip what comes before it: Matroska drops the sound blocks before the first one (the
-// sound's first block, where it starts a few ms before the pictures).
+// Moves the container to the key picture at or before `target` (ns); past the end of the
+// pictures, to the sound's place.
+bool MediaController::moveAtOrBefore(int64_t target) {
+    AVFormatContext* context = formatContext_->context();
+    const int64_t micros = target / 1000;
+    if (avformat_seek_file(context, -1, INT64_MIN, micros, micros, 0) >= 0 ||
+        av_seek_frame(context, -1, micros, AVSEEK_FLAG_BACKWARD) >= 0) {
+        return true;
+    }
+    if (!audioStream_) {
+        return false;
+    }
+    const AVStream* sound = audioStream_->stream();
+    return av_seek_frame(context, sound->index,
+                         av_rescale_q(micros, AV_TIME_BASE_Q, sound->time_base),
+                         AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+// Moves to the first packet of the file. A container searched by its bytes moves back to its
+// first byte: its time search lands anywhere near the time, past the key picture too. The others
+// move by the stream that starts first.
 bool MediaController::seekToTheStart() {
+    AVFormatContext* context = formatContext_->context();
+    if (!formatContext_->hasRead()) {
+        return true;
+    }
+    if (searchesTheBytes(*context) && av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
+        return true;
+    }
+    // By the stream that starts first, at its earliest packet: a seek of the container as a
+    // whole goes to the streams' start time, past the priming packets of AAC in MP4, and in
+    // Matroska a seek by the pictures' key picture drops the sound blocks before it.
+    if (seekByTheFirstStream()) {
+        return true;
+    }
+    const int64_t start = containerStart() / 1000;
+    return avformat_seek_file(context, -1, INT64_MIN, start, start, 0) >= 0;
+}
+
+bool MediaController::seekByTheFirstStream() {
     const AVStream* first = nullptr;
     for (const auto& stream : {videoStream_, audioStream_}) {
         if (!stream || stream->stream()->start_time == AV_NOPTS_VALUE) {
@@ -152,106 +166,12 @@ bool MediaController::seekToTheStart() {
             first = info;
         }
     }
+    // The earliest packet read lies before the start time where the container trims a codec's
+    // priming (an edit list, encoder delay): a seek to the start time would lose it.
     return first && av_seek_frame(
                         formatContext_->context(), first->index,
                         startSeekTimestamp(*first, formatContext_->earliestTimestamp(first->index)),
                         AVSEEK_FLAG_BACKWARD) >= 0;
-}
-
-// Reads from the new place until both streams have something decoded, brings the one that lags
-// up to the other, shows the picture and queues what was read ahead for the next play.
-void MediaController::primeAfterSeek(bool keepThePicture) {
-    SeekReader reader(*formatContext_, videoStream_.get(), audioStream_.get(),
-                      subtitleStream_.get());
-    std::shared_ptr<Frame> lastPicture;
-    bool videoDone = !videoStream_;
-    bool audioDone = !audioStream_;
-    reader.readWhile([&] { return !(videoDone && audioDone); },
-                     [&](const std::shared_ptr<Packet>& packet) {
-                         if (videoDone) {
-                             return false;
-                         }
-                         bool error = false;
-                         if (auto picture = videoStream_->decodeVideo(*packet, error)) {
-                             lastPicture = std::move(picture);
-                             videoDone = true;
-                         }
-                         return true;
-                     },
-                     [&](const std::shared_ptr<Packet>& packet) {
-                         audioDone = audioDone || learnSoundStart(*audioStream_, *packet);
-                         return false;
-                     });
-    if (videoStream_ && audioStream_ && audioDone && videoDone && !keepThePicture) {
-        bringUpTheLaggingStream(reader, lastPicture);
-    }
-
-    if (videoStream_ && lastPicture) {
-        drawPicture(*lastPicture);
-        presentedPicture_ = videoStream_->position();
-        videoRender_->present();
-        if (subtitleStream_) {
-            subtitleStream_->seek(audioStream_ ? audioStream_->position()
-                                               : videoStream_->position());
-        }
-        seekSecondarySubtitle(videoStream_->position());
-    }
-    videoQueue_.reset();
-    audioQueue_.reset();
-    for (auto& packet : reader.video) {
-        videoQueue_.push(std::move(packet), true);
-    }
-    for (auto& packet : reader.audio) {
-        audioQueue_.push(std::move(packet), true);
-    }
-    for (auto& packet : reader.subtitles) {
-        subtitleStream_->pushPacket(std::move(packet), true);
-    }
-}
-
-// Where one stream starts later than the other, what the earlier one holds before that is part
-// of the file, not an overshoot of the seek: pictures before the sound are shown on the steady
-// clock with silence, sound before the pictures is heard. Otherwise the stream behind decodes up
-// to the other's position.
-void MediaController::bringUpTheLaggingStream(SeekReader& reader,
-                                              std::shared_ptr<Frame>& lastPicture) {
-    const auto atItsStart = [](const MediaStream& stream) {
-        return stream.position() <= streamStart(stream) + kStartTolerance;
-    };
-    const bool picturesJustBegun = atItsStart(*videoStream_);
-    const bool soundJustBegun = atItsStart(*audioStream_);
-    MediaStream& video = *videoStream_;
-    MediaStream& audio = *audioStream_;
-    const auto audioBehind = [&] {
-        return !picturesJustBegun && audio.position() < video.position();
-    };
-    const auto videoBehind = [&] { return !soundJustBegun && video.position() < audio.position(); };
-    bool error = false;
-    if (audioBehind()) {
-        while (!reader.audio.empty() && audioBehind()) {
-            if (!audio.decodeAudio(*reader.audio.front(), error)) {
-                reader.audio.pop_front();
-            }
-        }
-        reader.readWhile(audioBehind, nullptr, [&](const std::shared_ptr<Packet>& packet) {
-            while (audioBehind() && audio.decodeAudio(*packet, error)) {
-            }
-            return true;
-        });
-    } else if (videoBehind()) {
-        const auto decode = [&](const std::shared_ptr<Packet>& packet) {
-            if (auto picture = video.decodeVideo(*packet, error)) {
-                lastPicture = std::move(picture);
-            }
-            return true;
-        };
-        while (!reader.video.empty() && videoBehind()) {
-            auto packet = std::move(reader.video.front());
-            reader.video.pop_front();
-            decode(packet);
-        }
-        reader.readWhile(videoBehind, decode, nullptr);
-    }
 }
 
 void MediaController::setAudioStream(unsigned index) {
@@ -295,7 +215,7 @@ void MediaController::setSubtitleStream(int index) {
     if (subtitleRender_) {
         subtitleRender_->hide();
     }
-    seekFrame(static_cast<double>(position) /
+    seekFrame(static_cast<double>(position - containerStart()) /
               static_cast<double>(containerDuration(formatContext_->context()->duration)));
 }
 

@@ -65,7 +65,7 @@ bool MediaController::stepFrame(int direction) {
         return false;
     }
     // From the key picture at or before the target, then decoded up to it: exact both ways.
-    unlockedSeekFrame(static_cast<double>(target) / static_cast<double>(duration), true);
+    unlockedSeekFrame(static_cast<double>(target) / static_cast<double>(duration));
     decodeUpTo(target - spacing / 2);
     return true;
 }
@@ -80,7 +80,7 @@ void MediaController::seekExactly(double seconds) {
     if (duration <= 0) {
         return;
     }
-    unlockedSeekFrame(std::clamp(static_cast<double>(target) / duration, 0.0, 1.0), true);
+    unlockedSeekFrame(std::clamp(static_cast<double>(target) / duration, 0.0, 1.0));
     if (videoStream_) {
         decodeUpTo(target - pictureSpacing(*videoStream_->stream()) / 2);
     }

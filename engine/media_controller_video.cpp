@@ -116,8 +116,8 @@ bool MediaController::handOverPicture(std::shared_ptr<Frame> frame) {
 // whose chroma rows are half as long as the luma rows: planes laid out otherwise (a filter's
 // pictures, each plane aligned on its own) are copied into that layout first.
 void MediaController::drawPicture(const Frame& picture) {
-    // Its subtitles are drawn for its own time.
-    videoRender_->setPictureTime(videoStream_->position());
+    // Its subtitles are drawn for its own time, less their delay.
+    videoRender_->setPictureTime(videoStream_->position() - subtitleDelay_);
     const AVFrame* frame = picture.get();
     if (const auto& scaler = videoStream_->scaler()) {
         Frame& converted = videoStream_->convertedPicture();

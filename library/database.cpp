@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <Poco/SHA2Engine.h>
@@ -165,6 +166,11 @@ void Database::closeStore() {
 }
 
 std::optional<std::vector<uint8_t>> Database::fileFingerprint(const std::string& path) {
+    // A named pipe has no content to sample, and opening it would wait for a writer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/format_context.h"
 #include "engine/media_stream.h"
@@ -16,6 +17,20 @@ extern "C" {
 namespace lorvane {
 
 namespace {
+
+// An HLS playlist names the segments of one stream: it is media, unlike a list of files. A
+// playlist on a server is taken for HLS; a local one when its tags say so.
+bool isHlsPlaylist(const std::string& path) {
+    if (path.find("://") != std::string::npos) {
+        return true;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string head(4096, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    return head.find("#EXT-X-TARGETDURATION") != std::string::npos ||
+           head.find("#EXT-X-STREAM-INF") != std::string::npos;
+}
 
 std::string lowerExtension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
@@ -54,7 +69,8 @@ void analyzeMediaFile(const std::string& path, MediaFile& file) {
 void analyzeMediaFile(const std::string& path, MediaFile& file,
                       const std::function<bool()>& interrupt) {
     const std::string extension = lowerExtension(path);
-    if (extension == ".cue" || extension == ".m3u" || extension == ".m3u8") {
+    if (extension == ".cue" || extension == ".m3u" ||
+        (extension == ".m3u8" && !isHlsPlaylist(path))) {
         file.mediaType = MediaTypePlaylist;
         return;
     }

@@ -37,14 +37,15 @@ PlayerSession::~PlayerSession() {
 
 namespace {
 
-// A local path that exists and is not a regular file (a pipe, a device, a socket).
+// A local path that exists and is not a regular file (a device, a socket). A named pipe plays:
+// the engine opens it without waiting for a writer.
 bool isSpecialFile(const std::string& filename) {
     if (filename.find("://") != std::string::npos) {
         return false;
     }
     struct stat status {};
     return ::stat(filename.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-           !S_ISDIR(status.st_mode);
+           !S_ISDIR(status.st_mode) && !S_ISFIFO(status.st_mode);
 }
 
 std::vector<float> storedEqualizerGains() {
@@ -98,8 +99,8 @@ void PlayerSession::loadMediaFile() {
     cueTrack_ = -1;
     cueJumpTarget_.reset();
     releaseMediaPlayer();
-    // A named pipe or a device opens only once someone writes to it, and an open that waits
-    // cannot be interrupted: such a file is refused before any back end waits on it.
+    // A device or a socket may never answer an open, and an open that waits cannot be
+    // interrupted: such a file is refused before any back end waits on it.
     if (isSpecialFile(file->filename)) {
         mediaPlayerLoadingFailed();
         return;

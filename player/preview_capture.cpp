@@ -1,5 +1,7 @@
 #include "player/preview_capture.h"
 
+#include <filesystem>
+
 #include <cmath>
 
 #include "backends/media_location.h"
@@ -30,6 +32,11 @@ std::string playableSource(const std::string& filename) {
 
 std::optional<Image> capturePreview(const std::string& source, double position, double duration,
                                     std::function<bool()> interrupt) {
+    // A named pipe was read once, by the player: there is nothing left to capture.
+    std::error_code error;
+    if (std::filesystem::is_fifo(source, error)) {
+        return std::nullopt;
+    }
     const auto context = FormatContext::open(source, std::move(interrupt));
     if (!context || !context->findStreams() || context->videoStreams().empty()) {
         return std::nullopt;

@@ -20,6 +20,7 @@
 #include "support/qt_arguments.h"
 #include "support/qt_events.h"
 #include "support/silent_server.h"
+#include "support/test_media.h"
 
 namespace lorvane {
 namespace {
@@ -84,6 +85,24 @@ TEST_F(ChosenMediaPlayerTest, AFileTheSystemPlayerTakesIsPlayedByIt) {
     player->play();
     EXPECT_TRUE(player->isPlaying());
     EXPECT_LT(watchdog.longestGap(), test::GuiWatchdog::kFrozen);
+}
+
+// An MP4 whose index promises H.264 and AAC but whose samples are cut off: the system player
+// takes it and ends before its first picture, the engine is tried once, and only its failure is
+// reported.
+TEST_F(ChosenMediaPlayerTest, TheEngineIsTriedOnceWhereTheSystemPlayerFails) {
+    auto player = chosenFor(test::mediaPath("index_only.mp4"));
+    player->openMediaFile(record);
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.loaded + delegate.failed > 0; }));
+    player->play();
+    // The engine loads the same file as the session asked for it, and is played as it was.
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.loaded > 1 || delegate.failed > 0; }))
+        << made.size() << " made";
+    EXPECT_EQ(delegate.failed, 0);
+    player->play();
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.failed > 0; }));
+    EXPECT_EQ(made, (std::vector<bool>{true, false}));
+    EXPECT_EQ(delegate.failed, 1);
 }
 
 // The discoverer waits for the silent peer up to its time limit; the main thread does not, and a

@@ -2,11 +2,14 @@
 // and read by GStreamer's discoverer.
 #include "backends/backend_choice.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "backends/local_file_tracks.h"
 #include "backends/playable_probe.h"
 #include "generated_media.h"
+#include "support/test_media.h"
 
 namespace lorvane {
 namespace {
@@ -147,6 +150,29 @@ TEST(PlayableProbe, EveryThreeGpCapsNameIsThreeGp) {
         EXPECT_TRUE(verdict.playable) << caps << ": " << verdict.reason;
         EXPECT_EQ(verdict.reason, "3GP with H.264 video") << caps;
     }
+}
+
+// A stream's row has no media type of its own: an HLS playlist is judged by what it holds.
+TEST(BackendChoice, HlsIsChosenByItsContent) {
+    MediaFile file;
+    file.filename = test::mediaPath("hls/done.m3u8");
+    file.mediaType = MediaTypeAudio;
+    const BackendChoice choice = chooseBackend(file, true);
+    EXPECT_TRUE(choice.system) << choice.reason;
+    EXPECT_NE(choice.reason.find("HLS"), std::string::npos) << choice.reason;
+    EXPECT_FALSE(chooseBackend(file, false).system);
+}
+
+// A named pipe is never probed: the probe would take the data playback needs.
+TEST(BackendChoice, APipeGoesToTheEngineUnread) {
+    const auto pipe = test::scratchFolder("choice") / "live.mp4";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    MediaFile file;
+    file.filename = pipe.string();
+    file.mediaType = MediaTypeVideo;
+    const BackendChoice choice = chooseBackend(file, true);
+    EXPECT_FALSE(choice.system);
+    EXPECT_NE(choice.reason.find("read once"), std::string::npos) << choice.reason;
 }
 
 TEST(PlayableProbe, AFileThatIsNoMediaIsNotPlayable) {

@@ -173,12 +173,6 @@ TEST(VideoControlTest, StopInALongPictureGapShowsNothingMore) {
     EXPECT_EQ(log->rows().size(), 1u);
 }
 
-TEST(VideoControlTest, SeekFlagsFollowTheDirection) {
-    EXPECT_EQ(seekFlags(2'000, 1'000), 8);
-    EXPECT_EQ(seekFlags(1'000, 1'000), 8);
-    EXPECT_EQ(seekFlags(500, 1'000), 9);
-}
-
 TEST(VideoControlTest, SeekShowsThePictureThereAndPrimesTheQueues) {
     VideoPlayer player("sync_clip.mkv", std::make_shared<test::RecordingAudioRender>());
     MediaController& controller = *player.controller;
