@@ -81,23 +81,28 @@ bool isWebVtt(std::string_view file) {
     return file.substr(0, 6) == "WEBVTT" && (file.size() == 6 || isAsciiSpace(file[6]));
 }
 
+// The line of `file` that starts at `start`, without its line end; `start` moves to the next.
+std::string_view nextLine(std::string_view file, std::size_t& start) {
+    std::size_t end = file.find('\n', start);
+    if (end == std::string_view::npos) {
+        end = file.size();
+    }
+    std::string_view line = file.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
 // The cue text of a WebVTT file. Only a cue's timing line is followed by dialogue: the header
 // block, NOTE, STYLE and REGION blocks (which may not hold "-->") and a cue's identifier come
 // before any timing line of their block, so they are left out.
 std::string webVttDialogue(std::string_view file) {
     std::string result;
     bool inCueText = false;
-    std::size_t start = 0;
-    while (start < file.size()) {
-        std::size_t end = file.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = file.size();
-        }
-        std::string_view line = file.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    for (std::size_t start = 0; start < file.size();) {
+        const std::string_view line = nextLine(file, start);
         if (line.empty()) {
             inCueText = false;
         } else if (line.find("-->") != std::string_view::npos) {
@@ -118,17 +123,8 @@ std::string dialogueText(std::string_view file) {
     }
     const bool script = isScript(file);
     std::string result;
-    std::size_t start = 0;
-    while (start < file.size()) {
-        std::size_t end = file.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = file.size();
-        }
-        std::string_view line = file.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    for (std::size_t start = 0; start < file.size();) {
+        std::string_view line = nextLine(file, start);
         if (script) {
             if (line.substr(0, 9) != "Dialogue:") {
                 continue;  // header, styles, comments
