@@ -228,9 +228,12 @@ class Desktop:
     def window(self):
         """The main window. Qt makes its native window again when the player's GL view first
         comes, so an id that has gone is looked up again."""
-        if self._window and subprocess.run(["xwininfo", "-id", self._window], env=self.env,
-                                           capture_output=True).returncode == 0:
-            return self._window
+        # The window it replaces may stay behind unmapped: only a viewable one is the window.
+        if self._window:
+            info = subprocess.run(["xwininfo", "-id", self._window], env=self.env,
+                                  capture_output=True, text=True)
+            if info.returncode == 0 and "IsViewable" in info.stdout:
+                return self._window
         self._window = self.wait_for_window("Lorvane")
         return self._window
 
