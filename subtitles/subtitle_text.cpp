@@ -34,6 +34,8 @@ std::string plainDialogue(const std::string& text) {
 }
 
 std::string displayText(const Subtitle& subtitle) {
+    // Each rectangle is read on its own: a brace one leaves open must not take the lines of the
+    // next with it.
     std::string text;
     const AVSubtitle& decoded = subtitle.subtitle();
     for (unsigned i = 0; i < decoded.num_rects; ++i) {
@@ -42,16 +44,16 @@ std::string displayText(const Subtitle& subtitle) {
             const std::string line = rect->ass ? rect->ass : "";
             if (!line.empty() && subtitle.parser()) {
                 if (const auto dialogue = subtitle.parser()->splitDialogue(line)) {
-                    text += dialogue->text;
+                    text += plainDialogue(dialogue->text);
                 }
             }
             text += '\n';
         } else if (rect->type == SUBTITLE_TEXT) {
-            text += rect->text ? rect->text : "";
+            text += plainDialogue(rect->text ? rect->text : "");
             text += '\n';
         }
     }
-    return plainDialogue(text);
+    return text;
 }
 
 std::shared_ptr<SubtitleMessage> makeSubtitleMessage(const Subtitle& subtitle) {

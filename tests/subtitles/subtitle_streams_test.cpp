@@ -71,6 +71,13 @@ TEST(DisplayTextTest, Rules) {
         s.add(SUBTITLE_ASS, "0,0,Default,,0,0,0,,{\\an8}{\\i1}Well, well{\\i0}\\nsoft\\hend {");
         EXPECT_EQ(displayText(s.subtitle), "Well, well soft end {\n");
     }
+    {
+        // A brace one rectangle leaves open is its own text: it never takes the next line.
+        HandMadeSubtitle s;
+        s.add(SUBTITLE_TEXT, "open {here");
+        s.add(SUBTITLE_TEXT, "closed} there");
+        EXPECT_EQ(displayText(s.subtitle), "open {here\nclosed} there\n");
+    }
 }
 
 TEST(DisplayTextTest, MessageTimes) {
